@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine lacks (Debian's packages only) and builds the program.
+#   scripts/setup.sh          install, build
+#   scripts/setup.sh run      install, build, start the program
+#   scripts/setup.sh test     install, build, run every test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake g++ make pkg-config libsqlite3-dev qt6-base-dev qt6-translations-l10n
+          fonts-liberation fonts-dejavu-core xvfb xdotool imagemagick poppler-utils)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+build_dir=${VIZA_BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" -j"$(nproc)"
+
+case "${1:-}" in
+run)
+    exec "$build_dir/viza" "${@:2}"
+    ;;
+test)
+    runtime=$(mktemp -d)
+    chmod 700 "$runtime"
+    cd "$build_dir"
+    XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+    ;;
+esac

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "data/dberror.h"
+#include "data/snapshot.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+class Prompts;
+
+// The values a new competition database is created with.
+struct NewDatabaseValues {
+    long lUniqueNr = 0;    // identity of the competition, written into Trans.Id
+    QString version;       // program version, Trans.Ver
+    QString programDir;    // Stig.Startkort = program folder + "/Startkort.INI"
+    QString klubb;         // the organising club, Stig.Klubb (may be empty)
+    QString datum;         // Stig.Datum: the date alone, as "2024-05-12"
+};
+
+// The one class through which the program reads and changes the competition database, reads and
+// writes transaction-format files and creates databases. It keeps no state between operations:
+// each opens its own connection with the connection string it was made with and closes it again.
+// (lastError() only remembers the last failure, for the caller's log line.)
+class clsDB {
+public:
+    explicit clsDB(QString cnstConn = QString(), Prompts* prompts = nullptr);
+
+    // "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=" + path.
+    static QString connectionString(const QString& path);
+
+    // A detached snapshot of the statement's result on the local database, or nullptr when it
+    // could not be run. Outside text goes in as bound parameters (?), never into the SQL text.
+    std::unique_ptr<Snapshot> fncSelect(const QString& SQL, const QVariantList& params = {});
+    // The same on the database file sPath.
+    std::unique_ptr<Snapshot> fncSelectMDB(const QString& SQL, const QString& sPath,
+                                           const QVariantList& params = {});
+
+    // Number of Viza rows with that start number (on that trail; lStigID -1 = all trails).
+    // A text start number counts by its leading number. On an engine error: -1, and
+    // lastError() has the error with its source prefixed "fncCheckNr:".
+    long fncCheckNr(const QString& StartNr, long lStigID);
+    long fncCheckNr(long StartNr, long lStigID);
+    // Number of Viza rows on the trail in the class with a start number above 0; -1 on error.
+    long fncCheckClass(const QString& Klass, long lStigID);
+    // Trans.Nr + 1. 0 or the error number.
+    long fncIncMDBTrans();
+    // Applies a "del" change: 0 removed; -2 the statement did not pick exactly one row; -1 not a
+    // "del" or a statement the program does not write; else the error number.
+    long fncEraseHunter(const QStringList& aFields);
+    // Applies a "new"/"upd" change: 0 stored; -1 wrong kind, an "upd" without a row, or a
+    // statement the program does not write; else the error number.
+    long fncBatchUpdateDB(const QStringList& aFields);
+    // Creates the competition database file (tables, indexes, the Trans and Stig rows).
+    // 0, the engine's error number when the file could not be made, or -1.
+    long fncCreateMDB(const QString& JaktDB, const NewDatabaseValues& values);
+    // Writes one transaction-format line (UTF-16 LE with FF FE, fields joined by sSep, no line
+    // end). 0 or the error number.
+    long fncWriteTrans(const QString& sFile, const QString& sSep, const QStringList& aFields);
+    // Reads a transaction-format file: 0 and aFields set when its first line ends in "*END";
+    // -1 (aFields untouched) otherwise.
+    long fncReadTrans(const QString& sFile, const QString& sSep, QStringList& aFields);
+
+    // Applies one numbered change ("new", "upd" or "del") and raises Trans.Nr in one database
+    // transaction, so a crash between the two cannot apply a change twice. `change` is the
+    // result fncBatchUpdateDB / fncEraseHunter would give, `counter` the result
+    // fncIncMDBTrans would give. When the counter cannot be raised nothing is kept (the change
+    // is rolled back) and `counter` holds the error number.
+    struct ApplyResult {
+        long change = 0;
+        DbError changeError;
+        long counter = 0;
+        DbError counterError;
+    };
+    ApplyResult fncApplyNumbered(const QStringList& aFields);
+
+    // The last failure of this object's operations (number, description, source).
+    const DbError& lastError() const { return m_lastError; }
+
+    // Closes whatever the engine keeps open on this database file, before it is moved or deleted.
+    static void releaseFile(const QString& path);
+
+private:
+    QString m_cnstConn;
+    Prompts* m_prompts;
+    DbError m_lastError;
+};

@@ -1,0 +1,68 @@
+#include "platform/environment.h"
+
+#include "platform/settingsstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QStandardPaths>
+#include <QTime>
+
+namespace {
+
+bool folderIsWritable(const QString& dir) {
+    const QString probe = QDir(dir).filePath(QStringLiteral("~vizaprobe.tmp"));
+    if (!QDir().mkdir(probe))
+        return false;
+    QDir().rmdir(probe);
+    return true;
+}
+
+// The program folder: named outright by VIZA_PROGRAM_DIR; otherwise the executable's folder
+// when it can be written (a portable install); otherwise the per-user data folder.
+QString systemProgramDir() {
+    const QString named = qEnvironmentVariable("VIZA_PROGRAM_DIR");
+    if (!named.isEmpty()) {
+        QDir().mkpath(named);
+        return QDir::cleanPath(QFileInfo(named).absoluteFilePath());
+    }
+    const QString appDir = QCoreApplication::applicationDirPath();
+    if (!appDir.isEmpty() && folderIsWritable(appDir))
+        return appDir;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(data);
+    return data;
+}
+
+QString systemComputerName() {
+    const QString named = qEnvironmentVariable("COMPUTERNAME");
+    if (!named.isEmpty())
+        return named;
+    return QSysInfo::machineHostName();
+}
+
+QString systemTempDir() {
+    const QString named = qEnvironmentVariable("TEMP");
+    return named.isEmpty() ? QDir::tempPath() : named;
+}
+
+} // namespace
+
+Environment::Environment(QString programDir, QString tempDir, QString computerName,
+                         std::shared_ptr<SettingsStore> settings)
+    : m_programDir(std::move(programDir)), m_tempDir(std::move(tempDir)),
+      m_computerName(std::move(computerName)), m_settings(std::move(settings)) {}
+
+Environment::~Environment() = default;
+
+std::unique_ptr<Environment> Environment::fromSystem() {
+    return std::make_unique<Environment>(systemProgramDir(), systemTempDir(),
+                                         systemComputerName(), SettingsStore::forUser());
+}
+
+double Environment::secondsSinceMidnight() const {
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
+
+QDateTime Environment::now() const { return QDateTime::currentDateTime(); }

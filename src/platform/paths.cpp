@@ -1,0 +1,27 @@
+#include "platform/paths.h"
+
+#include <QDir>
+
+QString joinPath(const QString& folder, const QString& name) {
+    if (folder.isEmpty())
+        return name;
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+bool isSharePath(const QString& path) {
+    return path.size() >= 2 && (path[0] == QLatin1Char('/') || path[0] == QLatin1Char('\\')) &&
+           (path[1] == QLatin1Char('/') || path[1] == QLatin1Char('\\'));
+}
+
+QString localPath(const QString& path, const QString& shareRoot) {
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (isSharePath(path)) {
+        const QString rest = p.mid(2);
+        return QDir::cleanPath(joinPath(shareRoot.isEmpty() ? QStringLiteral("/mnt") : shareRoot,
+                                        rest));
+    }
+    return p;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/environment.h"
+
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+// One program instance's machine for a test: its own program folder, TEMP and settings file
+// under a temporary folder, and its own computer name. The clock can be moved forward.
+class TestEnvironment : public Environment {
+public:
+    // root: an existing folder under which this instance's folders are made.
+    TestEnvironment(const QString& root, const QString& computerName);
+
+    double secondsSinceMidnight() const override;
+    QDateTime now() const override;
+
+    // Moves this instance's clock by the given seconds (may be negative).
+    void advanceClock(double seconds) { m_offset += seconds; }
+    void setFixedTime(const QDateTime& at) { m_fixed = at; }
+
+private:
+    double m_offset = 0;
+    std::optional<QDateTime> m_fixed;
+};
+
+// Makes XDG_RUNTIME_DIR point at a private 0700 folder, so Qt does not warn in tests.
+void prepareTestRuntime();
