@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Environment;
+class ExchangeView;
+class Prompts;
+class clsDB;
+
+// The transaction exchange of one program instance: the run-time state that the main window
+// holds (database folder, local database, roles, counters, contact state) and the procedures
+// that load the database folder, number dropped changes on the server, replay numbered changes
+// into the local database and obtain start numbers. Timer handlers are plain methods; the
+// window's QTimers only call them. Several instances can live in one process (tests).
+class Exchange {
+public:
+    Exchange(Environment& env, Prompts& prompts, ExchangeView& view);
+    ~Exchange();
+
+    // --- State (names as the rest of the program knows them) ---
+    const QString SepChar = QStringLiteral("\t");
+    QString DBPath;         // database folder as configured (may be a share path //pc/share)
+    QString JaktDB;         // full path of the local database file
+    QString cnstConn;       // connection string of the local database
+    QString sComp;          // this computer's name
+    bool bIsSrv = false;
+    bool bDBOK = false;
+    bool bLostConn = false;
+    bool bWriteTrans = false;
+    long lCurrentTrans = 0;
+    long lUniqueNr = 0;
+    long lStartNr = 1;
+    long lLastErr = 0;
+    long lLastErrCount = 0;
+    long lStigID = 1;       // the trail this desk works on
+    long lLastNr = 0;       // start number of the last shooter checked in at this desk
+    QString InfoKlubb;      // the organising club's name, written into new databases
+
+    // --- Database folder, start-up checks and backups ---
+    void subLoadDB();
+    long fncTestRW(const QString& sDir);
+    long fncChkDB(const QString& DB_Filename);
+    void BackupMDB();
+    void BackupTrans();
+    void SaveLog(const QString& sMsg);
+    QString TempFile(const QString& sExt);
+
+    // --- Server housekeeping, apply loop, start numbers ---
+    void subChkServerData();
+    void TimerWriteDB_Timer();
+    void NyttNr();
+    void TimerStartNr_Timer();
+
+    // The local path of the database folder (a share path mapped under the share root) and of a
+    // file in it.
+    QString dbDir() const;
+    QString dbFile(const QString& name) const;
+
+    // A database access object on the local database.
+    clsDB db() const;
+
+    Environment& env() const { return m_env; }
+    Prompts& prompts() const { return m_prompts; }
+    ExchangeView& view() const { return m_view; }
+
+private:
+    Environment& m_env;
+    Prompts& m_prompts;
+    ExchangeView& m_view;
+};

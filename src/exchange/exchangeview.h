@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+// What the exchange shows or asks of the windows. The main window implements it; tests and an
+// unattended instance use HeadlessView. Every method has a harmless default, so the exchange
+// runs without any window.
+class ExchangeView {
+public:
+    enum class TimerFrame { StartNr, WriteDB, Statistik };
+
+    virtual ~ExchangeView() = default;
+
+    // The label DBN: "Upd:" + number while replaying.
+    virtual void setDBN(const QString& caption) { (void)caption; }
+    // The status line lblStatus (caption and tool tip).
+    virtual void setStatus(const QString& text) { (void)text; }
+    // A debug trace line (the message alone; the debug log adds the date and time).
+    virtual void trace(const QString& message) { (void)message; }
+    // The caption of a timer's frame in the debug window ("-> TimerWriteDB_Timer" or empty).
+    virtual void setTimerCaption(TimerFrame frame, const QString& caption) {
+        (void)frame;
+        (void)caption;
+    }
+    // txtRuntime: "Mäter..." or the duration of the last start-number tick.
+    virtual void setRuntime(const QString& text) { (void)text; }
+    // The start of each start-number tick: cut the trace text to its first 10000 characters.
+    virtual void cutTrace() {}
+    // Refresh the debug window's status fields from the current state.
+    virtual void refreshDebugStatus() {}
+    // Contact with the database folder lost or restored: colours, lblErr.
+    virtual void showContact(bool lost) { (void)lost; }
+    // The interval of TimerStartNr (1000 ms, or 60000 ms while contact is lost).
+    virtual void setStartNrInterval(int ms) { (void)ms; }
+    // The start-number field Txt1.
+    virtual QString startNrText() const { return m_txt1; }
+    virtual void setStartNrText(const QString& text) { m_txt1 = text; }
+    // Enable or disable the registration part of the window (ShowForm).
+    virtual void showForm(bool enabled) { (void)enabled; }
+    // LoadInfo, LoadMargSettings and InitForm after a load; 0 or InitForm's error number.
+    virtual long loadSettingsAndInitForm() { return 0; }
+    // LoadInfo, LoadMargSettings and InitForm after a change of trail settings was applied.
+    virtual void trailSettingsChanged() {}
+    // UpdateStat after a successful load.
+    virtual void updateStat() {}
+    // The window state check of the start-number tick (lPrevState, Form_Resize).
+    virtual void checkWindowState() {}
+    // The list window lets go of the local database before it is moved (BackupMDB).
+    virtual void releaseLocalDatabase() {}
+
+private:
+    QString m_txt1;
+};
+
+// The view of an instance without windows.
+class HeadlessView : public ExchangeView {};
