@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/dberror.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,10 +22,10 @@ public:
 
     // --- State (names as the rest of the program knows them) ---
     const QString SepChar = QStringLiteral("\t");
-    QString DBPath;         // database folder as configured (may be a share path //pc/share)
-    QString JaktDB;         // full path of the local database file
-    QString cnstConn;       // connection string of the local database
-    QString sComp;          // this computer's name
+    QString DBPath;   // database folder as configured (may be a share path //pc/share)
+    QString JaktDB;   // full path of the local database file
+    QString cnstConn; // connection string of the local database
+    QString sComp;    // this computer's name
     bool bIsSrv = false;
     bool bDBOK = false;
     bool bLostConn = false;
@@ -33,9 +35,9 @@ public:
     long lStartNr = 1;
     long lLastErr = 0;
     long lLastErrCount = 0;
-    long lStigID = 1;       // the trail this desk works on
-    long lLastNr = 0;       // start number of the last shooter checked in at this desk
-    QString InfoKlubb;      // the organising club's name, written into new databases
+    long lStigID = 1;  // the trail this desk works on
+    long lLastNr = 0;  // start number of the last shooter checked in at this desk
+    QString InfoKlubb; // the organising club's name, written into new databases
 
     // --- Database folder, start-up checks and backups ---
     void subLoadDB();
@@ -64,7 +66,23 @@ public:
     Prompts& prompts() const { return m_prompts; }
     ExchangeView& view() const { return m_view; }
 
+    // This desk's start-number request file in RW and the server's answer file for it.
+    QString requestFile() const;
+    QString answerFile() const;
+
 private:
+    // The text for an error number: the failing operation's own description when it has one.
+    static QString describe(long number, const DbError& error);
+    // Moves the local database aside and creates it anew with lUniqueNr (logs on failure).
+    bool createLocalDatabase();
+    // Moves a file of RW into Err, under "File Exists <seconds>" when its name is taken there.
+    bool moveToErr(const QString& path, const QString& fileName);
+    // The body of the apply tick, between the debug caption's set and clear.
+    void applyNumberedFiles();
+    void failedRead(clsDB& database, const QString& file, long r);
+
+    DbError m_chkError; // why fncChkDB could not read the database, for subLoadDB's log line
+
     Environment& m_env;
     Prompts& m_prompts;
     ExchangeView& m_view;

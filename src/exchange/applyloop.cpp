@@ -1,0 +1,134 @@
+#include "exchange/exchange.h"
+
+#include "data/clsdb.h"
+#include "exchange/exchangeview.h"
+#include "platform/environment.h"
+#include "platform/vbtext.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+const QString kTag = QStringLiteral(" [TimerWriteDB.Timer]");
+} // namespace
+
+void Exchange::TimerWriteDB_Timer() {
+    if (!bDBOK || bLostConn)
+        return;
+    m_view.setTimerCaption(ExchangeView::TimerFrame::WriteDB,
+                           QStringLiteral("-> TimerWriteDB_Timer"));
+    m_view.refreshDebugStatus();
+    applyNumberedFiles();
+    m_view.setTimerCaption(ExchangeView::TimerFrame::WriteDB, QString());
+    m_view.refreshDebugStatus();
+}
+
+void Exchange::applyNumberedFiles() {
+    if (bIsSrv)
+        subChkServerData();
+
+    const QString currentTrans = dbFile(QStringLiteral("current.trans"));
+    if (!QFileInfo::exists(currentTrans)) {
+        m_view.trace(QStringLiteral(" [TimerWriteDB_Timer] Kan inte läsa: ") + currentTrans);
+        return;
+    }
+    clsDB database = db();
+    QStringList fields;
+    if (database.fncReadTrans(currentTrans, SepChar, fields) != 0)
+        return;
+    const long folderCounter = ValLong(fields.value(0));
+    const long folderId = ValLong(fields.value(1));
+
+    if (folderId != lUniqueNr && folderCounter == 0 && !bIsSrv) {
+        SaveLog(QStringLiteral("Databasen nollställd på servern. Skapar nu en ny MDB-fil.") + kTag);
+        BackupMDB();
+        subLoadDB();
+        return;
+    }
+
+    const auto trans = database.fncSelect(QStringLiteral("SELECT Nr FROM Trans"));
+    if (!trans || !trans->isOpen() || trans->recordCount() == 0)
+        return;
+    long local = ValLong(trans->value(0, QStringLiteral("Nr")).toString());
+
+    const double deadline = std::round(m_env.secondsSinceMidnight() + 5);
+    while (m_env.secondsSinceMidnight() < deadline && local < folderCounter) {
+        fields.clear();
+        const QString file = dbFile(NumText(local) + QStringLiteral(".trans"));
+        const long r = database.fncReadTrans(file, SepChar, fields);
+        if (r != 0) {
+            failedRead(database, file, r);
+            return;
+        }
+        lLastErrCount = 0;
+        lLastErr = 0;
+        m_view.setDBN(QStringLiteral("Upd:") + NumText(local));
+
+        // The change and the raised counter are kept together or not at all, so a file can
+        // never take effect twice.
+        const clsDB::ApplyResult result = database.fncApplyNumbered(fields);
+        if (fields.value(0) == QLatin1String("del")) {
+            if (result.change != 0)
+                SaveLog(QStringLiteral("Kunde inte radera skytt, fel ") + NumText(result.change) +
+                        QStringLiteral(" (") + result.changeError.description +
+                        QStringLiteral(") trans '") + file + QLatin1Char('\'') + kTag);
+        } else if (result.change != 0) {
+            const QString tail = NumText(result.change) + QStringLiteral(" (") +
+                                 result.changeError.description + QStringLiteral(") trans '") +
+                                 file + QLatin1Char('\'') + kTag;
+            m_view.setStatus(HHMM(m_env.now().time()) + QStringLiteral(" fel ") + tail);
+            SaveLog(QStringLiteral("Kunde inte uppdatera MDB, fel ") + tail);
+        }
+        if (fields.value(1).contains(QLatin1String("FROM Stig"))) {
+            m_view.trailSettingsChanged();
+            m_view.trace(QStringLiteral(" [TimerWriteDB_Timer] Stigändring."));
+        }
+        if (result.counter != 0) {
+            const QString what = NumText(result.counter) + QStringLiteral(" (") +
+                                 result.counterError.description + QLatin1Char(')');
+            SaveLog(QStringLiteral("Kunde inte öka transaktionsräknare i MDB, fel ") + what + kTag);
+            m_view.trace(
+                QStringLiteral(" [TimerWriteDB_Timer] Kunde inte öka transaktionsräknare i MDB, "
+                               "fel ") +
+                what);
+            // Nothing of this file was kept: the next tick starts again from the database's
+            // counter, so going on here would count later files under the wrong number.
+            return;
+        }
+        ++local;
+    }
+}
+
+void Exchange::failedRead(clsDB& database, const QString& file, long r) {
+    const long e = database.lastError().number;
+    const QString description = database.lastError().description;
+    SaveLog(QStringLiteral("Kunde inte läsa '") + file + QStringLiteral("', fel ") + NumText(r) +
+            QStringLiteral(" (") + description + QLatin1Char(')') + kTag);
+    const QString tail = NumText(r) + QStringLiteral(" (") + description +
+                         QStringLiteral(") trans '") + file + QLatin1Char('\'') + kTag;
+    m_view.setStatus(HHMM(m_env.now().time()) + QStringLiteral(" fel ") + tail);
+    SaveLog(QStringLiteral("Kunde inte uppdatera MDB, fel ") + tail);
+
+    bool skipped = false;
+    if (e == lLastErr) {
+        ++lLastErrCount;
+        if (lLastErrCount >= 3) {
+            skipped = true;
+            SaveLog(QStringLiteral("För många fel i samma trans. Hoppar över transen.") + kTag);
+            const long inc = database.fncIncMDBTrans();
+            if (inc != 0)
+                SaveLog(QStringLiteral("Kunde inte läsa öka transaktionsräknare i MDB, fel ") +
+                        NumText(inc) + QStringLiteral(" (") + database.lastError().description +
+                        QLatin1Char(')') + kTag);
+        }
+    } else {
+        lLastErrCount = 0;
+    }
+    // After a skip the next file gets its own tries, so an outage cannot skip file after file.
+    lLastErr = skipped ? 0 : e;
+    if (skipped)
+        lLastErrCount = 0;
+    m_view.setStartNrInterval(60000);
+    bLostConn = true;
+    m_view.refreshDebugStatus();
+}

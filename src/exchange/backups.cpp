@@ -1,0 +1,91 @@
+#include "exchange/exchange.h"
+
+#include "data/clsdb.h"
+#include "exchange/exchangeview.h"
+#include "exchange/transactionfile.h"
+#include "platform/environment.h"
+#include "platform/paths.h"
+#include "platform/vbtext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+using TransactionFile::errorDescription;
+namespace Err = TransactionFile::Err;
+
+long Exchange::fncTestRW(const QString& sDir) {
+    const QString name = joinPath(sDir, QStringLiteral("~testRW.tmp"));
+    QDir dir;
+    if (!dir.mkdir(name)) {
+        const long e = QFileInfo(sDir).isDir() ? Err::AccessError : Err::PathNotFound;
+        SaveLog(QStringLiteral("Kunde inte skriva till '") + name + QStringLiteral("', fel ") +
+                NumText(e) + QStringLiteral(" (") + errorDescription(e) +
+                QStringLiteral(") [fncTestRW]"));
+        return -1;
+    }
+    if (!dir.rmdir(name)) {
+        const long e = Err::AccessError;
+        SaveLog(QStringLiteral("Kunde inte radera '") + name + QStringLiteral("', fel ") +
+                NumText(e) + QStringLiteral(" (") + errorDescription(e) +
+                QStringLiteral(") [fncTestRW]"));
+        return -1;
+    }
+    return 0;
+}
+
+void Exchange::BackupMDB() {
+    m_view.releaseLocalDatabase();
+    clsDB::releaseFile(JaktDB);
+
+    long k = 1;
+    QString name;
+    const double deadline = std::round(m_env.secondsSinceMidnight() + 5);
+    bool late = false;
+    while (name.isEmpty() || QFileInfo::exists(name)) {
+        if (m_env.secondsSinceMidnight() >= deadline) {
+            late = true;
+            break;
+        }
+        name = JaktDB + QLatin1Char('.') + NumText(k) + QStringLiteral(".backup.mdb");
+        ++k;
+    }
+    if (late)
+        SaveLog(QStringLiteral("Kunde inte skapa en unik backupfil! ") + NumText(k) +
+                QStringLiteral(" [BackupMDB]"));
+    if (QFileInfo::exists(name))
+        QFile::remove(name);
+    if (QFileInfo::exists(JaktDB)) {
+        QFile file(JaktDB);
+        if (!file.rename(name)) {
+            const DbError e = TransactionFile::fileError(file.error(), JaktDB);
+            const long n = e.isError() ? e.number : Err::AccessError;
+            SaveLog(QStringLiteral("Kunde inte flytta MDB till backupfil! Err:") + NumText(n) +
+                    QStringLiteral(" (") + errorDescription(n) + QStringLiteral(") [BackupMDB]"));
+        }
+    }
+}
+
+void Exchange::BackupTrans() {
+    const QDir folder(dbDir());
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    if (files.isEmpty())
+        return;
+    long k = 1;
+    QString name;
+    const double deadline = std::round(m_env.secondsSinceMidnight() + 5);
+    while (name.isEmpty() || QFileInfo::exists(name)) {
+        if (m_env.secondsSinceMidnight() >= deadline) {
+            SaveLog(QStringLiteral("Kunde inte skapa en unik backupmapp! ") + NumText(k) +
+                    QStringLiteral(" [BackupTrans]"));
+            return;
+        }
+        name = dbFile(QStringLiteral("TransBackup.") + NumText(k));
+        ++k;
+    }
+    if (!QDir().mkdir(name))
+        return;
+    for (const QString& f : files)
+        QFile::rename(folder.filePath(f), joinPath(name, f));
+}

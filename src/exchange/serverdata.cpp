@@ -1,0 +1,123 @@
+#include "exchange/exchange.h"
+
+#include "data/clsdb.h"
+#include "exchange/transactionfile.h"
+#include "platform/environment.h"
+#include "platform/paths.h"
+#include "platform/vbtext.h"
+#include "platform/version.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+// A requesting computer's name becomes part of a file name in the database folder: it must
+// not lead anywhere else, nor hold what no file name may hold.
+bool usableComputerName(const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Exchange::moveToErr(const QString& path, const QString& fileName) {
+    const QString err = dbFile(QStringLiteral("Err"));
+    if (QFile::rename(path, joinPath(err, fileName)))
+        return true;
+    if (QFileInfo::exists(joinPath(err, fileName)))
+        return QFile::rename(path, joinPath(err, QStringLiteral("File Exists") +
+                                                     StrNum(m_env.secondsSinceMidnight())));
+    return false;
+}
+
+void Exchange::subChkServerData() {
+    const QString rw = dbFile(QStringLiteral("RW"));
+    QDir dir(rw);
+    if (!dir.exists())
+        return;
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+
+    clsDB files(QString(), &m_prompts);
+    bool answered = false;
+    const QDateTime stalledBefore = m_env.now().addSecs(-60);
+
+    for (const QString& name : names) {
+        const QString path = joinPath(rw, name);
+        const TransactionFile::FirstLine first = TransactionFile::readFirstLine(path);
+        if (!first.complete) {
+            if (QFileInfo(path).lastModified() < stalledBefore)
+                moveToErr(path, name);
+            continue; // still being written
+        }
+        const QStringList fields = first.line.split(SepChar);
+        const QString& kind = fields.first();
+        if (kind == QLatin1String("req")) {
+            const QString computer = fields.value(1);
+            if (!usableComputerName(computer)) {
+                SaveLog(QStringLiteral("Ogiltigt datornamn i startnrbegäran '") + name +
+                        QStringLiteral("' [subChkServerData]"));
+                QFile::remove(path);
+                continue;
+            }
+            QFile::remove(path);
+            const QString answer = dbFile(computer + QStringLiteral(".nr"));
+            const long e =
+                files.fncWriteTrans(answer, SepChar, {NumText(lStartNr), QStringLiteral("*END")});
+            if (e == 0) {
+                ++lStartNr;
+                answered = true;
+                QFile marker(answer + QStringLiteral(".new"));
+                if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    marker.close();
+            } else {
+                SaveLog(QStringLiteral("Kunde inte skapa nr-fil, fel ") + NumText(e) +
+                        QStringLiteral(" (") + files.lastError().description +
+                        QStringLiteral(") [subChkServerData]"));
+            }
+        } else if (kind == QLatin1String("new") || kind == QLatin1String("upd") ||
+                   kind == QLatin1String("del")) {
+            // A change with half a column/value pair would fail on every computer: keep it out
+            // of the numbered files.
+            if (!TransactionFile::pairsComplete(fields)) {
+                if (moveToErr(path, name))
+                    SaveLog(QStringLiteral("Felaktig transaktion flyttad till Err: '") + name +
+                            QStringLiteral("' [subChkServerData]"));
+                continue;
+            }
+            if (QFile::rename(path, dbFile(NumText(lCurrentTrans) + QStringLiteral(".trans")))) {
+                ++lCurrentTrans;
+                bWriteTrans = true;
+            }
+        }
+    }
+
+    if (answered) {
+        const long e = files.fncWriteTrans(dbFile(QStringLiteral("current.nr")), SepChar,
+                                           {NumText(lStartNr), QStringLiteral("*END")});
+        if (e != 0)
+            SaveLog(QStringLiteral("Kunde inte skapa 'current.nr', fel ") + NumText(e) +
+                    QStringLiteral(" (") + files.lastError().description +
+                    QStringLiteral(") [subChkServerData]"));
+    }
+    if (bWriteTrans) {
+        const long e = files.fncWriteTrans(
+            dbFile(QStringLiteral("current.trans")), SepChar,
+            {NumText(lCurrentTrans), NumText(lUniqueNr), programVersion(), QStringLiteral("*END")});
+        if (e != 0)
+            SaveLog(QStringLiteral("Kunde inte skapa 'current.trans', fel ") + NumText(e) +
+                    QStringLiteral(" (") + files.lastError().description +
+                    QStringLiteral(") [subChkServerData]"));
+        bWriteTrans = false;
+    }
+}

@@ -1,0 +1,115 @@
+#include "exchange/exchange.h"
+
+#include "data/clsdb.h"
+#include "exchange/exchangeview.h"
+#include "platform/environment.h"
+#include "platform/paths.h"
+#include "platform/vbtext.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QString Exchange::requestFile() const {
+    return joinPath(dbFile(QStringLiteral("RW")), sComp + QStringLiteral(".req"));
+}
+
+QString Exchange::answerFile() const {
+    return dbFile(sComp + QStringLiteral(".nr"));
+}
+
+void Exchange::NyttNr() {
+    if (bLostConn)
+        return;
+    const QString request = requestFile();
+    if (QFileInfo::exists(request)) {
+        m_view.trace(QStringLiteral(" [NyttNr] REQ-fil finns redan: ") + request);
+        return;
+    }
+    clsDB database = db();
+    const QString answer = answerFile();
+    QStringList fields;
+    const long r = database.fncReadTrans(answer, SepChar, fields);
+    m_view.trace(QStringLiteral(" [NyttNr] Läser fil: ") + answer + QStringLiteral(" (ret:") +
+                 NumText(r) + QLatin1Char(')'));
+    if (r == 0) {
+        const QString first = fields.value(0);
+        m_view.trace(QStringLiteral(" [NyttNr] Startnr: ") + first);
+        const long n = ValLong(first);
+        if (n > 0) {
+            if (database.fncCheckNr(n, -1) == 0) {
+                m_view.trace(QStringLiteral(" [NyttNr] Startnr är ej upptaget: ") + first);
+                if (n != lLastNr) {
+                    m_view.setStartNrText(QStringLiteral("-"));
+                    return;
+                }
+            } else {
+                m_view.trace(QStringLiteral(" [NyttNr] Startnr var upptaget: ") + first);
+            }
+        }
+    }
+    m_view.trace(QStringLiteral(" [NyttNr] Skriver fil för startnrbegäran för datornamn: ") +
+                 sComp);
+    const long e = database.fncWriteTrans(
+        request, SepChar, {QStringLiteral("req"), sComp, NumText(lStigID), QStringLiteral("*END")});
+    if (e != 0) {
+        m_view.trace(QStringLiteral(" [NyttNr] Kunde inte skriva startnrbegäran! (ret:") +
+                     NumText(e) + QLatin1Char(')'));
+        SaveLog(QStringLiteral("Kunde inte skapa startnrbegäran, fel ") + NumText(e) +
+                QStringLiteral(" (") + database.lastError().description +
+                QStringLiteral(") [NyttNr]"));
+    }
+}
+
+void Exchange::TimerStartNr_Timer() {
+    m_view.setTimerCaption(ExchangeView::TimerFrame::StartNr,
+                           QStringLiteral("-> TimerStartNr_Timer"));
+    m_view.setRuntime(QStringLiteral("Mäter..."));
+    m_view.cutTrace();
+    m_view.refreshDebugStatus();
+
+    const double t0 = m_env.secondsSinceMidnight();
+    const QString answer = answerFile();
+    const QString marker = answer + QStringLiteral(".new");
+    if (QFileInfo::exists(marker)) {
+        m_view.trace(QStringLiteral(" [TimerStartNr_Timer] Nytt startnr finns.") + marker);
+        m_view.setStartNrText(QStringLiteral("-"));
+        QFile::remove(marker);
+    }
+    const double elapsed = m_env.secondsSinceMidnight() - t0;
+    m_view.setRuntime(QString::number(elapsed, 'f', 6));
+
+    if (elapsed > 5) {
+        m_view.setStartNrInterval(60000);
+        bLostConn = true;
+        m_view.showContact(true);
+        m_view.trace(QStringLiteral(
+            " [TimerStartNr_Timer] Tappade kontakt med server! Över 5 sek responstid."));
+    } else {
+        m_view.showContact(false);
+        bLostConn = false;
+        m_view.setStartNrInterval(1000);
+        m_view.checkWindowState();
+        if (m_view.startNrText() == QLatin1String("-")) {
+            if (!QFileInfo::exists(answer)) {
+                m_view.trace(QStringLiteral(" [TimerStartNr_Timer] Hittade inte ") + answer);
+            } else {
+                clsDB database = db();
+                QStringList fields;
+                if (database.fncReadTrans(answer, SepChar, fields) == 0) {
+                    const long n = ValLong(fields.value(0));
+                    if (n > 0) {
+                        if (database.fncCheckNr(n, -1) == 0) {
+                            m_view.setStartNrText(NumText(n));
+                        } else {
+                            m_view.trace(QStringLiteral(" [TimerStartNr_Timer] Startnr var redan "
+                                                        "använt! Begär nytt nr..."));
+                            NyttNr();
+                        }
+                    }
+                }
+            }
+        }
+    }
+    m_view.setTimerCaption(ExchangeView::TimerFrame::StartNr, QString());
+    m_view.refreshDebugStatus();
+}
