@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+class Exchange;
+class clsDB;
+
+// Dropping a change into the database folder.
+enum class DropResult { Written, NoFileName, WriteFailed };
+// Gets a drop-file name and writes the fields. No name: logs noNameLog and gives NoFileName.
+// A failed write is logged as "Kunde inte skriva transaktion, fel ..." + writeFailTail.
+DropResult dropTransaction(Exchange& exchange, const QStringList& fields, const QString& noNameLog,
+                           const QString& writeFailTail);
+
+// One shooter row of the local database, as the card shows it.
+struct HunterRow {
+    long id = 0;
+    long startNr = 0;
+    long klass = 0;
+    QString namn, adress, postnummer, telefon, jaktklubb;
+    QString ptotalt;
+    QStringList points; // P1 ... P<IndexSkilje>, empty where a column could not be read
+    QString pskilje;
+    QVariant tidIn; // invalid when Null
+    QVariant tidUt;
+};
+
+// The row with that start number on that trail; nothing when there is none or the read failed.
+std::optional<HunterRow> fetchHunter(clsDB& db, long startNr, long lStigID, int indexSkilje);
+// The row with that ID.
+std::optional<HunterRow> fetchHunterById(clsDB& db, long id, int indexSkilje);
+
+// The trail after `stig`, past the last trail back to 1.
+long nextTrail(long stig, long trailCount);
+
+// "HH:MM" or "HH:MM - HH:MM" from a row's check-in and check-out times; "-" when none is known.
+QString timeCaption(const QVariant& tidIn, const QVariant& tidUt);

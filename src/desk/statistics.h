@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class clsDB;
+
+// Shooters started (checked in) and finished (with a total) on a trail, or on several.
+struct TrailCounts {
+    long started = 0;
+    long finished = 0;
+};
+
+// The counts on one trail; nothing when the database could not be read.
+std::optional<TrailCounts> countTrail(clsDB& db, long lStigID);
+// The counts summed over trails 1 ... trailCount.
+std::optional<TrailCounts> countAllTrails(clsDB& db, long trailCount);
+
+// The three fields of the statistics frame.
+struct StatTexts {
+    QString stat1; // started
+    QString stat2; // finished
+    QString stat3; // remaining
+};
+
+// The fields after a refresh: the current trail's counts, and with `combined` (and more than
+// one trail) the figures over all trails in parentheses, as "12 (30)". A count that cannot be
+// read keeps the text it had.
+StatTexts refreshStatTexts(clsDB& db, long lStigID, bool combined, long trailCount,
+                           const StatTexts& previous);
