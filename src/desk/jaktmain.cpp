@@ -1,0 +1,179 @@
+#include "desk/jaktmain.h"
+
+#include "diag/frmdebug.h"
+#include "exchange/exchange.h"
+#include "platform/environment.h"
+#include "platform/widgets/colors.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+template <typename W> W* named(W* widget, const QString& name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLabel* label(const QString& name, const QString& caption, QWidget* parent) {
+    return named(new QLabel(caption, parent), name);
+}
+
+QLineEdit* textBox(const QString& name, QWidget* parent) {
+    return named(new QLineEdit(parent), name);
+}
+
+} // namespace
+
+JaktMain::JaktMain(Environment& env, Prompts& prompts, Timers timers, QWidget* parent)
+    : QMainWindow(parent), m_env(env), m_prompts(prompts) {
+    setObjectName(QStringLiteral("JaktMain"));
+    setWindowTitle(QStringLiteral("Vovize Vodorave"));
+    m_exchange = std::make_unique<Exchange>(env, prompts, *this);
+    m_info.fillFixedLists();
+    createControls();
+    createMenus();
+    // The debug window exists, hidden, from the start: the timers write to it before anyone
+    // looks at it.
+    m_debug = new frmDebug(
+        m_trace, [this] { return debugStatus(); }, this);
+    createTimers(timers);
+    m_prevState = windowState();
+    qApp->installEventFilter(this);
+}
+
+JaktMain::~JaktMain() {
+    qApp->removeEventFilter(this);
+    stopTimers();
+}
+
+void JaktMain::createControls() {
+    m_form = named(new QWidget(this), QStringLiteral("form"));
+    setCentralWidget(m_form);
+    setMinimumSize(640, 480);
+    resize(1024, 720);
+
+    lblM1 = label(QStringLiteral("lblM1"), QStringLiteral("Startnr"), m_form);
+    lblM2 = label(QStringLiteral("lblM2"), QStringLiteral("Klass"), m_form);
+    lblM3 = label(QStringLiteral("lblM3"), QStringLiteral("Namn"), m_form);
+    lblM4 = label(QStringLiteral("lblM4"), QStringLiteral("Adress"), m_form);
+    lblM5 = label(QStringLiteral("lblM5"), QStringLiteral("Postadress"), m_form);
+    lblM6 = label(QStringLiteral("lblM6"), QStringLiteral("Telefon"), m_form);
+    lblM7 = label(QStringLiteral("lblM7"), QStringLiteral("Jaktklubb"), m_form);
+    lblM8 = label(QStringLiteral("lblM8"), QStringLiteral("Tid in / ut"), m_form);
+
+    Txt1 = textBox(QStringLiteral("Txt1"), m_form);
+    Txt1->setAlignment(Qt::AlignCenter);
+    Combo1 = named(new QComboBox(m_form), QStringLiteral("Combo1"));
+    Combo1->addItem(QStringLiteral("-"));
+    Txt2 = textBox(QStringLiteral("Txt2"), m_form);
+    Txt3 = textBox(QStringLiteral("Txt3"), m_form);
+    Txt4 = textBox(QStringLiteral("Txt4"), m_form);
+    Txt5 = textBox(QStringLiteral("Txt5"), m_form);
+    Txt6 = textBox(QStringLiteral("Txt6"), m_form);
+    lblTid = label(QStringLiteral("lblTid"), QStringLiteral("-"), m_form);
+    cmdTimeIn = named(new QPushButton(QStringLiteral("&Skytt anmälan"), m_form),
+                      QStringLiteral("cmdTimeIn"));
+    cmdTimeIn->hide();
+    connect(cmdTimeIn, &QPushButton::clicked, this, [this] { cmdTimeIn_Click(); });
+
+    fraPoint = named(new QGroupBox(QStringLiteral("Poäng"), m_form), QStringLiteral("fraPoint"));
+    static const char* const stationCaptions[12] = {
+        "Station 1", "Station 2", "Station 3", "Station 4",  "Station 5", "Station 6",
+        "Station 7", "Station 8", "Station 9", "Station 10", "Skilje",    "Totalt"};
+    for (int i = 0; i < 12; ++i) {
+        auto* l = label(QStringLiteral("lblS(%1)").arg(i), QString::fromLatin1(stationCaptions[i]),
+                        fraPoint);
+        l->move(8, 0);
+        lblS.push_back(l);
+    }
+    for (int i = 0; i <= 40; ++i) {
+        auto* field = textBox(QStringLiteral("Sum(%1)").arg(i), fraPoint);
+        field->setAlignment(Qt::AlignCenter);
+        Sum.push_back(field);
+    }
+    for (int i = 21; i <= 40; ++i)
+        Sum[size_t(i)]->hide();
+    SumTot = textBox(QStringLiteral("SumTot"), fraPoint);
+    SumTot->setAlignment(Qt::AlignCenter);
+
+    fraStat = named(new QGroupBox(QStringLiteral("Statistik"), m_form), QStringLiteral("fraStat"));
+    lblA1 = label(QStringLiteral("lblA1"), QStringLiteral("Antal startande"), fraStat);
+    lblA2 = label(QStringLiteral("lblA2"), QStringLiteral("Antal i mål"), fraStat);
+    lblA3 = label(QStringLiteral("lblA3"), QStringLiteral("Antal kvar"), fraStat);
+    for (QLabel* a : {lblA1, lblA2, lblA3})
+        a->move(8, 0);
+    Stat1 = textBox(QStringLiteral("Stat1"), fraStat);
+    Stat2 = textBox(QStringLiteral("Stat2"), fraStat);
+    Stat3 = textBox(QStringLiteral("Stat3"), fraStat);
+    for (QLineEdit* s : {Stat1, Stat2, Stat3}) {
+        s->setReadOnly(true);
+        s->setFocusPolicy(Qt::NoFocus);
+        s->setAlignment(Qt::AlignCenter);
+    }
+
+    DBN = label(QStringLiteral("DBN"), QString(), m_form);
+    DBN->setAlignment(Qt::AlignCenter);
+    DBN->setAutoFillBackground(true);
+    DBN->setFrameShape(QFrame::Panel);
+    DBN->setFrameShadow(QFrame::Sunken);
+    DBN->move(16, 0);
+    lblStatus = label(QStringLiteral("lblStatus"), QString(), m_form);
+    lblStatus->move(16, 0);
+    picUpdate = label(QStringLiteral("picUpdate"), QString(), m_form);
+    picUpdate->setAutoFillBackground(true);
+    picUpdate->setFrameShape(QFrame::Panel);
+    picUpdate->setFrameShadow(QFrame::Sunken);
+    setBackground(picUpdate, QApplication::palette().color(QPalette::Button));
+    Picture1 = named(new QFrame(m_form), QStringLiteral("Picture1"));
+    Picture1->setFocusPolicy(Qt::StrongFocus);
+    Picture1->setGeometry(0, 0, 1, 1);
+
+    for (QLabel* m : {lblM1, lblM2, lblM3, lblM4, lblM5, lblM6, lblM7, lblM8})
+        m->move(16, 0);
+}
+
+void JaktMain::createTimers(Timers timers) {
+    TimerStartNr = named(new QTimer(this), QStringLiteral("TimerStartNr"));
+    TimerWriteDB = named(new QTimer(this), QStringLiteral("TimerWriteDB"));
+    TimerStatistik = named(new QTimer(this), QStringLiteral("TimerStatistik"));
+    TimerStartNr->setInterval(1000);
+    TimerWriteDB->setInterval(1007);
+    TimerStatistik->setInterval(5011);
+    connect(TimerStartNr, &QTimer::timeout, this, [this] { m_exchange->TimerStartNr_Timer(); });
+    connect(TimerWriteDB, &QTimer::timeout, this, [this] { m_exchange->TimerWriteDB_Timer(); });
+    connect(TimerStatistik, &QTimer::timeout, this, [this] { TimerStatistik_Timer(); });
+    if (timers == Timers::Start) {
+        TimerStartNr->start();
+        TimerWriteDB->start();
+        TimerStatistik->start();
+    }
+}
+
+void JaktMain::stopTimers() {
+    TimerStartNr->stop();
+    TimerWriteDB->stop();
+    TimerStatistik->stop();
+}
+
+void JaktMain::setBackground(QWidget* widget, const QColor& color) {
+    QPalette pal = widget->palette();
+    pal.setColor(widget->backgroundRole(), color);
+    pal.setColor(QPalette::Base, color);
+    widget->setPalette(pal);
+}
+
+bool JaktMain::eventFilter(QObject* watched, QEvent* event) {
+    if (KeyPreview && event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == this && widget->hasFocus())
+            return Form_KeyPreview(widget, static_cast<QKeyEvent*>(event));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,257 @@
+#pragma once
+
+#include "diag/debugtrace.h"
+#include "exchange/exchangeview.h"
+#include "settings/trailsettings.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <vector>
+
+class Environment;
+class Exchange;
+class Prompts;
+class frmDebug;
+struct DebugStatus;
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+// The program's main window: the registration desk of the current trail, its menus and
+// timers, and the owner of the exchange state. Registration, scoring and check-in handlers
+// live in their own files (desk/registration.cpp, desk/scoring.cpp, desk/checkin.cpp) and work
+// on the public controls below.
+class JaktMain : public QMainWindow, public ExchangeView {
+    Q_OBJECT
+public:
+    enum class Timers { Start, Stopped };
+
+    // Timers::Stopped leaves the three timers idle (tests call the handlers themselves).
+    JaktMain(Environment& env, Prompts& prompts, Timers timers = Timers::Start,
+             QWidget* parent = nullptr);
+    ~JaktMain() override;
+
+    // The command-line arguments after the program name ("/STIG:2", "/TID:15", "/V").
+    void setCommandLine(const QStringList& args) { m_commandLine = args; }
+
+    // --- Start-up, shutdown, window state ---
+    void Form_Load();
+    void mAvsluta_Click();
+    long InitForm();
+    void subSetStationer(long n);
+    void ShowForm(bool i);
+    void ShowDBN();
+    void ShowButton(bool& bShow);
+    void ShowButton(bool&& bShow) { ShowButton(bShow); }
+    void subChkPlacDB();
+    void mDebug_Click();
+    void mOm_Click();
+
+    // --- Trails and classes ---
+    void LoadInfo();
+    void subSetJaktKlass();
+    void mNextStig_Click();
+    void mPrevStig_Click();
+    void SwitchStig();
+
+    // --- Layout ---
+    void Form_Resize();
+
+    // --- Timers ---
+    void TimerStatistik_Timer();
+    void stopTimers();
+    // Paints a control's background (text boxes, labels, frames).
+    void setBackground(QWidget* widget, const QColor& color);
+
+    // --- Hooks the registration, scoring, check-in and list parts define ---
+    void ClearTxt(bool bKeepName = false);
+    void SaveCard();
+    long fncChkChange();
+    long ShowCardNr(const QString& StartNr);
+    long CheckUpdate();
+    void UpdateStat();
+    void cmdTimeIn_Click();
+    void mNyskytt_Click();
+    void mPoang_Click();
+    void mSok_Click();
+    void mTabort_Click();
+    void mVisaKombStat_Click();
+    void mNydb_Click();
+    void mOpenURL_Click();
+    void mOppna_Click();
+    void mImportDB_Click();
+    void mSkrivut_Click();
+    void mSkrivKort_Click();
+    void mGalist_Click();
+    void mJaktInfo_Click();
+    // "/V": the list window's automatic display (subSetAuto with true).
+    void startAutoDisplay();
+    // The key preview: sees every key press in the window while KeyPreview is on. Return true
+    // to swallow the key.
+    bool Form_KeyPreview(QWidget* receiver, QKeyEvent* event);
+
+    // --- State of the window (the exchange state is in exchange()) ---
+    Exchange& exchange() { return *m_exchange; }
+    const Exchange& exchange() const { return *m_exchange; }
+    TrailSettings& Info() { return m_info; }
+    const TrailSettings& Info() const { return m_info; }
+    DebugTrace& debugTrace() { return m_trace; }
+    frmDebug* debugWindow() const { return m_debug; }
+    Environment& env() const { return m_env; }
+    Prompts& prompts() const { return m_prompts; }
+
+    // The list window's column check marks, kept here until the list window owns them:
+    // mStartnummer, mNamn, mAdress, mPostadress, mTelefon, mJaktklubb, mPoang, mSkilje,
+    // mTidIn, mTidUt.
+    static const QStringList& columnMenuKeys(); // "KolStartnr" ... "KolTidut"
+    std::array<bool, 10> columnChecks{
+        {true, true, false, true, false, false, true, false, false, false}};
+    QWidget* JaktList = nullptr; // the list window once it exists
+
+    long IndexSkilje = 20;
+    long lMaxPointsStation = 10;
+    long lMaxPointsSkilje = 200;
+    long AntStat = 0;
+    bool Sok = false;
+    long lSokID = -1;
+    long T = 0;
+    bool bUpd = false;
+    bool KeyPreview = false;
+    QString JaktMainCap;
+    QString sTidPerSida; // "/TID:": seconds per page of the automatic display
+    bool bAutoDisplay = false;
+
+    // Card snapshot (the card as last loaded or saved).
+    QString STxt1, STxt2, STxt3, STxt4, STxt5, STxt6, SCombo1, SSumTot;
+    std::array<QString, 41> SSum;
+
+    // --- Controls ---
+    QLabel* lblM1;
+    QLabel* lblM2;
+    QLabel* lblM3;
+    QLabel* lblM4;
+    QLabel* lblM5;
+    QLabel* lblM6;
+    QLabel* lblM7;
+    QLabel* lblM8;
+    QLineEdit* Txt1;
+    QComboBox* Combo1;
+    QLineEdit* Txt2;
+    QLineEdit* Txt3;
+    QLineEdit* Txt4;
+    QLineEdit* Txt5;
+    QLineEdit* Txt6;
+    QLabel* lblTid;
+    QPushButton* cmdTimeIn;
+    QGroupBox* fraPoint;
+    std::vector<QLineEdit*> Sum; // Sum(0) ... Sum(40)
+    QLineEdit* SumTot;
+    std::vector<QLabel*> lblS; // lblS(0) ... lblS(11)
+    QGroupBox* fraStat;
+    QLineEdit* Stat1;
+    QLineEdit* Stat2;
+    QLineEdit* Stat3;
+    QLabel* lblA1;
+    QLabel* lblA2;
+    QLabel* lblA3;
+    QLabel* DBN;
+    QLabel* lblStatus;
+    QLabel* picUpdate;
+    QFrame* Picture1;
+
+    QTimer* TimerStartNr;
+    QTimer* TimerWriteDB;
+    QTimer* TimerStatistik;
+
+    // --- Menus ---
+    QMenu* mArkiv;
+    QAction* mNydb;
+    QAction* mOpenURL;
+    QAction* mOppna;
+    QAction* mImportDB;
+    QAction* mSep1;
+    QAction* mSkrivut;
+    QAction* mSkrivKort;
+    QAction* mSep2;
+    QAction* mAvsluta;
+    QMenu* mRedigera;
+    QAction* mNyskytt;
+    QAction* mPoang;
+    QAction* mUppdat;
+    QAction* mSok;
+    QAction* mSep6;
+    QAction* mTabort;
+    QAction* mSep3;
+    QAction* mNyTidIn;
+    QMenu* mVisa;
+    QAction* mGalist;
+    QAction* mNextStig;
+    QAction* mPrevStig;
+    QAction* mSep5;
+    QAction* mVisaKombStat;
+    QAction* mSep9;
+    QAction* mJaktInfo;
+    QMenu* mHjalp;
+    QAction* mHand;
+    QAction* mOm;
+    QAction* mSep4;
+    QAction* mSep7;
+    QAction* mDebug;
+
+    // --- ExchangeView ---
+    void setDBN(const QString& caption) override;
+    void setStatus(const QString& text) override;
+    void trace(const QString& message) override;
+    void setTimerCaption(TimerFrame frame, const QString& caption) override;
+    void setRuntime(const QString& text) override;
+    void cutTrace() override;
+    void refreshDebugStatus() override;
+    void showContact(bool lost) override;
+    void setStartNrInterval(int ms) override;
+    QString startNrText() const override;
+    void setStartNrText(const QString& text) override;
+    void showForm(bool enabled) override { ShowForm(enabled); }
+    long loadSettingsAndInitForm() override;
+    void trailSettingsChanged() override;
+    void updateStat() override { UpdateStat(); }
+    void checkWindowState() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void createTimers(Timers timers);
+    void obeyCommandLine();
+    void restoreWindow();
+    void storeWindow(QWidget* window, bool withSize);
+    DebugStatus debugStatus() const;
+    // The question before unsaved edits are thrown away; false when they are kept.
+    bool discardEdits();
+
+    Environment& m_env;
+    Prompts& m_prompts;
+    TrailSettings m_info;
+    DebugTrace m_trace;
+    std::unique_ptr<Exchange> m_exchange;
+    frmDebug* m_debug = nullptr;
+    QStringList m_commandLine;
+    QWidget* m_form = nullptr; // the client area the layout works in
+    Qt::WindowStates m_prevState;
+    double m_dbnHeight = 600; // DBN's current height in twips
+    bool m_ending = false;
+};

@@ -1,0 +1,105 @@
+#include "desk/jaktmain.h"
+
+#include "desk/layout.h"
+#include "platform/vbtext.h"
+#include "platform/widgets/twips.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+struct Scale {
+    double x, y;
+};
+
+void apply(QWidget* widget, const ControlGeometry& g, const Scale& s) {
+    QRect r = widget->geometry();
+    if (g.left)
+        r.moveLeft(Twips::toPixels(*g.left, s.x));
+    if (g.top)
+        r.moveTop(Twips::toPixels(*g.top, s.y));
+    if (g.width)
+        r.setWidth(std::max(1, Twips::toPixels(*g.width, s.x)));
+    if (g.height)
+        r.setHeight(std::max(1, Twips::toPixels(*g.height, s.y)));
+    if (g.fontPt) {
+        QFont font = widget->font();
+        font.setPointSizeF(*g.fontPt);
+        widget->setFont(font);
+    }
+    widget->setGeometry(r);
+}
+
+} // namespace
+
+void JaktMain::Form_Resize() {
+    if (!isVisible() || (windowState() & Qt::WindowMinimized))
+        return;
+    const Scale s{Twips::perPixelX(this), Twips::perPixelY(this)};
+    MainLayoutInput in;
+    // W and H are the outer size; the controls sit in the client area below the menu bar.
+    in.width = Twips::fromPixels(frameGeometry().width(), s.x);
+    in.height = Twips::fromPixels(frameGeometry().height(), s.y);
+    in.hagelstig = m_info.isHagelstig();
+    in.startedCount = Val(Stat1->text());
+    in.lblStatusLeft = Twips::fromPixels(lblStatus->x(), s.x);
+    in.dbnHeight = m_dbnHeight;
+    const MainLayout L = MainLayout::compute(in);
+    m_dbnHeight = *L.DBN.height;
+
+    apply(fraPoint, L.fraPoint, s);
+    for (size_t i = 0; i < lblS.size(); ++i)
+        apply(lblS[i], L.lblS[i], s);
+    for (size_t i = 0; i < Sum.size(); ++i)
+        apply(Sum[i], L.Sum[i], s);
+    apply(SumTot, L.SumTot, s);
+    apply(fraStat, L.fraStat, s);
+    const QLabel* const a[3] = {lblA1, lblA2, lblA3};
+    QLineEdit* const v[3] = {Stat1, Stat2, Stat3};
+    for (size_t k = 0; k < 3; ++k) {
+        apply(const_cast<QLabel*>(a[k]), L.lblA[k], s);
+        apply(v[k], L.Stat[k], s);
+    }
+    apply(Picture1, L.Picture1, s);
+    apply(DBN, L.DBN, s);
+    apply(lblStatus, L.lblStatus, s);
+    QLabel* const m[8] = {lblM1, lblM2, lblM3, lblM4, lblM5, lblM6, lblM7, lblM8};
+    for (size_t k = 0; k < 8; ++k)
+        apply(m[k], L.lblM[k], s);
+    apply(Txt1, L.Txt1, s);
+    apply(picUpdate, L.picUpdate, s);
+    QLineEdit* const t[5] = {Txt2, Txt3, Txt4, Txt5, Txt6};
+    for (size_t k = 0; k < 5; ++k)
+        apply(t[k], L.Txt[k], s);
+    apply(Combo1, L.Combo1, s);
+    // A list box is as high as its font needs.
+    Combo1->resize(Combo1->width(), Combo1->sizeHint().height());
+    apply(lblTid, L.lblTid, s);
+    apply(cmdTimeIn, L.cmdTimeIn, s);
+
+    // Tab order of the point fields follows their tab indexes.
+    QWidget* previous = nullptr;
+    for (size_t i = 0; i < Sum.size(); ++i) {
+        if (!L.Sum[i].tabIndex)
+            continue;
+        if (previous)
+            setTabOrder(previous, Sum[i]);
+        previous = Sum[i];
+    }
+}
+
+void JaktMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void JaktMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}

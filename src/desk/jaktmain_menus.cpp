@@ -1,0 +1,119 @@
+#include "desk/jaktmain.h"
+
+#include "diag/frmdebug.h"
+#include "platform/prompts.h"
+#include "platform/version.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QMenu* topMenu(QMenuBar* bar, const char* name, const QString& caption) {
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+QAction* item(QMenu* menu, const char* name, const QString& caption,
+              const QKeySequence& key = QKeySequence()) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    if (!key.isEmpty())
+        action->setShortcut(key);
+    return action;
+}
+
+QAction* separator(QMenu* menu, const char* name) {
+    QAction* action = menu->addSeparator();
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+} // namespace
+
+void JaktMain::createMenus() {
+    QMenuBar* bar = menuBar();
+
+    mArkiv = topMenu(bar, "mArkiv", QStringLiteral("&Arkiv"));
+    mNydb = item(mArkiv, "mNydb", QStringLiteral("Skapa &ny lokal databas"));
+    mOpenURL = item(mArkiv, "mOpenURL", QStringLiteral("&Anslut till server..."));
+    mOppna = item(mArkiv, "mOppna", QStringLiteral("&Öppna databas (MDB)..."));
+    mImportDB = item(mArkiv, "mImportDB", QStringLiteral("&Importera skyttar (TXT)..."));
+    mSep1 = separator(mArkiv, "mSep1");
+    mSkrivut = item(mArkiv, "mSkrivut", QStringLiteral("&Utskriftsformat"));
+    mSkrivKort = item(mArkiv, "mSkrivKort", QStringLiteral("&Skriv ut startkort"),
+                      QKeySequence(Qt::CTRL | Qt::Key_P));
+    mSep2 = separator(mArkiv, "mSep2");
+    mAvsluta = item(mArkiv, "mAvsluta", QStringLiteral("&Avsluta"));
+
+    mRedigera = topMenu(bar, "mRedigera", QStringLiteral("&Redigera"));
+    mNyskytt = item(mRedigera, "mNyskytt", QStringLiteral("&Ny skytt (Rensa fält)"),
+                    QKeySequence(Qt::Key_F1));
+    mPoang =
+        item(mRedigera, "mPoang", QStringLiteral("Registrera &Poäng"), QKeySequence(Qt::Key_F2));
+    mUppdat =
+        item(mRedigera, "mUppdat", QStringLiteral("&Räkna om poäng"), QKeySequence(Qt::Key_F3));
+    mSok = item(mRedigera, "mSok", QStringLiteral("&Sök på namn"), QKeySequence(Qt::Key_F4));
+    mSep6 = separator(mRedigera, "mSep6");
+    mTabort = item(mRedigera, "mTabort", QStringLiteral("&Ta bort skytt"));
+    mSep3 = separator(mRedigera, "mSep3");
+    mNyTidIn = item(mRedigera, "mNyTidIn", QStringLiteral("Ändra Tid in (OBS! INGEN KONTROLL)"));
+
+    mVisa = topMenu(bar, "mVisa", QStringLiteral("&Visa"));
+    mGalist = item(mVisa, "mGalist", QStringLiteral("&Gå till listor"), QKeySequence(Qt::Key_F8));
+    mNextStig = item(mVisa, "mNextStig", QStringLiteral("&Nästa stig"), QKeySequence(Qt::Key_F6));
+    mPrevStig =
+        item(mVisa, "mPrevStig", QStringLiteral("&Föregående stig"), QKeySequence(Qt::Key_F7));
+    mSep5 = separator(mVisa, "mSep5");
+    mVisaKombStat = item(mVisa, "mVisaKombStat", QStringLiteral("Visa kombinerad statistik"));
+    mVisaKombStat->setCheckable(true);
+    mSep9 = separator(mVisa, "mSep9");
+    mJaktInfo = item(mVisa, "mJaktInfo", QStringLiteral("&Vodorave inställningar"));
+
+    mHjalp = topMenu(bar, "mHjalp", QStringLiteral("&Hjälp"));
+    mHand = item(mHjalp, "mHand", QStringLiteral("&Handledning"));
+    mOm = item(mHjalp, "mOm", QStringLiteral("&Om Vovize Vodorave"));
+    mSep4 = separator(mHjalp, "mSep4");
+    mSep7 = separator(mHjalp, "mSep7");
+    mDebug = item(mHjalp, "mDebug", QStringLiteral("Debug"), QKeySequence(Qt::CTRL | Qt::Key_D));
+
+    // Switched off in the design; nothing switches them on.
+    for (QAction* inactive : {mUppdat, mSep3, mNyTidIn, mHand})
+        inactive->setEnabled(false);
+
+    connect(mNydb, &QAction::triggered, this, [this] { mNydb_Click(); });
+    connect(mOpenURL, &QAction::triggered, this, [this] { mOpenURL_Click(); });
+    connect(mOppna, &QAction::triggered, this, [this] { mOppna_Click(); });
+    connect(mImportDB, &QAction::triggered, this, [this] { mImportDB_Click(); });
+    connect(mSkrivut, &QAction::triggered, this, [this] { mSkrivut_Click(); });
+    connect(mSkrivKort, &QAction::triggered, this, [this] { mSkrivKort_Click(); });
+    connect(mAvsluta, &QAction::triggered, this, [this] { mAvsluta_Click(); });
+    connect(mNyskytt, &QAction::triggered, this, [this] { mNyskytt_Click(); });
+    connect(mPoang, &QAction::triggered, this, [this] { mPoang_Click(); });
+    connect(mSok, &QAction::triggered, this, [this] { mSok_Click(); });
+    connect(mTabort, &QAction::triggered, this, [this] { mTabort_Click(); });
+    connect(mGalist, &QAction::triggered, this, [this] { mGalist_Click(); });
+    connect(mNextStig, &QAction::triggered, this, [this] { mNextStig_Click(); });
+    connect(mPrevStig, &QAction::triggered, this, [this] { mPrevStig_Click(); });
+    // mVisaKombStat_Click toggles the check mark itself: undo Qt's own toggle first.
+    connect(mVisaKombStat, &QAction::triggered, this, [this](bool checked) {
+        mVisaKombStat->setChecked(!checked);
+        mVisaKombStat_Click();
+    });
+    connect(mJaktInfo, &QAction::triggered, this, [this] { mJaktInfo_Click(); });
+    connect(mOm, &QAction::triggered, this, [this] { mOm_Click(); });
+    connect(mDebug, &QAction::triggered, this, [this] { mDebug_Click(); });
+}
+
+void JaktMain::mDebug_Click() {
+    m_debug->cmdRefresh_Click();
+    m_debug->show();
+    m_debug->raise();
+}
+
+void JaktMain::mOm_Click() {
+    showMessage(&m_prompts, QStringLiteral("Vovize Vodorave\nVersion ") + programVersion(),
+                QStringLiteral("Om Vovize Vodorave"), PromptIcon::Information);
+}

@@ -1,0 +1,316 @@
+#include "desk/jaktmain.h"
+
+#include "data/clsdb.h"
+#include "exchange/exchange.h"
+#include "platform/environment.h"
+#include "platform/paths.h"
+#include "platform/settingsstore.h"
+#include "platform/vbtext.h"
+#include "platform/widgets/colors.h"
+#include "platform/widgets/twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <optional>
+
+namespace {
+
+const QString kWindow = QStringLiteral("Window");
+const QString kMenu = QStringLiteral("Menu");
+const QString kDB = QStringLiteral("DB");
+
+// The value after an option on the command line (searched without regard to case), nothing
+// when the option is not there.
+std::optional<QString> optionValue(const QString& commandLine, const QString& option, int length) {
+    const int at = commandLine.indexOf(option, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return std::nullopt;
+    return commandLine.mid(at + option.size(), length);
+}
+
+} // namespace
+
+const QStringList& JaktMain::columnMenuKeys() {
+    static const QStringList keys{QStringLiteral("KolStartnr"), QStringLiteral("KolNamn"),
+                                  QStringLiteral("KolAdress"),  QStringLiteral("KolPostadress"),
+                                  QStringLiteral("KolTelefon"), QStringLiteral("KolJaktklubb"),
+                                  QStringLiteral("KolPoang"),   QStringLiteral("KolSkilje"),
+                                  QStringLiteral("KolTidin"),   QStringLiteral("KolTidut")};
+    return keys;
+}
+
+void JaktMain::Form_Load() {
+    Exchange& x = *m_exchange;
+    IndexSkilje = 20;
+    lMaxPointsStation = 10;
+    lMaxPointsSkilje = 200;
+    m_info.fillFixedLists();
+
+    // Centre on the screen, then restore what was stored.
+    if (const QScreen* screen =
+            this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        const QRect s = screen->geometry();
+        move(s.left() + (s.width() - frameGeometry().width()) / 2,
+             s.top() + (s.height() - frameGeometry().height()) / 2);
+    }
+    restoreWindow();
+
+    SettingsStore& store = m_env.settings();
+    for (int k = 0; k < columnMenuKeys().size(); ++k) {
+        const QString v = store.GetSetting(kMenu, columnMenuKeys().at(k));
+        if (!v.isEmpty())
+            columnChecks[size_t(k)] = v.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+    }
+
+    subChkPlacDB();
+
+    x.lStigID = 1;
+    x.bLostConn = false;
+    Sok = false;
+    lSokID = -1;
+    x.sComp = m_env.computerName();
+    x.lLastErr = 0;
+    x.lLastErrCount = 0;
+
+    DBN->setText(QStringLiteral("Kontaktar server..."));
+    show();
+    QCoreApplication::processEvents();
+
+    x.subLoadDB();
+
+    DBN->setText(QString());
+    Picture1->setFocus();
+
+    obeyCommandLine();
+}
+
+void JaktMain::restoreWindow() {
+    SettingsStore& store = m_env.settings();
+    const QString stat = store.GetSetting(kWindow, QStringLiteral("WinStat"));
+    if (!stat.isEmpty()) {
+        switch (ValLong(stat)) {
+        case 1:
+            setWindowState(Qt::WindowMinimized);
+            break;
+        case 2:
+            setWindowState(Qt::WindowMaximized);
+            break;
+        default:
+            setWindowState(Qt::WindowNoState);
+            break;
+        }
+    }
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+
+    const double tx = Twips::perPixelX(this);
+    const double ty = Twips::perPixelY(this);
+    auto stored = [&](const char* key, double perPixel, int current) {
+        const QString v = store.GetSetting(kWindow, QLatin1String(key));
+        return v.isEmpty() ? current : Twips::toPixels(Val(v), perPixel);
+    };
+    // The stored size is the outer size; the frame (when there is one) is taken off.
+    const QRect frame = frameGeometry();
+    const int dw = frame.width() - width();
+    const int dh = frame.height() - height();
+    const int left = stored("WinLeft", tx, frame.left());
+    const int top = stored("WinTop", ty, frame.top());
+    const int w = stored("WinWidth", tx, frame.width());
+    const int h = stored("WinHeight", ty, frame.height());
+    move(left, top);
+    resize(std::max(w - dw, minimumWidth()), std::max(h - dh, minimumHeight()));
+}
+
+void JaktMain::obeyCommandLine() {
+    Exchange& x = *m_exchange;
+    const QString commandLine = m_commandLine.join(QLatin1Char(' '));
+
+    if (const auto stig = optionValue(commandLine, QStringLiteral("/STIG:"), 1)) {
+        long d = ValLong(*stig);
+        // A trail that does not exist would register shooters nowhere: start on trail 1.
+        if (d < 1 || d > m_info.scrAntStigar)
+            d = 1;
+        x.lStigID = d;
+        ShowDBN();
+        UpdateStat();
+    }
+
+    if (const auto tid = optionValue(commandLine, QStringLiteral("/TID:"), 3))
+        sTidPerSida = *tid;
+
+    if (commandLine.contains(QStringLiteral("/V"), Qt::CaseInsensitive)) {
+        bAutoDisplay = true;
+        mGalist_Click();
+        startAutoDisplay();
+    }
+}
+
+void JaktMain::mAvsluta_Click() {
+    const Exchange& x = *m_exchange;
+    SettingsStore& store = m_env.settings();
+    store.SaveSetting(kDB, QStringLiteral("Conn"), x.cnstConn);
+    store.SaveSetting(kDB, QStringLiteral("File"), x.JaktDB);
+    store.SaveSetting(kDB, QStringLiteral("Path"), x.DBPath);
+    for (int k = 0; k < columnMenuKeys().size(); ++k)
+        store.SaveSetting(kMenu, columnMenuKeys().at(k),
+                          columnChecks[size_t(k)] ? QStringLiteral("True")
+                                                  : QStringLiteral("False"));
+    if (isVisible())
+        storeWindow(this, true);
+    else if (JaktList && JaktList->isVisible())
+        storeWindow(JaktList, false);
+    store.sync();
+
+    // End the program: every window closes at once and the timers stop.
+    m_ending = true;
+    stopTimers();
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+void JaktMain::storeWindow(QWidget* window, bool withSize) {
+    SettingsStore& store = m_env.settings();
+    const Qt::WindowStates state = window->windowState();
+    const int stat = (state & Qt::WindowMinimized)                            ? 1
+                     : (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? 2
+                                                                              : 0;
+    store.SaveSetting(kWindow, QStringLiteral("WinStat"), NumText(stat));
+    if (stat != 0)
+        return;
+    const double tx = Twips::perPixelX(window);
+    const double ty = Twips::perPixelY(window);
+    const QRect frame = window->frameGeometry();
+    auto twips = [](int pixels, double perPixel) {
+        return NumText(std::lround(Twips::fromPixels(pixels, perPixel)));
+    };
+    store.SaveSetting(kWindow, QStringLiteral("WinLeft"), twips(frame.left(), tx));
+    store.SaveSetting(kWindow, QStringLiteral("WinTop"), twips(frame.top(), ty));
+    if (withSize) {
+        store.SaveSetting(kWindow, QStringLiteral("WinWidth"), twips(frame.width(), tx));
+        store.SaveSetting(kWindow, QStringLiteral("WinHeight"), twips(frame.height(), ty));
+    }
+}
+
+void JaktMain::closeEvent(QCloseEvent* event) {
+    if (!m_ending)
+        mAvsluta_Click();
+    event->accept();
+}
+
+void JaktMain::subChkPlacDB() {
+    const QString path = joinPath(m_env.programDir(), QStringLiteral("PlacDB.MDB"));
+    if (QFile::exists(path))
+        return;
+}
+
+long JaktMain::InitForm() {
+    auto row =
+        m_exchange->db().fncSelect(QStringLiteral("SELECT Stationer FROM Stig WHERE StigID=1"));
+    if (!row || row->recordCount() < 1)
+        return -1;
+    AntStat = ValLong(row->value(0, 0).toString());
+    if (AntStat >= 6 && AntStat <= 10)
+        subSetStationer(AntStat);
+    ShowForm(true);
+    ClearTxt(false);
+    ShowDBN();
+    Form_Resize();
+    return 0;
+}
+
+void JaktMain::subSetStationer(long n) {
+    if (m_info.isHagelstig()) {
+        for (int s = 6; s <= 10; ++s) {
+            Sum[size_t(2 * s - 2)]->setVisible(s <= n);
+            Sum[size_t(2 * s - 1)]->setVisible(s <= n);
+            lblS[size_t(s - 1)]->setEnabled(s <= n);
+        }
+        for (int i = 21; i <= 40; ++i)
+            Sum[size_t(i)]->setVisible(false);
+        IndexSkilje = 20;
+        lMaxPointsStation = 10;
+        lMaxPointsSkilje = 200;
+    } else {
+        for (int s = 3; s <= 10; ++s) {
+            for (int i = 4 * s - 4; i <= 4 * s - 1; ++i)
+                Sum[size_t(i)]->setVisible(s <= n);
+            lblS[size_t(s - 1)]->setEnabled(s <= n);
+        }
+        Sum[40]->setVisible(true);
+        IndexSkilje = 40;
+        lMaxPointsStation = 11;
+        lMaxPointsSkilje = 440;
+    }
+}
+
+void JaktMain::ShowForm(bool i) {
+    KeyPreview = i;
+    mRedigera->menuAction()->setEnabled(i);
+    mVisa->menuAction()->setEnabled(i);
+    mImportDB->setEnabled(i);
+    mSkrivKort->setEnabled(i);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Txt1, Txt2, Txt3, Txt4, Txt5, Txt6, Combo1, SumTot})
+        w->setEnabled(i);
+    for (T = 0; T <= 40; ++T)
+        Sum[size_t(T)]->setEnabled(i);
+    if (!i) {
+        m_exchange->lStigID = 1;
+        if (!m_info.txtStig.isEmpty())
+            m_info.txtStig[0].clear();
+        Stat1->clear();
+        Stat2->clear();
+        Stat3->clear();
+        lblTid->clear();
+    }
+}
+
+void JaktMain::ShowDBN() {
+    if (m_info.cbColor.value(0).isEmpty())
+        LoadInfo();
+    const long stig = m_exchange->lStigID;
+    const QString name = m_info.trailName(stig);
+    setWindowTitle(QStringLiteral("Vovize Vodorave (") + name + QLatin1Char(')'));
+    JaktMainCap = QStringLiteral("Vovize Vodorave - Listor (") + name + QLatin1Char(')');
+    if (JaktList)
+        JaktList->setWindowTitle(JaktMainCap);
+    DBN->setText(name);
+    const long color = m_info.trailColor(stig);
+    if (color >= 0)
+        setBackground(DBN, bgrColor(color));
+}
+
+void JaktMain::ShowButton(bool& bShow) {
+    lblTid->setVisible(!bShow);
+    cmdTimeIn->setVisible(bShow);
+    if (ValLong(Txt1->text()) == 0)
+        bShow = true;
+    const QPalette system = QApplication::palette();
+    const QColor color = system.color(bShow ? QPalette::Button : QPalette::Base);
+    for (QLineEdit* field : Sum) {
+        field->setEnabled(!bShow);
+        setBackground(field, color);
+    }
+    SumTot->setEnabled(!bShow);
+    setBackground(SumTot, color);
+}
+
+// --- Window state the exchange reports ---
+
+long JaktMain::loadSettingsAndInitForm() {
+    LoadInfo();
+    return InitForm();
+}
+
+void JaktMain::trailSettingsChanged() {
+    LoadInfo();
+    InitForm();
+}

@@ -1,0 +1,112 @@
+#include "desk/jaktmain.h"
+
+#include "data/clsdb.h"
+#include "exchange/exchange.h"
+#include "platform/environment.h"
+#include "platform/prompts.h"
+#include "platform/vbtext.h"
+#include "platform/widgets/colors.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinterInfo>
+
+namespace {
+
+const long kUnsavedColor = 0x8080FF;
+
+QString textOf(const QVariant& v) {
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+} // namespace
+
+void JaktMain::LoadInfo() {
+    clsDB db = m_exchange->db();
+    m_info.load(db, m_env.settings(), m_exchange->DBPath, qEnvironmentVariable("LOCALAPPDATA"),
+                m_exchange->InfoKlubb, QPrinterInfo::availablePrinterNames());
+    subSetJaktKlass();
+}
+
+void JaktMain::subSetJaktKlass() {
+    const bool wasUpd = bUpd;
+    bUpd = true; // filling the list is no edit of the card
+    Combo1->clear();
+    Combo1->addItem(QStringLiteral("-"));
+    Combo1->addItems(m_info.cmbJaktklass);
+    bUpd = wasUpd;
+    // The list window and the automatic display take their lists from
+    // Info().listWindowEntries() and Info().cmbJaktklass.
+    m_info.cmbJaktklassText = m_info.cmbJaktklass.value(0);
+}
+
+bool JaktMain::discardEdits() {
+    if (bgrValue(picUpdate->palette().color(picUpdate->backgroundRole())) != kUnsavedColor)
+        return true;
+    if (m_prompts.message(QStringLiteral("Vill du kasta ändringar?"), QStringLiteral("Varning!"),
+                          PromptIcon::Exclamation, PromptButtons::YesNo, 2) != PromptAnswer::Yes)
+        return false;
+    setBackground(picUpdate, QApplication::palette().color(QPalette::Button));
+    const long nr = ValLong(Txt1->text());
+    ClearTxt();
+    Txt1->setText(NumText(nr));
+    Picture1->setFocus();
+    return true;
+}
+
+void JaktMain::mNextStig_Click() {
+    if (!discardEdits())
+        return;
+    ShowCardNr(Txt1->text());
+    if (++m_exchange->lStigID > m_info.scrAntStigar)
+        m_exchange->lStigID = 1;
+    ShowDBN();
+    SwitchStig();
+    UpdateStat();
+}
+
+void JaktMain::mPrevStig_Click() {
+    if (!discardEdits())
+        return;
+    ShowCardNr(Txt1->text());
+    if (--m_exchange->lStigID < 1)
+        m_exchange->lStigID = m_info.scrAntStigar;
+    ShowDBN();
+    SwitchStig();
+    UpdateStat();
+}
+
+void JaktMain::SwitchStig() {
+    if (Val(Txt1->text()) < 1)
+        return;
+    ClearTxt(true);
+    // The start number is bound, never pasted into the statement.
+    auto rows = m_exchange->db().fncSelect(
+        QStringLiteral("SELECT * FROM Viza WHERE StartNr=? AND StigID=") +
+            NumText(m_exchange->lStigID),
+        {QVariant::fromValue<qlonglong>(ValLong(Txt1->text()))});
+    if (rows && rows->recordCount() > 0) {
+        bUpd = true;
+        rows->moveFirst();
+        SumTot->setText(textOf(rows->field(QStringLiteral("Ptotalt"))));
+        for (long i = 1; i <= IndexSkilje; ++i)
+            Sum[size_t(i - 1)]->setText(textOf(rows->field(QStringLiteral("P%1").arg(i))));
+        Sum[size_t(IndexSkilje)]->setText(textOf(rows->field(QStringLiteral("Pskilje"))));
+        const QVariant tidIn = rows->field(QStringLiteral("TidIn"));
+        if (tidIn.isValid() && !tidIn.isNull()) {
+            if (!tidIn.toString().isEmpty())
+                lblTid->setText(tidIn.toString());
+            const QString tidUt = textOf(rows->field(QStringLiteral("TidUt")));
+            if (!tidUt.isEmpty())
+                lblTid->setText(lblTid->text() + QStringLiteral(" - ") + tidUt);
+        }
+    }
+    if (lblTid->text() == QStringLiteral("-") && !Txt1->text().isEmpty() &&
+        Combo1->currentIndex() >= 1)
+        ShowButton(true);
+    bUpd = false;
+    Picture1->setFocus();
+}

@@ -1,0 +1,139 @@
+#include "diag/frmdebug.h"
+
+#include "diag/debugtrace.h"
+#include "platform/widgets/colors.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* display(const char* name, QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setReadOnly(true);
+    return box;
+}
+
+QGroupBox* frame(const char* name, const QString& caption, QWidget* parent) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+} // namespace
+
+frmDebug::frmDebug(DebugTrace& trace, std::function<DebugStatus()> status, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_trace(trace), m_status(std::move(status)) {
+    setObjectName(QStringLiteral("frmDebug"));
+    setWindowTitle(QStringLiteral("Vovize Debug"));
+
+    frameInfo = frame("frameInfo", QString(), this);
+    txtRuntime = display("txtRuntime", frameInfo);
+    txtDBPath = display("txtDBPath", frameInfo);
+    txtAppPath = display("txtAppPath", frameInfo);
+    txtComp = display("txtComp", frameInfo);
+    txtLostConn = display("txtLostConn", frameInfo);
+    txtTimerStartnr = display("txtTimerStartnr", frameInfo);
+    txtLostConn->setAutoFillBackground(true);
+    auto* info = new QFormLayout(frameInfo);
+    info->addRow(QStringLiteral("Körtid (s)"), txtRuntime);
+    info->addRow(QStringLiteral("Databas"), txtDBPath);
+    info->addRow(QStringLiteral("Program"), txtAppPath);
+    info->addRow(QStringLiteral("Dator"), txtComp);
+    info->addRow(QStringLiteral("Tappad kontakt"), txtLostConn);
+    info->addRow(QStringLiteral("TimerStartNr (ms)"), txtTimerStartnr);
+
+    frameTimerStatistik = frame("frameTimerStatistik", QString(), this);
+    txtTimerStatistik = display("txtTimerStatistik", frameTimerStatistik);
+    auto* stat = new QFormLayout(frameTimerStatistik);
+    stat->addRow(QStringLiteral("TimerStatistik (ms)"), txtTimerStatistik);
+
+    frameTimerWriteDB = frame("frameTimerWriteDB", QString(), this);
+    txtTimerWriteDB = display("txtTimerWriteDB", frameTimerWriteDB);
+    auto* write = new QFormLayout(frameTimerWriteDB);
+    write->addRow(QStringLiteral("TimerWriteDB (ms)"), txtTimerWriteDB);
+
+    Frame1 = frame("Frame1", QStringLiteral("Debug Log"), this);
+    txtTest = new QPlainTextEdit(Frame1);
+    txtTest->setObjectName(QStringLiteral("txtTest"));
+    txtTest->setReadOnly(true);
+    txtTest->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtTest->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* log = new QVBoxLayout(Frame1);
+    log->addWidget(txtTest);
+
+    cmdRefresh = new QPushButton(QStringLiteral("&Uppdatera"), this);
+    cmdRefresh->setObjectName(QStringLiteral("cmdRefresh"));
+    cmdClose = new QPushButton(QStringLiteral("&Stäng"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(frameInfo);
+    left->addWidget(frameTimerStatistik);
+    left->addWidget(frameTimerWriteDB);
+    left->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdRefresh);
+    buttons->addWidget(cmdClose);
+    left->addLayout(buttons);
+    auto* top = new QHBoxLayout(this);
+    top->addLayout(left, 2);
+    top->addWidget(Frame1, 3);
+    resize(900, 420);
+
+    // Form_Load: the log starts empty; from then on it follows the trace buffer.
+    m_trace.changed = [this] {
+        if (isVisible())
+            showTrace();
+    };
+}
+
+frmDebug::~frmDebug() {
+    m_trace.changed = nullptr;
+}
+
+void frmDebug::cmdRefresh_Click() {
+    if (m_status) {
+        const DebugStatus s = m_status();
+        txtDBPath->setText(s.dbPath);
+        txtAppPath->setText(s.appPath);
+        txtComp->setText(s.comp);
+        txtLostConn->setText(s.lostConn ? QStringLiteral("True") : QStringLiteral("False"));
+        QPalette pal = txtLostConn->palette();
+        pal.setColor(QPalette::Base, bgrColor(s.lostConn ? 0xC0C0FF : 0xC0FFC0));
+        txtLostConn->setPalette(pal);
+        txtTimerStartnr->setText(QString::number(s.startNrMs));
+        txtTimerStatistik->setText(QString::number(s.statistikMs));
+        txtTimerWriteDB->setText(QString::number(s.writeDbMs));
+    }
+    QCoreApplication::processEvents();
+}
+
+void frmDebug::cmdClose_Click() {
+    hide();
+}
+
+void frmDebug::showEvent(QShowEvent* event) {
+    showTrace();
+    QWidget::showEvent(event);
+}
+
+void frmDebug::showTrace() {
+    if (m_shown == m_trace.text())
+        return;
+    m_shown = m_trace.text();
+    QString lines = m_shown;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    txtTest->setPlainText(lines);
+}
