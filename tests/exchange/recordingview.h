@@ -1,0 +1,25 @@
+#pragma once
+
+#include "exchange/exchangeview.h"
+
+#include <QStringList>
+
+// A window-less view that remembers what the exchange showed, for assertions.
+class RecordingView : public ExchangeView {
+public:
+    QStringList traces;
+    QString status;
+    QString dbn;
+    int startNrInterval = 1000;
+    int trailChanges = 0;
+    bool contactLost = false;
+    long initFormError = 0;
+
+    void setDBN(const QString& caption) override { dbn = caption; }
+    void setStatus(const QString& text) override { status = text; }
+    void trace(const QString& message) override { traces.append(message); }
+    void showContact(bool lost) override { contactLost = lost; }
+    void setStartNrInterval(int ms) override { startNrInterval = ms; }
+    void trailSettingsChanged() override { ++trailChanges; }
+    long loadSettingsAndInitForm() override { return initFormError; }
+};
