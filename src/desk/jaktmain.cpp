@@ -46,6 +46,7 @@ JaktMain::JaktMain(Environment& env, Prompts& prompts, Timers timers, QWidget* p
     createTimers(timers);
     m_prevState = windowState();
     qApp->installEventFilter(this);
+    connectCardEvents();
 }
 
 JaktMain::~JaktMain() {

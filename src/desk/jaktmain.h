@@ -10,6 +10,11 @@
 #include <memory>
 #include <vector>
 
+// Registration desk handlers
+class CardEvents;
+class frmWait;
+struct TrailRules;
+
 class Environment;
 class Exchange;
 class Prompts;
@@ -207,6 +212,47 @@ public:
     QAction* mSep4;
     QAction* mSep7;
     QAction* mDebug;
+
+    // Registration desk handlers (desk/registration.cpp, saving.cpp, scoring.cpp, checkin.cpp).
+    // Events of the card's controls reach them through CardEvents (desk/cardevents.h).
+    void connectCardEvents();
+    bool Form_KeyPress(int& KeyAscii);
+    void Picture1_GotFocus() {}
+    void Txt1_GotFocus();
+    void Txt1_KeyPress(int& KeyAscii);
+    void Txt1_LostFocus();
+    void Txt_GotFocus(int index); // Txt2 ... Txt6 by their number
+    void Txt_KeyPress(int index, int& KeyAscii);
+    void Txt_LostFocus(int index);
+    void Txt_Change(int index);
+    void Combo1_GotFocus();
+    void Combo1_Click();
+    void Combo1_KeyPress(int& KeyAscii);
+    void Combo1_LostFocus();
+    void ShowID(long ID);
+    void subEsc();
+    void SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint);
+    void subSaveOtherTrails(); // the identity copied to the shooter's rows on other trails
+    void Sum_GotFocus(int Index);
+    void Sum_KeyPress(int Index, int& KeyAscii);
+    void Sum_LostFocus(int Index);
+    void Sum_Change(int Index);
+    void SumTot_KeyPress(int& KeyAscii);
+    void SumTot_LostFocus();
+    void SumTot_Change();
+    void SaveScore();
+    void subSkrivKort(); // the start card of the shooter on the card
+    QLineEdit* cardText(int index) const; // Txt1 ... Txt6 by their number
+    void setFocusColor(QWidget* field);
+    void setNormalColor(QWidget* field);
+    void setCardMarker(bool edited);
+    bool cardEdited() const;
+    QString timeNow() const; // "HH:MM"
+    TrailRules trailRules() const;
+    bool limitAccepted(const QString& text); // beep, limit message; true on OK
+    bool bInputOK = true;
+    CardEvents* m_cardEvents = nullptr;
+    frmWait* m_wait = nullptr;
 
     // --- ExchangeView ---
     void setDBN(const QString& caption) override;

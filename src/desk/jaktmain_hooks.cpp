@@ -5,29 +5,8 @@
 
 #include <QKeyEvent>
 
-void JaktMain::ClearTxt(bool bKeepName) {
-    (void)bKeepName;
-}
-void JaktMain::SaveCard() {}
-long JaktMain::fncChkChange() {
-    return 0;
-}
-long JaktMain::ShowCardNr(const QString& StartNr) {
-    (void)StartNr;
-    return -1;
-}
-long JaktMain::CheckUpdate() {
-    return 1;
-}
-void JaktMain::UpdateStat() {}
-void JaktMain::cmdTimeIn_Click() {}
-void JaktMain::mNyskytt_Click() {}
-void JaktMain::mPoang_Click() {}
 void JaktMain::mSok_Click() {}
 void JaktMain::mTabort_Click() {}
-void JaktMain::mVisaKombStat_Click() {
-    mVisaKombStat->setChecked(!mVisaKombStat->isChecked());
-}
 void JaktMain::mNydb_Click() {}
 void JaktMain::mOpenURL_Click() {}
 void JaktMain::mOppna_Click() {}
@@ -37,8 +16,4 @@ void JaktMain::mSkrivKort_Click() {}
 void JaktMain::mGalist_Click() {}
 void JaktMain::mJaktInfo_Click() {}
 void JaktMain::startAutoDisplay() {}
-bool JaktMain::Form_KeyPreview(QWidget* receiver, QKeyEvent* event) {
-    (void)receiver;
-    (void)event;
-    return false;
-}
+void JaktMain::subSkrivKort() {}

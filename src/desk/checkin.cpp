@@ -1,0 +1,50 @@
+// Check-in of a shooter and the counts of the statistics frame.
+#include "data/clsdb.h"
+#include "desk/jaktmain.h"
+#include "desk/statistics.h"
+#include "exchange/exchange.h"
+#include "platform/vbtext.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+
+void JaktMain::cmdTimeIn_Click() {
+    if (Val(Txt1->text()) == 0)
+        return;
+    if (Combo1->currentIndex() == 0) {
+        // No class: no time is recorded; the class is chosen and the card saved with Enter.
+        if (Combo1->isEnabled()) {
+            ShowButton(false);
+            Combo1->setFocus(Qt::OtherFocusReason);
+        } else {
+            Picture1->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    SaveHunter(true, false, true);
+    ShowButton(false);
+    lblTid->setText(timeNow());
+}
+
+void JaktMain::UpdateStat() {
+    const Exchange& x = *m_exchange;
+    if (!x.bDBOK)
+        return;
+    clsDB db = x.db();
+    const StatTexts t =
+        refreshStatTexts(db, x.lStigID, mVisaKombStat->isChecked(), m_info.scrAntStigar,
+                         {Stat1->text(), Stat2->text(), Stat3->text()});
+    Stat1->setText(t.stat1);
+    Stat2->setText(t.stat2);
+    Stat3->setText(t.stat3);
+}
+
+void JaktMain::mVisaKombStat_Click() {
+    mVisaKombStat->setChecked(!mVisaKombStat->isChecked());
+    Stat1->clear();
+    Stat2->clear();
+    Stat3->clear();
+}

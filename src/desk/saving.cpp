@@ -1,0 +1,200 @@
+// Saving the card: the save question of the class list, the check for unsaved edits before a
+// card is left, the shooter transaction and its copy to the shooter's other trails.
+#include "data/clsdb.h"
+#include "desk/frmwait.h"
+#include "desk/hunterstore.h"
+#include "desk/jaktmain.h"
+#include "desk/transfields.h"
+#include "exchange/exchange.h"
+#include "platform/prompts.h"
+#include "platform/vbtext.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+// The marks the class list leaves in T: its key handler has completed, and that mark was
+// consumed when the list was left.
+const long kComboDone = -1;
+const long kComboLeft = 21;
+
+} // namespace
+
+void JaktMain::Combo1_KeyPress(int& KeyAscii) {
+    T = KeyAscii;
+    if (KeyAscii == 13) {
+        if (Txt2->text().isEmpty()) {
+            if (Txt2->isEnabled() && isVisible())
+                Txt2->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (Combo1->currentIndex() == 0)
+            return;
+        if (Val(Txt1->text()) == 0) {
+            m_exchange->NyttNr();
+            if (!m_wait)
+                m_wait = new frmWait(this, *m_exchange, [this] {
+                    if (Combo1->isVisible())
+                        Combo1->setFocus(Qt::OtherFocusReason);
+                    Picture1->setFocus(Qt::OtherFocusReason);
+                });
+            m_wait->Wait();
+            return;
+        }
+        Exchange& x = *m_exchange;
+        const long n = x.db().fncCheckNr(Txt1->text(), x.lStigID);
+        const PromptAnswer a =
+            n == 0 ? m_prompts.message(QStringLiteral("Ska ") + Txt2->text() +
+                                           QStringLiteral(" läggas till ") +
+                                           m_info.trailName(x.lStigID) + QStringLiteral("?"),
+                                       QStringLiteral("Registrering av ny skytt..."),
+                                       PromptIcon::Question, PromptButtons::YesNo)
+                   : m_prompts.message(QStringLiteral("Ska uppgifterna för ") + Txt2->text() +
+                                           QStringLiteral(" uppdateras?"),
+                                       QStringLiteral("Uppdatering av skytt..."),
+                                       PromptIcon::Question, PromptButtons::YesNo);
+        if (a == PromptAnswer::Yes) {
+            if (n == 0) {
+                SaveHunter(true, false, true);
+                lblTid->setText(timeNow());
+                ShowButton(false);
+            } else {
+                SaveHunter(false, false, false);
+            }
+            lblStatus->setText(QStringLiteral("Uppdaterade startnr ") + Txt1->text());
+            subSaveOtherTrails();
+        }
+    } else if (KeyAscii == 27) {
+        subEsc();
+    }
+    T = kComboDone;
+}
+
+void JaktMain::Combo1_LostFocus() {
+    setNormalColor(Combo1);
+    if (T == kComboDone)
+        T = kComboLeft;
+    if (T != kComboLeft) {
+        int enter = 13;
+        Combo1_KeyPress(enter);
+    }
+    T = 0;
+}
+
+long JaktMain::CheckUpdate() {
+    QString typed = Txt1->text();
+    Txt1->setText(STxt1);
+    long result = 1;
+    Exchange& x = *m_exchange;
+    if (cardEdited() && Val(Txt1->text()) > 0) {
+        if (Combo1->currentIndex() < 1) {
+            const PromptAnswer a = m_prompts.message(
+                QStringLiteral("Ingen klass angivet. Vill du kasta ändringar?"),
+                QStringLiteral("Varning!"), PromptIcon::Exclamation, PromptButtons::YesNo, 2);
+            T = a == PromptAnswer::Yes ? 6 : 7;
+            if (a != PromptAnswer::Yes) {
+                if (Combo1->isEnabled())
+                    Combo1->setFocus(Qt::OtherFocusReason);
+                return 2;
+            }
+            ClearTxt();
+        } else if (x.db().fncCheckNr(Txt1->text(), x.lStigID) != 0) {
+            const PromptAnswer a = m_prompts.message(
+                QStringLiteral("Ska uppgifterna för ") + Txt2->text() +
+                    QStringLiteral(" uppdateras?"),
+                QStringLiteral("Uppdatering av skytt"), PromptIcon::Question, PromptButtons::YesNo);
+            T = a == PromptAnswer::Yes ? 6 : 7;
+            if (a != PromptAnswer::Yes) {
+                ClearTxt();
+            } else {
+                SumTot_LostFocus();
+                if (!bInputOK) {
+                    Picture1->setFocus(Qt::OtherFocusReason);
+                    KeyPreview = true;
+                    return 2;
+                }
+            }
+        } else {
+            const PromptAnswer a = m_prompts.message(
+                QStringLiteral("Ska ") + Txt2->text() + QStringLiteral(" läggas till ") +
+                    m_info.trailName(x.lStigID) + QStringLiteral("?"),
+                QStringLiteral("Registrering av ny skytt"), PromptIcon::Question,
+                PromptButtons::YesNo);
+            T = a == PromptAnswer::Yes ? 6 : 7;
+            if (a != PromptAnswer::Yes) {
+                ClearTxt();
+            } else {
+                SaveHunter(true, false, false);
+                lblTid->setText(timeNow());
+                typed = Txt1->text();
+                subSaveOtherTrails();
+                result = 0;
+                KeyPreview = true;
+                setNormalColor(Txt1);
+            }
+        }
+    }
+    if (Val(typed) > 0)
+        Txt1->setText(typed);
+    return result;
+}
+
+void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
+    Exchange& x = *m_exchange;
+    if (Val(Txt1->text()) < 1 && !bNoStartNr)
+        return;
+    for (int i = 2; i <= 6; ++i)
+        if (cardText(i)->text().isEmpty())
+            cardText(i)->setText(QStringLiteral("-"));
+    HunterCard card;
+    card.startNr = Txt1->text();
+    card.classPos = Combo1->currentIndex();
+    card.namn = Txt2->text();
+    card.adress = Txt3->text();
+    card.postnummer = Txt4->text();
+    card.telefon = Txt5->text();
+    card.jaktklubb = Txt6->text();
+    const DropResult r =
+        dropTransaction(x, hunterTransFields(card, x.lStigID, bSetTidIn, timeNow()),
+                        QStringLiteral("Kunde inte skapa en unik temporär fil! ") + Txt2->text() +
+                            QStringLiteral(" [SaveHunter]"),
+                        QStringLiteral("[Combo1.KeyPress]"));
+    if (r == DropResult::NoFileName)
+        return;
+    if (bSetTidIn) {
+        x.lLastNr = ValLong(Txt1->text());
+        if (lSokID != -1) {
+            // The row chosen in the name search now has its number; the copy without one goes.
+            x.db().fncSelect(QStringLiteral("DELETE * FROM Viza WHERE ID=?"), {qlonglong(lSokID)});
+            lSokID = -1;
+        }
+        if (m_info.chkAutoKort == 1 && bPrint)
+            subSkrivKort();
+    }
+    setCardMarker(false);
+    Picture1->setFocus(Qt::OtherFocusReason);
+}
+
+void JaktMain::subSaveOtherTrails() {
+    Exchange& x = *m_exchange;
+    const long home = x.lStigID;
+    const long trails = m_info.scrAntStigar;
+    for (long i = 1; i < trails; ++i) {
+        x.lStigID = nextTrail(x.lStigID, trails);
+        if (x.db().fncCheckNr(Txt1->text(), x.lStigID) != 0)
+            SaveHunter(false, false, false);
+    }
+    x.lStigID = home;
+}
+
+void JaktMain::mNyskytt_Click() {
+    if (CheckUpdate() != 1)
+        return;
+    ClearTxt();
+    m_exchange->NyttNr();
+    if (Txt2->isVisible())
+        Txt2->setFocus(Qt::OtherFocusReason);
+}
