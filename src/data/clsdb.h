@@ -12,11 +12,11 @@ class Prompts;
 
 // The values a new competition database is created with.
 struct NewDatabaseValues {
-    long lUniqueNr = 0;    // identity of the competition, written into Trans.Id
-    QString version;       // program version, Trans.Ver
-    QString programDir;    // Stig.Startkort = program folder + "/Startkort.INI"
-    QString klubb;         // the organising club, Stig.Klubb (may be empty)
-    QString datum;         // Stig.Datum: the date alone, as "2024-05-12"
+    long lUniqueNr = 0; // identity of the competition, written into Trans.Id
+    QString version;    // program version, Trans.Ver
+    QString programDir; // Stig.Startkort = program folder + "/Startkort.INI"
+    QString klubb;      // the organising club, Stig.Klubb (may be empty)
+    QString datum;      // Stig.Datum: the date alone, as "2024-05-12"
 };
 
 // The one class through which the program reads and changes the competition database, reads and
@@ -81,7 +81,13 @@ public:
     // Closes whatever the engine keeps open on this database file, before it is moved or deleted.
     static void releaseFile(const QString& path);
 
+    // Test seam: every counter step (fncIncMDBTrans, fncApplyNumbered) fails with this error
+    // number until it is set back to 0.
+    static void setCounterFailureForTest(long errorNumber);
+
 private:
+    long checkNr(const QVariant& startNr, long lStigID);
+
     QString m_cnstConn;
     Prompts* m_prompts;
     DbError m_lastError;

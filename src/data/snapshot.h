@@ -11,9 +11,9 @@
 class Snapshot {
 public:
     // Column type codes, as the original engine reported them.
-    static constexpr int TypeText = 202;      // variable-length Unicode text
-    static constexpr int TypeSmallInt = 2;    // 16-bit integer
-    static constexpr int TypeInteger = 3;     // 32-bit integer
+    static constexpr int TypeText = 202;   // variable-length Unicode text
+    static constexpr int TypeSmallInt = 2; // 16-bit integer
+    static constexpr int TypeInteger = 3;  // 32-bit integer
     static constexpr int TypeDouble = 5;
     static constexpr int TypeBoolean = 11;
 

@@ -1,0 +1,219 @@
+#include "data/clsdb.h"
+
+#include "data/changeapply.h"
+#include "data/connectionstring.h"
+#include "data/dbpool.h"
+#include "data/dbquery.h"
+#include "data/sqldialect.h"
+#include "platform/vbtext.h"
+
+namespace {
+
+DbError withSource(DbError e, const QString& source) {
+    e.source = source + e.source;
+    return e;
+}
+
+DbLease connect(const QString& path, DbError& error) {
+    if (path.isEmpty()) {
+        error = makeDbError(DbErrorCode::FileNotFound,
+                            QStringLiteral("The connection string names no database file."));
+        return {};
+    }
+    return DbPool::acquire(path, error);
+}
+
+std::unique_ptr<Snapshot> selectOn(const QString& path, const QString& sql,
+                                   const QVariantList& params, DbError& error) {
+    DbLease db = connect(path, error);
+    if (!db)
+        return nullptr;
+    return readSnapshot(*db, translateSql(sql), params, error);
+}
+
+} // namespace
+
+clsDB::clsDB(QString cnstConn, Prompts* prompts)
+    : m_cnstConn(std::move(cnstConn)), m_prompts(prompts) {}
+
+QString clsDB::connectionString(const QString& path) {
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;"
+                          "Data Source=") +
+           path;
+}
+
+std::unique_ptr<Snapshot> clsDB::fncSelect(const QString& SQL, const QVariantList& params) {
+    DbError e;
+    auto s = selectOn(dataSourceOf(m_cnstConn), SQL, params, e);
+    if (!s)
+        m_lastError = withSource(e, QStringLiteral("fncSelect:"));
+    return s;
+}
+
+std::unique_ptr<Snapshot> clsDB::fncSelectMDB(const QString& SQL, const QString& sPath,
+                                              const QVariantList& params) {
+    DbError e;
+    auto s = selectOn(sPath, SQL, params, e);
+    if (!s)
+        m_lastError = withSource(e, QStringLiteral("fncSelectMDB:"));
+    return s;
+}
+
+namespace {
+
+long countRows(const QString& path, const QString& sql, const QVariantList& params,
+               DbError& error) {
+    DbLease db = connect(path, error);
+    if (!db)
+        return -1;
+    auto s = readSnapshot(*db, sql, params, error);
+    if (!s)
+        return -1;
+    return long(s->value(0, 0).toLongLong());
+}
+
+} // namespace
+
+long clsDB::fncCheckNr(const QString& StartNr, long lStigID) {
+    return checkNr(QVariant(Val(StartNr)), lStigID);
+}
+
+long clsDB::fncCheckNr(long StartNr, long lStigID) {
+    return checkNr(QVariant(qlonglong(StartNr)), lStigID);
+}
+
+long clsDB::checkNr(const QVariant& startNr, long lStigID) {
+    DbError e;
+    const long n =
+        lStigID == -1
+            ? countRows(dataSourceOf(m_cnstConn),
+                        QStringLiteral("SELECT COUNT(*) FROM Viza WHERE StartNr=?1"), {startNr}, e)
+            : countRows(dataSourceOf(m_cnstConn),
+                        QStringLiteral("SELECT COUNT(*) FROM Viza WHERE StartNr=?1 AND StigID=?2"),
+                        {startNr, qlonglong(lStigID)}, e);
+    if (n < 0)
+        m_lastError = withSource(e, QStringLiteral("fncCheckNr:"));
+    return n;
+}
+
+long clsDB::fncCheckClass(const QString& Klass, long lStigID) {
+    // The class goes into the statement as the number its text writes.
+    bool ok = false;
+    const double klass = Klass.trimmed().toDouble(&ok);
+    DbError e;
+    long n = -1;
+    if (!ok)
+        e = makeDbError(DbErrorCode::SyntaxError,
+                        QStringLiteral("Syntax error in query expression 'Klass=%1'.").arg(Klass));
+    else
+        n = countRows(
+            dataSourceOf(m_cnstConn),
+            QStringLiteral("SELECT COUNT(*) FROM Viza WHERE StartNr>0 AND Klass=?1 AND StigID=?2"),
+            {klass, qlonglong(lStigID)}, e);
+    if (n < 0)
+        m_lastError = withSource(e, QStringLiteral("fncCheckClass:"));
+    return n;
+}
+
+long clsDB::fncIncMDBTrans() {
+    DbError e;
+    long r = -1;
+    if (DbLease db = connect(dataSourceOf(m_cnstConn), e))
+        r = ChangeApply::incrementCounter(*db, e);
+    else
+        r = e.number;
+    if (r != 0)
+        m_lastError = withSource(e, QStringLiteral("fncIncMDBTrans:"));
+    return r;
+}
+
+namespace {
+
+// Runs a change on its own connection: the kind is checked before a connection is opened.
+template <typename Apply> long runChange(const QString& path, Apply apply, DbError& error) {
+    DbLease db = connect(path, error);
+    if (!db)
+        return error.number;
+    return apply(*db, error);
+}
+
+} // namespace
+
+long clsDB::fncEraseHunter(const QStringList& aFields) {
+    DbError e;
+    long r = -1;
+    if (aFields.value(0) != QLatin1String("del"))
+        e = makeDbError(-1, QStringLiteral("Not a \"del\" change."));
+    else
+        r = runChange(
+            dataSourceOf(m_cnstConn),
+            [&](DbConnection& db, DbError& err) { return ChangeApply::erase(db, aFields, err); },
+            e);
+    if (r != 0)
+        m_lastError = withSource(e, QStringLiteral("fncEraseHunter:"));
+    return r;
+}
+
+long clsDB::fncBatchUpdateDB(const QStringList& aFields) {
+    DbError e;
+    long r = -1;
+    const QString kind = aFields.value(0);
+    if (kind != QLatin1String("new") && kind != QLatin1String("upd"))
+        e = makeDbError(-1, QStringLiteral("Not a \"new\" or \"upd\" change."));
+    else
+        r = runChange(
+            dataSourceOf(m_cnstConn),
+            [&](DbConnection& db, DbError& err) {
+                return ChangeApply::batchUpdate(db, aFields, err);
+            },
+            e);
+    if (r != 0)
+        m_lastError = withSource(e, QStringLiteral("fncBatchUpdateDB:"));
+    return r;
+}
+
+clsDB::ApplyResult clsDB::fncApplyNumbered(const QStringList& aFields) {
+    ApplyResult result;
+    DbError e;
+    DbLease db = connect(dataSourceOf(m_cnstConn), e);
+    DbError begin = db ? db->run(QStringLiteral("BEGIN IMMEDIATE")) : e;
+    if (begin.isError()) {
+        result.change = result.counter = begin.number;
+        result.changeError = result.counterError = begin;
+        m_lastError = withSource(begin, QStringLiteral("fncApplyNumbered:"));
+        return result;
+    }
+    // The change is undone alone when it fails, so a failed change still counts as applied.
+    db->run(QStringLiteral("SAVEPOINT applychange"));
+    result.change = aFields.value(0) == QLatin1String("del")
+                        ? ChangeApply::erase(*db, aFields, result.changeError)
+                        : ChangeApply::batchUpdate(*db, aFields, result.changeError);
+    db->run(result.change == 0 ? QStringLiteral("RELEASE applychange")
+                               : QStringLiteral("ROLLBACK TO applychange"));
+    if (result.change != 0)
+        db->run(QStringLiteral("RELEASE applychange"));
+
+    result.counter = ChangeApply::incrementCounter(*db, result.counterError);
+    if (result.counter == 0) {
+        const DbError commit = db->run(QStringLiteral("COMMIT"));
+        if (commit.isError()) {
+            result.counter = commit.number;
+            result.counterError = commit;
+        }
+    }
+    if (result.counter != 0) {
+        db->run(QStringLiteral("ROLLBACK"));
+        m_lastError = withSource(result.counterError, QStringLiteral("fncApplyNumbered:"));
+    } else if (result.change != 0) {
+        m_lastError = withSource(result.changeError, QStringLiteral("fncApplyNumbered:"));
+    }
+    return result;
+}
+
+void clsDB::releaseFile(const QString& path) {
+    DbPool::releaseFile(path);
+}
+
+void clsDB::setCounterFailureForTest(long errorNumber) {
+    ChangeApply::setCounterFailure(errorNumber);
+}

@@ -1,0 +1,174 @@
+#include "data/updatableresult.h"
+
+#include "data/fieldvalue.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+QString quoted(const QString& name) {
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+DbError noCurrentRow() {
+    return makeDbError(DbErrorCode::NoCurrentRecord,
+                       QStringLiteral("Either BOF or EOF is True, or the current record has been "
+                                      "deleted."));
+}
+
+} // namespace
+
+std::unique_ptr<UpdatableResult> UpdatableResult::open(DbConnection& connection,
+                                                       const QString& table, const QString& where,
+                                                       const QVariantList& params, DbError& error) {
+    const TableInfo* info = connection.tableInfo(table, error);
+    if (!info)
+        return nullptr;
+    std::unique_ptr<UpdatableResult> result(new UpdatableResult(connection, info));
+    QString sql = QStringLiteral("SELECT rowid FROM ") + quoted(info->name);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    sql += QStringLiteral(" ORDER BY rowid");
+    sqlite3_stmt* s = connection.prepare(sql, error);
+    if (!s)
+        return nullptr;
+    StatementReset reset(s);
+    int rc = bindValues(s, params);
+    if (rc != SQLITE_OK) {
+        error = connection.errorFor(rc);
+        return nullptr;
+    }
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        result->m_keys.push_back(sqlite3_column_int64(s, 0));
+    if (rc != SQLITE_DONE) {
+        error = connection.errorFor(rc);
+        return nullptr;
+    }
+    return result;
+}
+
+const ColumnDef* UpdatableResult::column(const QString& name) const {
+    const int i = m_table->indexOf(name);
+    return i < 0 ? nullptr : &m_table->columns[size_t(i)];
+}
+
+QVariant UpdatableResult::field(const QString& name, DbError& error) {
+    const int i = m_table->indexOf(name);
+    if (i < 0) {
+        error = makeDbError(DbErrorCode::ItemNotFound,
+                            QStringLiteral("Item '%1' cannot be found in the collection "
+                                           "corresponding to the requested name.")
+                                .arg(name));
+        return QVariant();
+    }
+    const auto pending = m_pending.find(i);
+    if (pending != m_pending.end())
+        return pending->second;
+    if (m_adding)
+        return QVariant();
+    if (eof()) {
+        error = noCurrentRow();
+        return QVariant();
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1")
+                            .arg(quoted(m_table->columns[size_t(i)].name), quoted(m_table->name));
+    sqlite3_stmt* s = m_connection.prepare(sql, error);
+    if (!s)
+        return QVariant();
+    StatementReset reset(s);
+    sqlite3_bind_int64(s, 1, m_keys[m_current]);
+    if (sqlite3_step(s) != SQLITE_ROW) {
+        error = noCurrentRow();
+        return QVariant();
+    }
+    switch (sqlite3_column_type(s, 0)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(s, 0)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(s, 0));
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                                          sqlite3_column_bytes(s, 0)));
+    }
+}
+
+void UpdatableResult::addNew() {
+    m_pending.clear();
+    m_adding = true;
+}
+
+DbError UpdatableResult::setField(const QString& name, const QVariant& value) {
+    const int i = m_table->indexOf(name);
+    if (i < 0)
+        return makeDbError(DbErrorCode::ItemNotFound,
+                           QStringLiteral("Item '%1' cannot be found in the collection "
+                                          "corresponding to the requested name.")
+                               .arg(name));
+    if (!m_adding && eof())
+        return noCurrentRow();
+    QVariant converted;
+    const DbError e = convertFieldValue(m_table->columns[size_t(i)], value, converted);
+    if (e.isError())
+        return e;
+    m_pending[i] = converted;
+    return {};
+}
+
+DbError UpdatableResult::update() {
+    DbError error;
+    QVariantList values;
+    QStringList names;
+    for (const auto& [index, value] : m_pending) {
+        names << quoted(m_table->columns[size_t(index)].name);
+        values << value;
+    }
+    if (m_adding) {
+        QString sql;
+        if (names.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table->name));
+        } else {
+            QStringList marks;
+            for (int k = 1; k <= names.size(); ++k)
+                marks << QStringLiteral("?%1").arg(k);
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoted(m_table->name), names.join(QLatin1Char(',')),
+                           marks.join(QLatin1Char(',')));
+        }
+        m_pending.clear();
+        m_adding = false;
+        error = m_connection.run(sql, values);
+        if (error.isError())
+            return error;
+        m_keys.push_back(sqlite3_last_insert_rowid(m_connection.handle()));
+        m_current = m_keys.size() - 1;
+        return {};
+    }
+    if (eof()) {
+        m_pending.clear();
+        return noCurrentRow();
+    }
+    if (names.isEmpty())
+        return {};
+    QStringList sets;
+    for (int k = 0; k < names.size(); ++k)
+        sets << QStringLiteral("%1=?%2").arg(names[k]).arg(k + 1);
+    values << m_keys[m_current];
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3")
+                            .arg(quoted(m_table->name), sets.join(QLatin1Char(',')))
+                            .arg(values.size());
+    m_pending.clear();
+    return m_connection.run(sql, values);
+}
+
+DbError UpdatableResult::deleteCurrent() {
+    if (eof())
+        return noCurrentRow();
+    const DbError e =
+        m_connection.run(QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quoted(m_table->name)),
+                         {m_keys[m_current]});
+    if (!e.isError())
+        m_keys.erase(m_keys.begin() + long(m_current));
+    return e;
+}

@@ -1,0 +1,296 @@
+#include "dbfixture.h"
+
+#include "data/dberror.h"
+
+#include <QFile>
+
+namespace {
+const QString kEnd = QStringLiteral("*END");
+QString byNr(int nr, int stig) {
+    return QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND StigID=%2").arg(nr).arg(stig);
+}
+} // namespace
+
+class TestClsDB : public QObject {
+    Q_OBJECT
+private slots:
+    void selectGivesDetachedSnapshots();
+    void checkNrAndCheckClassCount();
+    void checkNrReportsEngineErrors();
+    void incMDBTransRaisesCounter();
+    void eraseHunterNeedsExactlyOneRow();
+    void batchUpdateAddsAndUpdates();
+    void batchUpdateConvertsAndCuts();
+    void batchUpdateStopsOnBadPair_data();
+    void batchUpdateStopsOnBadPair();
+    void refusesStatementsNotWrittenByProgram_data();
+    void refusesStatementsNotWrittenByProgram();
+    void selectMDBRefusesForeignFiles();
+    void applyNumberedIsAllOrNothing();
+    void releasedFileCanBeReplaced();
+};
+
+void TestClsDB::selectGivesDetachedSnapshots() {
+    DbFixture f;
+    QVERIFY(!f.db.fncSelect(QStringLiteral("SELECT * FROM Nowhere")));
+    QCOMPARE(f.db.lastError().number, DbErrorCode::MissingTable);
+    QVERIFY(f.db.lastError().source.startsWith(QLatin1String("fncSelect:")));
+
+    auto none = f.db.fncSelect(QStringLiteral("SELECT * FROM Viza WHERE StartNr=99"));
+    QVERIFY(none && none->isOpen());
+    QCOMPARE(none->recordCount(), 0);
+    QCOMPARE(none->columnCount(), 55);
+    QCOMPARE(none->column(none->columnIndex(QStringLiteral("Namn"))).type, Snapshot::TypeText);
+    QCOMPARE(none->column(none->columnIndex(QStringLiteral("Ptotalt"))).definedSize, 10);
+    QCOMPARE(none->column(none->columnIndex(QStringLiteral("StartNr"))).type,
+             Snapshot::TypeSmallInt);
+
+    QCOMPARE(f.addShooter(5, 1, QStringLiteral("Anna")), 0L);
+    auto rows = f.db.fncSelect(QStringLiteral("SELECT Namn AS N, StartNr FROM Viza"));
+    f.addShooter(6, 1, QStringLiteral("Bo")); // a snapshot does not see later changes
+    QCOMPARE(rows->recordCount(), 1);
+    QCOMPARE(rows->field(QStringLiteral("n")).toString(), QStringLiteral("Anna"));
+    QCOMPARE(rows->value(0, QStringLiteral("StartNr")).toInt(), 5);
+
+    // A statement without rows gives a closed result.
+    auto deleted = f.db.fncSelect(QStringLiteral("DELETE * FROM Viza WHERE StartNr=?"), {6});
+    QVERIFY(deleted && !deleted->isOpen());
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 1);
+}
+
+void TestClsDB::checkNrAndCheckClassCount() {
+    DbFixture f;
+    QCOMPARE(f.addShooter(12, 1, QStringLiteral("A"), 3), 0L);
+    QCOMPARE(f.addShooter(12, 2, QStringLiteral("A"), 3), 0L);
+    QCOMPARE(f.addShooter(13, 1, QStringLiteral("B"), 3), 0L);
+    QCOMPARE(f.addShooter(0, 1, QStringLiteral("No number"), 3), 0L);
+
+    QCOMPARE(f.db.fncCheckNr(12, -1), 2L);
+    QCOMPARE(f.db.fncCheckNr(12, 2), 1L);
+    QCOMPARE(f.db.fncCheckNr(QStringLiteral("12abc"), 1), 1L); // leading number counts
+    QCOMPARE(f.db.fncCheckNr(QStringLiteral("x"), 1), 1L);     // no number: 0
+    QCOMPARE(f.db.fncCheckNr(14, -1), 0L);
+    QCOMPARE(f.db.fncCheckClass(QStringLiteral("3"), 1), 2L); // start number 0 left out
+    QCOMPARE(f.db.fncCheckClass(QStringLiteral("4"), 1), 0L);
+}
+
+void TestClsDB::checkNrReportsEngineErrors() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing.MDB"));
+    clsDB db(clsDB::connectionString(path));
+    QCOMPARE(db.fncCheckNr(1, 1), -1L);
+    QVERIFY(db.lastError().source.startsWith(QLatin1String("fncCheckNr:")));
+    QVERIFY(!QFile::exists(path)); // opening never makes a file
+    QCOMPARE(db.fncCheckClass(QStringLiteral("2"), 1), -1L);
+    QVERIFY(db.lastError().source.startsWith(QLatin1String("fncCheckClass:")));
+}
+
+void TestClsDB::incMDBTransRaisesCounter() {
+    DbFixture f;
+    QCOMPARE(f.db.fncIncMDBTrans(), 0L);
+    QCOMPARE(f.db.fncIncMDBTrans(), 0L);
+    QCOMPARE(f.one(QStringLiteral("SELECT Nr FROM Trans")).toInt(), 2);
+    f.db.fncSelect(QStringLiteral("DELETE * FROM Trans"));
+    QCOMPARE(f.db.fncIncMDBTrans(), DbErrorCode::NoCurrentRecord);
+}
+
+void TestClsDB::eraseHunterNeedsExactlyOneRow() {
+    DbFixture f;
+    f.addShooter(7, 1, QStringLiteral("A"));
+    f.db.fncBatchUpdateDB({QStringLiteral("new"), QStringLiteral("SELECT * FROM Viza WHERE 1=0"),
+                           QStringLiteral("StartNr"), QStringLiteral("7"), QStringLiteral("StigID"),
+                           QStringLiteral("1"), kEnd});
+    QCOMPARE(f.db.fncEraseHunter({QStringLiteral("del"), byNr(7, 1), kEnd}), -2L);
+    QCOMPARE(f.db.fncEraseHunter({QStringLiteral("del"), byNr(8, 1), kEnd}), -2L);
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 2);
+    QCOMPARE(f.db.fncEraseHunter({QStringLiteral("upd"), byNr(7, 1), kEnd}), -1L);
+
+    f.addShooter(9, 2, QStringLiteral("B"));
+    QCOMPARE(f.db.fncEraseHunter({QStringLiteral("del"), byNr(9, 2), kEnd}), 0L);
+    QCOMPARE(f.db.fncCheckNr(9, -1), 0L);
+}
+
+void TestClsDB::batchUpdateAddsAndUpdates() {
+    DbFixture f;
+    // A new row gets Ptotalt " " unless the change sets it.
+    QCOMPARE(f.addShooter(3, 1, QStringLiteral("Anna Svensson")), 0L);
+    QCOMPARE(f.one(QStringLiteral("SELECT Ptotalt FROM Viza")).toString(), QStringLiteral(" "));
+    // "new" on an existing row changes it, no second row.
+    QCOMPARE(
+        f.db.fncBatchUpdateDB({QStringLiteral("new"), byNr(3, 1), QStringLiteral("Ptotalt"),
+                               QStringLiteral("57"), QStringLiteral("TidUt"), QString(), kEnd}),
+        0L);
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 1);
+    QCOMPARE(f.one(QStringLiteral("SELECT Ptotalt FROM Viza")).toString(), QStringLiteral("57"));
+    QCOMPARE(f.one(QStringLiteral("SELECT TidUt FROM Viza")).toString(), QString());
+    // "upd" without a row changes nothing.
+    QCOMPARE(f.db.fncBatchUpdateDB({QStringLiteral("upd"), byNr(4, 1), QStringLiteral("Namn"),
+                                    QStringLiteral("X"), kEnd}),
+             -1L);
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 1);
+    // Trail settings.
+    QCOMPARE(f.db.fncBatchUpdateDB({QStringLiteral("upd"),
+                                    QStringLiteral("SELECT * FROM Stig WHERE StigID=1"),
+                                    QStringLiteral("MargV"), QStringLiteral("1,5"),
+                                    QStringLiteral("FontStrlR"), QStringLiteral("18"), kEnd}),
+             0L);
+    QCOMPARE(f.one(QStringLiteral("SELECT MargV FROM Stig")).toDouble(), 1.5);
+    QCOMPARE(f.db.fncBatchUpdateDB({QStringLiteral("new"),
+                                    QStringLiteral("SELECT * FROM Stig WHERE StigID=2"),
+                                    QStringLiteral("StigID"), QStringLiteral("2"),
+                                    QStringLiteral("Vodorave"), QStringLiteral("Blå"), kEnd}),
+             0L);
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Stig")), 2);
+    QCOMPARE(f.db.fncBatchUpdateDB(
+                 {QStringLiteral("req"), QStringLiteral("PC1"), QStringLiteral("1"), kEnd}),
+             -1L);
+}
+
+void TestClsDB::batchUpdateConvertsAndCuts() {
+    DbFixture f;
+    const QString longName(60, QLatin1Char('a'));
+    QCOMPARE(f.db.fncBatchUpdateDB(
+                 {QStringLiteral("new"), QStringLiteral("SELECT * FROM Viza WHERE 1=0"),
+                  QStringLiteral("Namn"), longName, QStringLiteral("P1"), QStringLiteral("10X9"),
+                  QStringLiteral("Plista"), QStringLiteral("abc"), QStringLiteral("Klass"),
+                  QStringLiteral(" 12 "), QStringLiteral("StartNr"), QStringLiteral("8x"), kEnd}),
+             0L);
+    auto row = f.db.fncSelect(QStringLiteral("SELECT * FROM Viza"));
+    QCOMPARE(row->field(QStringLiteral("Namn")).toString(), longName.left(50));
+    QCOMPARE(row->field(QStringLiteral("P1")).toString(), QStringLiteral("10X"));
+    QCOMPARE(row->field(QStringLiteral("Plista")), QVariant(0));
+    QCOMPARE(row->field(QStringLiteral("Klass")), QVariant(12));
+    QCOMPARE(row->field(QStringLiteral("StartNr")), QVariant(8));
+}
+
+void TestClsDB::batchUpdateStopsOnBadPair_data() {
+    QTest::addColumn<QStringList>("pairs");
+    QTest::addColumn<long>("error");
+    QTest::newRow("missing column") << QStringList{QStringLiteral("Namn"), QStringLiteral("A"),
+                                                   QStringLiteral("Nope"), QStringLiteral("1")}
+                                    << DbErrorCode::ItemNotFound;
+    QTest::newRow("empty name") << QStringList{QStringLiteral("Namn"), QString()}
+                                << DbErrorCode::ZeroLengthText;
+    QTest::newRow("16-bit range") << QStringList{QStringLiteral("StartNr"), QStringLiteral("40000")}
+                                  << DbErrorCode::NumericOverflow;
+}
+
+void TestClsDB::batchUpdateStopsOnBadPair() {
+    QFETCH(QStringList, pairs);
+    QFETCH(long, error);
+    DbFixture f;
+    QStringList fields{QStringLiteral("new"), QStringLiteral("SELECT * FROM Viza WHERE 1=0")};
+    fields << pairs << kEnd;
+    QCOMPARE(f.db.fncBatchUpdateDB(fields), error);
+    QVERIFY(!f.db.lastError().description.isEmpty());
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 0);
+}
+
+void TestClsDB::refusesStatementsNotWrittenByProgram_data() {
+    QTest::addColumn<QStringList>("fields");
+    const QString n = QStringLiteral("new");
+    const QString d = QStringLiteral("del");
+    const QString namn = QStringLiteral("Namn");
+    QTest::newRow("stacked statement")
+        << QStringList{n, QStringLiteral("SELECT * FROM Viza WHERE 1=1; DROP TABLE Viza"), namn,
+                       QStringLiteral("x"), kEnd};
+    QTest::newRow("delete statement") << QStringList{d, QStringLiteral("DELETE FROM Viza"), kEnd};
+    QTest::newRow("or condition") << QStringList{
+        d, QStringLiteral("SELECT * FROM Viza WHERE StartNr=1 OR 1=1 AND StigID=1"), kEnd};
+    QTest::newRow("all rows") << QStringList{d, QStringLiteral("SELECT * FROM Viza"), kEnd};
+    QTest::newRow("subquery") << QStringList{
+        n, QStringLiteral("SELECT * FROM Viza WHERE StartNr=(SELECT 1) AND StigID=1"), namn,
+        QStringLiteral("x"), kEnd};
+    QTest::newRow("text number") << QStringList{
+        n, QStringLiteral("SELECT * FROM Viza WHERE StartNr='1' AND StigID=1"), namn,
+        QStringLiteral("x"), kEnd};
+    QTest::newRow("other table") << QStringList{
+        n, QStringLiteral("SELECT * FROM Trans WHERE StigID=1"), QStringLiteral("Nr"),
+        QStringLiteral("0"), kEnd};
+    QTest::newRow("number too large")
+        << QStringList{d, QStringLiteral("SELECT * FROM Stig WHERE StigID=99999999999"), kEnd};
+    QTest::newRow("missing *END") << QStringList{n, byNr(1, 1), namn, QStringLiteral("x")};
+    QTest::newRow("odd pair") << QStringList{n, byNr(1, 1), namn, kEnd};
+}
+
+void TestClsDB::refusesStatementsNotWrittenByProgram() {
+    QFETCH(QStringList, fields);
+    DbFixture f;
+    f.addShooter(1, 1, QStringLiteral("Anna"));
+    const long r = fields[0] == QLatin1String("del") ? f.db.fncEraseHunter(fields)
+                                                     : f.db.fncBatchUpdateDB(fields);
+    QCOMPARE(r, -1L);
+    QVERIFY(!f.db.lastError().description.isEmpty());
+    const clsDB::ApplyResult applied = f.db.fncApplyNumbered(fields);
+    QCOMPARE(applied.change, -1L);
+    QCOMPARE(applied.counter, 0L); // the transaction still counts as done
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza WHERE Namn='Anna'")), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 1);
+}
+
+void TestClsDB::selectMDBRefusesForeignFiles() {
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.MDB"));
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Standard notes, not a database\n");
+    file.close();
+    clsDB db;
+    QVERIFY(!db.fncSelectMDB(QStringLiteral("SELECT * FROM Stig"), text));
+    QCOMPARE(db.lastError().number, DbErrorCode::NotADatabase);
+    QVERIFY(!db.fncSelectMDB(QStringLiteral("SELECT * FROM Stig"),
+                             dir.filePath(QStringLiteral("none.MDB"))));
+    QCOMPARE(db.lastError().number, DbErrorCode::FileNotFound);
+
+    DbFixture f;
+    auto stig = db.fncSelectMDB(QStringLiteral("SELECT * FROM Stig"), f.path);
+    QVERIFY(stig && stig->recordCount() == 1);
+}
+
+void TestClsDB::applyNumberedIsAllOrNothing() {
+    DbFixture f;
+    const clsDB::ApplyResult ok = f.db.fncApplyNumbered(
+        {QStringLiteral("new"), byNr(1, 1), QStringLiteral("Namn"), QStringLiteral("Anna"), kEnd});
+    QCOMPARE(ok.change, 0L);
+    QCOMPARE(ok.counter, 0L);
+    QCOMPARE(f.one(QStringLiteral("SELECT Nr FROM Trans")).toInt(), 1);
+
+    // A change that fails still moves the counter on.
+    const clsDB::ApplyResult failed = f.db.fncApplyNumbered(
+        {QStringLiteral("upd"), byNr(2, 1), QStringLiteral("Namn"), QStringLiteral("Bo"), kEnd});
+    QCOMPARE(failed.change, -1L);
+    QCOMPARE(failed.counter, 0L);
+    QCOMPARE(f.one(QStringLiteral("SELECT Nr FROM Trans")).toInt(), 2);
+
+    // When the counter cannot be raised nothing is kept.
+    clsDB::setCounterFailureForTest(DbErrorCode::EngineFailure);
+    const clsDB::ApplyResult rolledBack = f.db.fncApplyNumbered(
+        {QStringLiteral("new"), byNr(3, 1), QStringLiteral("Namn"), QStringLiteral("Cilla"), kEnd});
+    const clsDB::ApplyResult noDelete =
+        f.db.fncApplyNumbered({QStringLiteral("del"), byNr(1, 1), kEnd});
+    clsDB::setCounterFailureForTest(0);
+    QCOMPARE(rolledBack.change, 0L);
+    QCOMPARE(rolledBack.counter, DbErrorCode::EngineFailure);
+    QCOMPARE(noDelete.counter, DbErrorCode::EngineFailure);
+    QCOMPARE(f.one(QStringLiteral("SELECT Nr FROM Trans")).toInt(), 2);
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 1);
+    QCOMPARE(f.db.fncCheckNr(3, 1), 0L);
+}
+
+void TestClsDB::releasedFileCanBeReplaced() {
+    DbFixture f;
+    f.addShooter(1, 1, QStringLiteral("Anna"));
+    clsDB::releaseFile(f.path);
+    // Moved aside with its log folded in: the moved file holds the row.
+    const QString moved = f.dir.filePath(QStringLiteral("Backup.MDB"));
+    QVERIFY(QFile::rename(f.path, moved));
+    QCOMPARE(clsDB().fncSelectMDB(QStringLiteral("SELECT * FROM Viza"), moved)->recordCount(), 1);
+    clsDB::releaseFile(moved);
+    NewDatabaseValues v;
+    v.version = QStringLiteral("2.1.150");
+    QCOMPARE(f.db.fncCreateMDB(f.path, v), 0L);
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 0);
+}
+
+QTEST_GUILESS_MAIN(TestClsDB)
+#include "tst_clsdb.moc"
