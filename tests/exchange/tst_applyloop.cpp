@@ -1,0 +1,153 @@
+#include "competition.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testutil;
+
+// The apply tick on one server instance whose numbered files the test writes itself.
+class TstApplyLoop : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> tmp;
+    std::unique_ptr<Competition> comp;
+    std::unique_ptr<Instance> srv;
+
+    QString folder(const QString& name) const { return comp->serverFolder + "/" + name; }
+    void number(long n, const QStringList& fields) {
+        writeFields(folder(QString::number(n) + ".trans"), fields);
+    }
+    void setFolderCounter(long c) {
+        writeFields(folder("current.trans"),
+                    {QString::number(c), QString::number(srv->ex->lUniqueNr), "2.1.150", "*END"});
+        srv->ex->lCurrentTrans = c;
+    }
+
+private slots:
+    void initTestCase() { prepareTestRuntime(); }
+    void init() {
+        tmp = std::make_unique<QTemporaryDir>();
+        comp = std::make_unique<Competition>(tmp->path());
+        srv = comp->server();
+        srv->ex->subLoadDB();
+        QVERIFY(srv->ex->bDBOK);
+    }
+
+    void appliesEveryKindAndLogsFailures() {
+        number(0, newShooter(12, 1, "Anna Ek"));
+        number(1, newShooter(12, 1, "Anna Ek-Berg")); // same row: updated, not added
+        number(2, {"upd", "SELECT * FROM Viza WHERE StartNr=99 AND StigID=1", "Namn", "X", "*END"});
+        number(3, newShooter(0, 1, "Utan Nr"));
+        number(4, newShooter(0, 1, "Utan Nr Två"));
+        number(5, {"del", "SELECT * FROM Viza WHERE StartNr=0 AND StigID=1", "*END"});
+        number(6,
+               {"new", "SELECT * FROM Viza WHERE StartNr=12 AND StigID=1", "Okänd", "1", "*END"});
+        number(7, {"upd", "SELECT * FROM Stig WHERE StigID=1", "MargV", "1.5", "*END"});
+        setFolderCounter(8);
+        srv->ex->TimerWriteDB_Timer();
+
+        QCOMPARE(srv->localCounter(), 8L);
+        QCOMPARE(srv->rows(), (QStringList{"|1|2|Utan Nr|Jägarna| |", "|1|2|Utan Nr Två|Jägarna| |",
+                                           "12|1|2|Anna Ek-Berg|Jägarna| |"}));
+        QCOMPARE(srv->view.dbn, QStringLiteral("Upd:7"));
+        QCOMPARE(srv->view.trailChanges, 1);
+        QVERIFY(srv->view.traces.contains(QStringLiteral(" [TimerWriteDB_Timer] Stigändring.")));
+
+        const QStringList log = srv->log();
+        const QString two = folder("2.trans"), five = folder("5.trans"), six = folder("6.trans");
+        auto has = [&](const QString& start, const QString& file) {
+            for (const QString& l : log)
+                if (l.startsWith(start) &&
+                    l.endsWith("trans '" + QFileInfo(file).absoluteFilePath() +
+                               "' [TimerWriteDB.Timer]"))
+                    return true;
+            return false;
+        };
+        QVERIFY(has(QStringLiteral("Kunde inte uppdatera MDB, fel -1 ("), two));
+        QVERIFY(has(QStringLiteral("Kunde inte radera skytt, fel -2 ("), five));
+        QVERIFY(has(QStringLiteral("Kunde inte uppdatera MDB, fel "), six));
+        QVERIFY(srv->view.status.contains(QStringLiteral(" fel ")));
+        QVERIFY(srv->view.status.endsWith("6.trans' [TimerWriteDB.Timer]"));
+
+        // Local counter ahead of the folder: nothing to do.
+        setFolderCounter(7);
+        const int lines = srv->log().size();
+        srv->ex->TimerWriteDB_Timer();
+        QCOMPARE(srv->localCounter(), 8L);
+        QCOMPARE(srv->log().size(), lines);
+    }
+
+    void missingCounterFileOnlyTraces() {
+        QFile::remove(folder("current.trans"));
+        srv->ex->TimerWriteDB_Timer();
+        QVERIFY(srv->view.traces.last().startsWith(
+            QStringLiteral(" [TimerWriteDB_Timer] Kan inte läsa: ")));
+        QCOMPARE(srv->localCounter(), 0L);
+    }
+
+    // A numbered file that cannot be read: retried after each restored contact, skipped on the
+    // fourth failure in a row. The file after it gets its own four tries.
+    void unreadableFileIsSkippedOnFourthFailure() {
+        number(0, newShooter(1, 1, "Ett"));
+        number(3, newShooter(3, 1, "Tre"));
+        setFolderCounter(4); // 1.trans and 2.trans are missing
+        for (int attempt = 1; attempt <= 4; ++attempt) {
+            srv->ex->TimerWriteDB_Timer();
+            QVERIFY(srv->ex->bLostConn);
+            QCOMPARE(srv->view.startNrInterval, 60000);
+            QCOMPARE(srv->localCounter(), attempt < 4 ? 1L : 2L);
+            srv->ex->TimerWriteDB_Timer(); // rests while contact is lost
+            srv->ex->TimerStartNr_Timer(); // a quick look restores it
+            QVERIFY(!srv->ex->bLostConn);
+            QCOMPARE(srv->view.startNrInterval, 1000);
+        }
+        const QString one = QFileInfo(folder("1.trans")).absoluteFilePath();
+        QStringList log = srv->log();
+        QCOMPARE(log.count(QStringLiteral(
+                     "För många fel i samma trans. Hoppar över transen. [TimerWriteDB.Timer]")),
+                 1);
+        QCOMPARE(
+            log.filter(QStringLiteral("Kunde inte läsa '") + one + QStringLiteral("', fel -1 ("))
+                .size(),
+            4);
+        QVERIFY(srv->view.status.contains("1.trans' [TimerWriteDB.Timer]"));
+
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            srv->ex->TimerWriteDB_Timer();
+            srv->ex->TimerStartNr_Timer();
+        }
+        QCOMPARE(srv->localCounter(), 2L); // 2.trans not skipped before its fourth failure
+        srv->ex->TimerWriteDB_Timer();
+        srv->ex->TimerStartNr_Timer();
+        srv->ex->TimerWriteDB_Timer();
+        QCOMPARE(srv->localCounter(), 4L);
+        QCOMPARE(srv->rows().size(), 2);
+        QCOMPARE(srv->ex->lLastErr, 0L);
+        QCOMPARE(srv->ex->lLastErrCount, 0L);
+    }
+
+    // The change and the raised counter are one: when the counter step fails, the change is
+    // not kept either, so the retry on the next tick cannot add the row a second time.
+    void failedCounterStepCannotDoubleARow() {
+        number(0, newShooter(0, 1, QStringLiteral("Bara En"))); // a "new" that always adds
+        number(1, newShooter(0, 1, QStringLiteral("Nästa")));
+        setFolderCounter(2);
+        clsDB::setCounterFailureForTest(3051);
+        srv->ex->TimerWriteDB_Timer();
+        clsDB::setCounterFailureForTest(0);
+        QCOMPARE(srv->localCounter(), 0L);
+        QVERIFY(srv->rows().isEmpty());
+        QVERIFY(srv->log().last().startsWith(
+            QStringLiteral("Kunde inte öka transaktionsräknare i MDB, fel 3051 (")));
+        QVERIFY(srv->view.traces.last().startsWith(QStringLiteral(
+            " [TimerWriteDB_Timer] Kunde inte öka transaktionsräknare i MDB, fel 3051 (")));
+
+        srv->ex->TimerWriteDB_Timer();
+        QCOMPARE(srv->localCounter(), 2L);
+        QCOMPARE(srv->rows(), (QStringList{"|1|2|Bara En|Jägarna| |", "|1|2|Nästa|Jägarna| |"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstApplyLoop)
+#include "tst_applyloop.moc"

@@ -1,0 +1,148 @@
+#include "competition.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testutil;
+
+// A server and desks over one database folder, every timer driven by hand.
+class TstCompetition : public QObject {
+    Q_OBJECT
+
+    static void tickAll(const std::vector<Instance*>& all, int rounds) {
+        for (int i = 0; i < rounds; ++i)
+            for (Instance* in : all) {
+                in->ex->TimerWriteDB_Timer();
+                in->ex->TimerStartNr_Timer();
+            }
+    }
+
+private slots:
+    void initTestCase() { prepareTestRuntime(); }
+
+    void desksAndServerConverge() {
+        QTemporaryDir tmp;
+        Competition comp(tmp.path());
+        auto srv = comp.server();
+        auto d1 = comp.desk(QStringLiteral("DESK1"));
+        auto d2 = comp.desk(QStringLiteral("DESK2"));
+
+        // A desk that starts before the server waits silently.
+        d1->ex->subLoadDB();
+        QVERIFY(!d1->ex->bDBOK);
+        QVERIFY(d1->prompts.asked().isEmpty());
+
+        srv->ex->subLoadDB();
+        d1->ex->subLoadDB();
+        d2->ex->subLoadDB();
+        for (Instance* in : {srv.get(), d1.get(), d2.get()}) {
+            QVERIFY2(in->ex->bDBOK, qPrintable(in->ex->sComp));
+            QCOMPARE(in->ex->lUniqueNr, srv->ex->lUniqueNr);
+        }
+        QVERIFY(!d1->ex->bIsSrv);
+        QCOMPARE(d1->ex->dbDir(), QFileInfo(comp.serverFolder).absoluteFilePath());
+
+        // Everybody asks for a number and drops a change in the same moment.
+        d1->ex->lStigID = 1;
+        d2->ex->lStigID = 2;
+        for (Instance* in : {srv.get(), d1.get(), d2.get()})
+            in->ex->NyttNr();
+        QVERIFY(d1->drop(newShooter(0, 1, QStringLiteral("Utan Nummer"))));
+        QVERIFY(d2->drop(newShooter(0, 2, QStringLiteral("Också Utan"))));
+        const std::vector<Instance*> all{srv.get(), d1.get(), d2.get()};
+        tickAll(all, 2);
+
+        QSet<QString> numbers;
+        for (Instance* in : all) {
+            const QString nr = in->view.startNrText();
+            QVERIFY2(nr.toLong() > 0, qPrintable(in->ex->sComp + ": " + nr));
+            numbers.insert(nr);
+        }
+        QCOMPARE(numbers.size(), 3);
+
+        // Each registers its shooter under its number; desk 1 also removes one and scores one.
+        for (Instance* in : all) {
+            const long nr = in->view.startNrText().toLong();
+            QVERIFY(in->drop(
+                newShooter(nr, in->ex->lStigID, QStringLiteral("Skytt ") + in->ex->sComp)));
+            in->ex->lLastNr = nr;
+        }
+        const long n1 = d1->view.startNrText().toLong();
+        QVERIFY(
+            d1->drop({QStringLiteral("new"),
+                      QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND StigID=1").arg(n1),
+                      QStringLiteral("Ptotalt"), QStringLiteral("87"), QStringLiteral("*END")}));
+        tickAll(all, 2);
+        // Drop files are numbered in name order, not in time order: a removal is dropped once
+        // the shooter it removes has been seen.
+        QVERIFY(d2->drop({QStringLiteral("del"),
+                          QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND StigID=1")
+                              .arg(srv->view.startNrText()),
+                          QStringLiteral("*END")}));
+        tickAll(all, 2);
+
+        const QStringList expected = srv->rows();
+        QCOMPARE(expected.size(), 4); // two without number, two with (one removed)
+        QVERIFY(expected.join('\n').contains(QStringLiteral("|87|")));
+        QCOMPARE(d1->rows(), expected);
+        QCOMPARE(d2->rows(), expected);
+
+        // Seven changes were numbered; every instance has applied all of them.
+        QCOMPARE(fieldsOf(comp.serverFolder + "/current.trans").value(0), QStringLiteral("7"));
+        QCOMPARE(fieldsOf(comp.serverFolder + "/current.nr").value(0),
+                 QString::number(srv->ex->lStartNr));
+        QCOMPARE(srv->ex->lStartNr, 4L);
+        for (Instance* in : all)
+            QCOMPARE(in->localCounter(), 7L);
+        QVERIFY(filesIn(comp.serverFolder + "/RW").isEmpty());
+
+        // A desk that starts late replays everything from 0.trans.
+        auto late = comp.desk(QStringLiteral("DESK3"));
+        late->ex->subLoadDB();
+        QVERIFY(late->ex->bDBOK);
+        QCOMPARE(late->localCounter(), 0L);
+        late->ex->TimerWriteDB_Timer();
+        QCOMPARE(late->rows(), expected);
+        QCOMPARE(late->localCounter(), 7L);
+    }
+
+    void serverResetIsSeenByDesk() {
+        QTemporaryDir tmp;
+        Competition comp(tmp.path());
+        auto srv = comp.server();
+        auto desk = comp.desk(QStringLiteral("DESK1"));
+        srv->ex->subLoadDB();
+        desk->ex->subLoadDB();
+        QVERIFY(desk->drop(newShooter(5, 1, QStringLiteral("Före Nollställning"))));
+        tickAll({srv.get(), desk.get()}, 2);
+        QCOMPARE(desk->rows().size(), 1);
+        const long oldId = srv->ex->lUniqueNr;
+
+        // The server starts a new competition in the same folder.
+        srv->ex->BackupTrans();
+        srv->ex->subLoadDB();
+        QVERIFY(srv->ex->bDBOK);
+        QVERIFY(srv->ex->lUniqueNr != oldId);
+        QVERIFY(QFileInfo::exists(comp.serverFolder + "/TransBackup.1/0.trans"));
+        QVERIFY(srv->rows().isEmpty());
+
+        desk->ex->TimerWriteDB_Timer();
+        QVERIFY(desk->log().contains(QStringLiteral(
+            "Databasen nollställd på servern. Skapar nu en ny MDB-fil. [TimerWriteDB.Timer]")));
+        QVERIFY(desk->ex->bDBOK);
+        QCOMPARE(desk->ex->lUniqueNr, srv->ex->lUniqueNr);
+        QVERIFY(desk->rows().isEmpty());
+        QVERIFY(QFileInfo::exists(desk->ex->JaktDB + ".1.backup.mdb"));
+
+        // And carries on with the new competition.
+        QVERIFY(desk->drop(newShooter(1, 1, QStringLiteral("Efter"))));
+        tickAll({srv.get(), desk.get()}, 2);
+        QCOMPARE(desk->rows(), srv->rows());
+        QCOMPARE(desk->rows().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCompetition)
+#include "tst_competition.moc"
