@@ -1,0 +1,192 @@
+#include "competition.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testutil;
+
+namespace {
+// A clock that moves on by `step` seconds at every look, to stage a slow folder.
+class SteppingEnvironment : public TestEnvironment {
+public:
+    using TestEnvironment::TestEnvironment;
+    double step = 0;
+    double secondsSinceMidnight() const override {
+        const double v = base + moved;
+        moved += step;
+        return v;
+    }
+    double base = 43200;
+    mutable double moved = 0;
+};
+} // namespace
+
+// The desk's side of start numbers, with the server in the same process.
+class TstStartNr : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> tmp;
+    std::unique_ptr<Competition> comp;
+    std::unique_ptr<Instance> srv;
+    std::unique_ptr<Instance> desk;
+
+    QString request() const { return desk->ex->requestFile(); }
+    QString answer() const { return desk->ex->answerFile(); }
+    void registerShooter(long nr) {
+        QVERIFY(desk->drop(newShooter(nr, 1, QStringLiteral("Upptagen"))));
+        srv->ex->TimerWriteDB_Timer();
+        desk->ex->TimerWriteDB_Timer();
+        QCOMPARE(desk->ex->db().fncCheckNr(nr, -1), 1L);
+    }
+
+private slots:
+    void initTestCase() { prepareTestRuntime(); }
+    void init() {
+        tmp = std::make_unique<QTemporaryDir>();
+        comp = std::make_unique<Competition>(tmp->path());
+        srv = comp->server();
+        desk = comp->desk(QStringLiteral("DESK1"));
+        srv->ex->subLoadDB();
+        desk->ex->subLoadDB();
+        QVERIFY(desk->ex->bDBOK);
+        desk->ex->lStigID = 3;
+    }
+
+    void oneRequestThenTheNumberArrives() {
+        desk->ex->NyttNr();
+        desk->ex->NyttNr();
+        QCOMPARE(fieldsOf(request()), (QStringList{"req", "DESK1", "3", "*END"}));
+        QCOMPARE(desk->view.traces.last(),
+                 QStringLiteral(" [NyttNr] REQ-fil finns redan: ") + request());
+
+        desk->ex->TimerStartNr_Timer(); // no answer yet: nothing changes
+        QCOMPARE(desk->view.startNrText(), QString());
+
+        srv->ex->subChkServerData();
+        QVERIFY(!QFile::exists(request()));
+        desk->ex->TimerStartNr_Timer();
+        QCOMPARE(desk->view.startNrText(), QStringLiteral("1"));
+        QVERIFY(!QFile::exists(answer() + ".new"));
+        QVERIFY(QFile::exists(answer())); // overwritten by the next answer, never deleted here
+        QVERIFY(desk->view.traces.contains(
+            QStringLiteral(" [TimerStartNr_Timer] Nytt startnr finns.") + answer() + ".new"));
+    }
+
+    // An answer still lying in the folder: reused when free and not this desk's last number.
+    void lyingAnswer_data() {
+        QTest::addColumn<long>("lying");
+        QTest::addColumn<long>("lastNr");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<QString>("trace");
+        QTest::newRow("free, reused")
+            << 33L << 0L << false << false << " [NyttNr] Startnr är ej upptaget: 33";
+        QTest::newRow("free but this desk's last")
+            << 33L << 33L << false << true << " [NyttNr] Startnr är ej upptaget: 33";
+        QTest::newRow("taken") << 33L << 0L << true << true << " [NyttNr] Startnr var upptaget: 33";
+        QTest::newRow("zero") << 0L << 0L << false << true << " [NyttNr] Startnr: 0";
+    }
+    void lyingAnswer() {
+        QFETCH(long, lying);
+        QFETCH(long, lastNr);
+        QFETCH(bool, taken);
+        QFETCH(bool, asks);
+        QFETCH(QString, trace);
+        if (taken)
+            registerShooter(lying);
+        writeFields(answer(), {QString::number(lying), "*END"});
+        desk->ex->lLastNr = lastNr;
+        desk->ex->NyttNr();
+        QVERIFY(desk->view.traces.contains(trace));
+        QCOMPARE(QFile::exists(request()), asks);
+        if (!asks) {
+            QCOMPARE(desk->view.startNrText(), QStringLiteral("-"));
+            desk->ex->TimerStartNr_Timer();
+            QCOMPARE(desk->view.startNrText(), QString::number(lying));
+        }
+    }
+
+    void numberTakenMeanwhileAsksAgain() {
+        registerShooter(1);
+        srv->ex->lStartNr = 1; // the server hands out strictly from its counter
+        desk->ex->NyttNr();
+        srv->ex->subChkServerData();
+        desk->ex->TimerStartNr_Timer();
+        QCOMPARE(desk->view.startNrText(), QStringLiteral("-"));
+        QVERIFY(desk->view.traces.contains(
+            QStringLiteral(" [TimerStartNr_Timer] Startnr var redan använt! Begär nytt nr...")));
+        QVERIFY(QFile::exists(request()));
+        srv->ex->subChkServerData();
+        desk->ex->TimerStartNr_Timer();
+        QCOMPARE(desk->view.startNrText(), QStringLiteral("2"));
+    }
+
+    void missingAnswerOnlyTraces() {
+        desk->view.setStartNrText(QStringLiteral("-"));
+        desk->ex->TimerStartNr_Timer();
+        QCOMPARE(desk->view.startNrText(), QStringLiteral("-"));
+        QCOMPARE(desk->view.traces.last(),
+                 QStringLiteral(" [TimerStartNr_Timer] Hittade inte ") + answer());
+    }
+
+    void unwritableRequestIsLogged() {
+        QDir(comp->serverFolder + "/RW").removeRecursively();
+        desk->ex->NyttNr();
+        QVERIFY(desk->view.traces.last().startsWith(
+            QStringLiteral(" [NyttNr] Kunde inte skriva startnrbegäran! (ret:")));
+        QVERIFY(
+            desk->log().last().startsWith(QStringLiteral("Kunde inte skapa startnrbegäran, fel ")));
+        QVERIFY(desk->log().last().endsWith(QStringLiteral(") [NyttNr]")));
+    }
+
+    // How long the look into the folder took decides the contact state, tick by tick.
+    void contactMeasurement_data() {
+        QTest::addColumn<double>("base");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<QString>("runtime");
+        QTest::newRow("5.5 s: lost") << 43200.0 << 5.5 << true << "5.500000";
+        QTest::newRow("exactly 5 s: good") << 43200.0 << 5.0 << false << "5.000000";
+        QTest::newRow("across midnight: good") << 86399.5 << -86399.0 << false << "-86399.000000";
+    }
+    void contactMeasurement() {
+        QFETCH(double, base);
+        QFETCH(double, step);
+        QFETCH(bool, lost);
+        QFETCH(QString, runtime);
+        struct Runtime : RecordingView {
+            QString runtime;
+            void setRuntime(const QString& t) override { runtime = t; }
+        } view;
+        SteppingEnvironment env(tmp->path(), QStringLiteral("DESK9"));
+        env.settings().SaveSetting("DB", "Path", "//srv/JaktDB");
+        env.settings().SaveSetting("DB", "ShareRoot", tmp->path() + "/share");
+        ScriptedPrompts prompts;
+        Exchange ex(env, prompts, view);
+        ex.subLoadDB();
+        QVERIFY(ex.bDBOK);
+        env.base = base;
+        env.moved = 0;
+        env.step = step;
+        ex.TimerStartNr_Timer();
+        QCOMPARE(view.runtime, runtime);
+        QCOMPARE(ex.bLostConn, lost);
+        QCOMPARE(view.contactLost, lost);
+        QCOMPARE(view.startNrInterval, lost ? 60000 : 1000);
+        QCOMPARE(view.traces.contains(QStringLiteral(
+                     " [TimerStartNr_Timer] Tappade kontakt med server! Över 5 sek responstid.")),
+                 lost);
+        ex.NyttNr(); // no request while contact is lost
+        QCOMPARE(QFile::exists(ex.requestFile()), !lost);
+
+        env.step = 0.01; // the next quick look restores contact
+        ex.TimerStartNr_Timer();
+        QVERIFY(!ex.bLostConn);
+        QCOMPARE(view.startNrInterval, 1000);
+        QVERIFY(!view.contactLost);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStartNr)
+#include "tst_startnr.moc"
