@@ -250,6 +250,7 @@ public:
     QString timeNow() const; // "HH:MM"
     TrailRules trailRules() const;
     bool limitAccepted(const QString& text); // beep, limit message; true on OK
+    void regainActivation(); // after the waiting window, before focus moves
     bool bInputOK = true;
     CardEvents* m_cardEvents = nullptr;
     frmWait* m_wait = nullptr;

@@ -10,6 +10,8 @@
 #include "platform/vbtext.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +39,7 @@ void JaktMain::Combo1_KeyPress(int& KeyAscii) {
             m_exchange->NyttNr();
             if (!m_wait)
                 m_wait = new frmWait(this, *m_exchange, [this] {
+                    regainActivation();
                     if (Combo1->isVisible())
                         Combo1->setFocus(Qt::OtherFocusReason);
                     Picture1->setFocus(Qt::OtherFocusReason);
@@ -71,6 +74,16 @@ void JaktMain::Combo1_KeyPress(int& KeyAscii) {
         subEsc();
     }
     T = kComboDone;
+}
+
+void JaktMain::regainActivation() {
+    // The waiting window had the activation; focus moves count only in the active window.
+    if (isActiveWindow() || !isVisible())
+        return;
+    activateWindow();
+    QDeadlineTimer deadline(500);
+    while (!isActiveWindow() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 void JaktMain::Combo1_LostFocus() {

@@ -1,0 +1,244 @@
+#include "deskflow.h"
+
+#include "exchange/exchangeview.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+// The registration card driven from the keyboard: a new shooter from the resting state, the
+// start-number lookup across trails, and abandoning edits.
+class TestRegistration : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareTestRuntime(); }
+    void newShooterGetsNumberFromServer();
+    void lookupAcrossTrails();
+    void startNumberEntryEdges();
+    void escapeAbandonsEdits();
+};
+
+// A desk of a two-computer set-up: the server is a second instance over the same folder.
+void TestRegistration::newShooterGetsNumberFromServer() {
+    QTemporaryDir root;
+    const QString share = root.filePath(QStringLiteral("share"));
+    const QString folder = share + QStringLiteral("/SRV/JaktDB");
+
+    TestEnvironment srvEnv(root.path(), QStringLiteral("SRV"));
+    srvEnv.settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("Path"), folder);
+    ScriptedPrompts srvPrompts;
+    HeadlessView srvView;
+    Exchange server(srvEnv, srvPrompts, srvView);
+    server.subLoadDB();
+    QVERIFY(server.bDBOK && server.bIsSrv);
+
+    Desk desk(root.path(), QStringLiteral("DESK1"), QStringLiteral("//SRV/JaktDB"), share);
+    QVERIFY(desk.start());
+    QVERIFY(!desk.x().bIsSrv);
+    QCOMPARE(desk.focus(), desk.w->Picture1);
+    JaktMain& w = *desk.w;
+
+    // A letter at rest begins a new shooter; the number is asked for at once.
+    desk.type(QStringLiteral("a"));
+    QCOMPARE(desk.focus(), w.Txt2);
+    QCOMPARE(w.Txt2->text(), QStringLiteral("a"));
+    QVERIFY(!w.KeyPreview);
+    QVERIFY(QFile::exists(desk.x().requestFile()));
+
+    desk.type(QStringLiteral("nna o'NEIL"));
+    desk.enter();
+    QCOMPARE(w.Txt2->text(), QStringLiteral("Anna O'neil"));
+    QCOMPARE(desk.focus(), w.Txt3);
+    desk.enter(); // no address
+    desk.type(QStringLiteral("901 87 umeå"));
+    desk.enter();
+    desk.enter(); // no telephone
+    desk.type(QStringLiteral("umeå jvk"));
+    desk.enter();
+    QCOMPARE(desk.focus(), w.Combo1);
+    QCOMPARE(w.Txt3->text(), QStringLiteral("-"));
+    QCOMPARE(w.Txt4->text(), QStringLiteral("901 87 Umeå"));
+    QCOMPARE(w.Txt6->text(), QStringLiteral("UMEÅ JVK"));
+    desk.key(Qt::Key_Down); // the first class
+    QCOMPARE(w.Combo1->currentIndex(), 1);
+    QVERIFY(desk.edited());
+
+    // Enter before the number has come: the desk waits while the server answers.
+    QVERIFY(ValLong(w.Txt1->text()) < 1);
+    QTimer::singleShot(0, [&] {
+        server.TimerWriteDB_Timer();   // takes the request, writes the answer
+        desk.x().TimerStartNr_Timer(); // sees the marker
+        desk.x().TimerStartNr_Timer(); // takes the number
+    });
+    desk.prompts.answer(PromptAnswer::Yes);
+    desk.enter();
+    const long nr = ValLong(w.Txt1->text());
+    QVERIFY(nr >= 1);
+
+    // Leaving the list after the wait asks the save question.
+    QCOMPARE(desk.prompts.texts(),
+             QStringList{QStringLiteral("Ska Anna O'neil läggas till Gröna Stigen?")});
+    QCOMPARE(desk.prompts.asked().first().title, QStringLiteral("Registrering av ny skytt..."));
+    const QList<QStringList> saved = desk.dropped();
+    QCOMPARE(saved.size(), 1);
+    const QString n = QString::number(nr);
+    QCOMPARE(saved.first(),
+             (QStringList{"new",        "SELECT * FROM Viza WHERE StartNr=" + n + " AND StigID=1",
+                          "StartNr",    n,
+                          "Klass",      "2",
+                          "Namn",       "Anna O'neil",
+                          "Adress",     "-",
+                          "Postnummer", "901 87 Umeå",
+                          "Telefon",    "-",
+                          "Jaktklubb",  "UMEÅ JVK",
+                          "StigID",     "1",
+                          "TidIn",      "07:05",
+                          "*END"}));
+    QCOMPARE(w.lblTid->text(), QStringLiteral("07:05"));
+    QCOMPARE(w.lblStatus->text(), "Uppdaterade startnr " + n);
+    QCOMPARE(desk.x().lLastNr, nr);
+    QVERIFY(!desk.edited());
+    QCOMPARE(desk.focus(), w.Picture1);
+    QVERIFY(w.KeyPreview);
+
+    // The server numbers the change; both copies of the database get the name as typed.
+    server.TimerWriteDB_Timer();
+    desk.apply();
+    auto row = desk.x().db().fncSelect(QStringLiteral("SELECT Namn FROM Viza WHERE Namn=?"),
+                                       {QStringLiteral("Anna O'neil")});
+    QVERIFY(row);
+    QCOMPARE(row->recordCount(), 1);
+    QCOMPARE(server.db().fncCheckNr(nr, 1), 1L);
+    desk.type(n);
+    desk.enter();
+    QCOMPARE(w.Txt2->text(), QStringLiteral("Anna O'neil"));
+    QCOMPARE(w.lblTid->text(), QStringLiteral("07:05"));
+    QVERIFY(w.Sum[0]->isEnabled());
+}
+
+void TestRegistration::lookupAcrossTrails() {
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    setCompetition(desk, 4, 8, 0);
+    addShooter(desk, 3, 7, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:10"});
+    addShooter(desk, 2, 5, QStringLiteral("Per Al"), 2);
+    addShooter(desk, 3, 5, QStringLiteral("Per Al"), 2);
+
+    // Only on trail 3 of 4, from trail 1: the desk moves to trail 3 and shows it.
+    desk.type(QStringLiteral("7"));
+    QCOMPARE(desk.focus(), w.Txt1);
+    QCOMPARE(w.Txt1->text(), QStringLiteral("7"));
+    desk.enter();
+    QCOMPARE(desk.x().lStigID, 3L);
+    QCOMPARE(w.DBN->text(), QStringLiteral("Blåa Stigen"));
+    QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(w.Combo1->currentIndex(), 2);
+    QCOMPARE(w.lblTid->text(), QStringLiteral("08:10"));
+    QCOMPARE(desk.focus(), w.Picture1);
+    QVERIFY(!desk.edited());
+
+    // From trail 4 the search goes 1, 2, 3: trail 2 holds number 5 first.
+    desk.x().lStigID = 4;
+    desk.type(QStringLiteral("5"));
+    desk.enter();
+    QCOMPARE(desk.x().lStigID, 2L);
+    QCOMPARE(w.Txt2->text(), QStringLiteral("Per Al"));
+    // No check-in time and a class: the check-in button instead of the time.
+    QVERIFY(w.cmdTimeIn->isVisibleTo(&w));
+    QVERIFY(!w.Sum[0]->isEnabled());
+
+    // On no trail: the status says so, the card is empty, the trail stays.
+    desk.type(QStringLiteral("12345"));
+    desk.enter();
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Startnr 1234 finns inte i DB"));
+    QCOMPARE(desk.x().lStigID, 2L);
+    QCOMPARE(w.Txt1->text(), QString());
+    QCOMPARE(w.Txt2->text(), QString());
+    QVERIFY(w.KeyPreview);
+}
+
+void TestRegistration::startNumberEntryEdges() {
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3);
+    desk.type(QStringLiteral("7"));
+    desk.enter();
+    QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
+
+    // Into the field and out with nothing or letters: the previous number is back, no lookup.
+    for (const QString& typed : {QString(), QStringLiteral("ab")}) {
+        w.Txt1->setFocus();
+        QCOMPARE(w.Txt1->text(), QString());
+        desk.type(typed);
+        desk.enter();
+        QCOMPARE(w.Txt1->text(), QStringLiteral("7"));
+        QCOMPARE(desk.focus(), w.Picture1);
+        QVERIFY(w.KeyPreview);
+    }
+    // Escape keeps the card's own number.
+    desk.type(QStringLiteral("9"));
+    desk.escape();
+    QCOMPARE(w.Txt1->text(), QStringLiteral("7"));
+    QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
+
+    // A digit typed on an empty desk and taken back leaves the desk ready for the next key.
+    w.ClearTxt();
+    w.STxt1.clear();
+    desk.type(QStringLiteral("3"));
+    desk.key(Qt::Key_Backspace);
+    desk.enter();
+    QCOMPARE(desk.focus(), w.Picture1);
+    QVERIFY(w.KeyPreview);
+    desk.type(QStringLiteral("7"));
+    desk.enter();
+    QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
+}
+
+void TestRegistration::escapeAbandonsEdits() {
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3);
+    desk.type(QStringLiteral("7"));
+    desk.enter();
+
+    // Unedited: Escape reloads without a question.
+    w.Txt3->setFocus();
+    desk.escape();
+    QVERIFY(desk.prompts.asked().isEmpty());
+    QCOMPARE(desk.focus(), w.Picture1);
+
+    w.Txt3->setFocus();
+    desk.type(QStringLiteral("Nya vägen 2"));
+    QVERIFY(desk.edited());
+    desk.prompts.answer(PromptAnswer::No);
+    desk.escape();
+    QCOMPARE(desk.prompts.texts(),
+             QStringList{QStringLiteral("Vill du återställa alla förändringar?")});
+    const auto& asked = desk.prompts.asked().first();
+    QCOMPARE(asked.title, QStringLiteral("Varning!"));
+    QCOMPARE(asked.icon, PromptIcon::Exclamation);
+    QCOMPARE(asked.defaultButton, 2);
+    QCOMPARE(w.Txt3->text(), QStringLiteral("Nya vägen 2"));
+    QVERIFY(desk.edited());
+    QCOMPARE(desk.focus(), w.Txt3);
+
+    desk.prompts.answer(PromptAnswer::Yes);
+    desk.escape();
+    QCOMPARE(w.Txt3->text(), QStringLiteral("Storgatan 1"));
+    QCOMPARE(w.Txt1->text(), QStringLiteral("7"));
+    QVERIFY(!desk.edited());
+    QCOMPARE(desk.focus(), w.Picture1);
+    QVERIFY(desk.dropped().isEmpty());
+}
+
+QTEST_MAIN(TestRegistration)
+#include "tst_registration.moc"
