@@ -3,6 +3,7 @@
 #include "data/clsdb.h"
 #include "exchange/exchangeview.h"
 #include "platform/environment.h"
+#include "platform/paths.h"
 #include "platform/vbtext.h"
 
 #include <QFileInfo>
@@ -27,7 +28,8 @@ void Exchange::applyNumberedFiles() {
     if (bIsSrv)
         subChkServerData();
 
-    const QString currentTrans = dbFile(QStringLiteral("current.trans"));
+    const QString dir = dbDir(); // once per tick: it reads the settings store
+    const QString currentTrans = joinPath(dir, QStringLiteral("current.trans"));
     if (!QFileInfo::exists(currentTrans)) {
         m_view.trace(QStringLiteral(" [TimerWriteDB_Timer] Kan inte läsa: ") + currentTrans);
         return;
@@ -54,7 +56,7 @@ void Exchange::applyNumberedFiles() {
     const double deadline = std::round(m_env.secondsSinceMidnight() + 5);
     while (m_env.secondsSinceMidnight() < deadline && local < folderCounter) {
         fields.clear();
-        const QString file = dbFile(NumText(local) + QStringLiteral(".trans"));
+        const QString file = joinPath(dir, NumText(local) + QStringLiteral(".trans"));
         const long r = database.fncReadTrans(file, SepChar, fields);
         if (r != 0) {
             failedRead(database, file, r);

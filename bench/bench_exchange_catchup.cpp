@@ -1,0 +1,160 @@
+// A desk joins a competition whose folder already holds 20,000 numbered files (shooters,
+// check-ins, scores, settings) and replays them through its apply timer. In the same run: the
+// raw cost of reading those files and inserting their rows in one SQLite transaction.
+#include "data/clsdb.h"
+#include "exchange/exchange.h"
+#include "exchange/exchangeview.h"
+#include "exchange/transactionfile.h"
+#include "platform/settingsstore.h"
+#include "support/scriptedprompts.h"
+#include "support/testenvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <sqlite3.h>
+
+namespace {
+constexpr int kFiles = 20000;
+constexpr int kShooters = 6000;
+
+QString viza(int nr) {
+    return QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND StigID=1").arg(nr);
+}
+
+// File i of the competition: shooters first, then check-ins, scores and now and then settings.
+QStringList changeFor(int i) {
+    if (i < kShooters)
+        return {"new",        viza(i + 1),
+                "StartNr",    QString::number(i + 1),
+                "Klass",      "2",
+                "Namn",       QStringLiteral("Skytt %1").arg(i + 1),
+                "Adress",     "Skogsvägen 1",
+                "Postnummer", "123 45 Byn",
+                "Telefon",    "0123-45678",
+                "Jaktklubb",  "Östra JK",
+                "StigID",     "1",
+                "*END"};
+    const int nr = (i % kShooters) + 1;
+    if (i % 97 == 0)
+        return {"upd", "SELECT * FROM Stig WHERE StigID=1", "MargV", "1.2", "MargH", "1.4", "*END"};
+    if (i < 2 * kShooters)
+        return {"new", viza(nr), "TidIn", "09:30", "*END"};
+    QStringList f{"new", viza(nr), "Ptotalt", "87", "TidUt", "11:05", "Pskilje", "45"};
+    for (int p = 1; p <= 20; ++p)
+        f << QStringLiteral("P%1").arg(p) << QString::number(p % 11);
+    f << "Plista" << QString::number(87045) << "*END";
+    return f;
+}
+
+// Raw baseline: the same files read and their values written into a plain table, one
+// transaction, one prepared statement per column set.
+double rawBaseline(const QString& folder, const QString& dbFile) {
+    QElapsedTimer t;
+    t.start();
+    sqlite3* h = nullptr;
+    sqlite3_open(dbFile.toUtf8().constData(), &h);
+    QStringList cols{"StartNr", "Klass",     "Namn",    "Adress", "Postnummer",
+                     "Telefon", "Jaktklubb", "Ptotalt", "TidIn",  "TidUt",
+                     "Pskilje", "Plista",    "StigID",  "MargV",  "MargH"};
+    for (int p = 1; p <= 20; ++p)
+        cols << QStringLiteral("P%1").arg(p);
+    sqlite3_exec(h, ("CREATE TABLE Raw (Sel TEXT, " + cols.join(" TEXT, ") + " TEXT)").toUtf8(),
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    std::map<QString, sqlite3_stmt*> statements;
+    for (int i = 0; i < kFiles; ++i) {
+        const auto first =
+            TransactionFile::readFirstLine(folder + "/" + QString::number(i) + ".trans");
+        const QStringList f = first.line.split('\t');
+        QStringList names{"Sel"};
+        for (int k = 2; k + 1 < f.size(); k += 2)
+            names << f[k];
+        const QString key = names.join(',');
+        sqlite3_stmt*& st = statements[key];
+        if (!st) {
+            QStringList marks;
+            for (int k = 0; k < names.size(); ++k)
+                marks << "?";
+            sqlite3_prepare_v2(
+                h, ("INSERT INTO Raw (" + key + ") VALUES (" + marks.join(',') + ")").toUtf8(), -1,
+                &st, nullptr);
+        }
+        sqlite3_reset(st);
+        const QByteArray sel = f[1].toUtf8();
+        sqlite3_bind_text(st, 1, sel.constData(), int(sel.size()), SQLITE_TRANSIENT);
+        for (int k = 2, col = 2; k + 1 < f.size(); k += 2, ++col) {
+            const QByteArray v = f[k + 1].toUtf8();
+            sqlite3_bind_text(st, col, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        }
+        sqlite3_step(st);
+    }
+    for (auto& [k, st] : statements)
+        sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    return t.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString share = tmp.filePath("share");
+    const QString folder = share + "/srv/JaktDB";
+    QDir().mkpath(folder);
+
+    // The server makes the folder; its files are written here directly.
+    TestEnvironment srvEnv(tmp.path(), "SRV");
+    srvEnv.settings().SaveSetting("DB", "Path", folder);
+    ScriptedPrompts prompts;
+    HeadlessView srvView;
+    Exchange srv(srvEnv, prompts, srvView);
+    srv.subLoadDB();
+    clsDB files;
+    for (int i = 0; i < kFiles; ++i)
+        files.fncWriteTrans(folder + "/" + QString::number(i) + ".trans", "\t", changeFor(i));
+    files.fncWriteTrans(
+        folder + "/current.trans", "\t",
+        {QString::number(kFiles), QString::number(srv.lUniqueNr), "2.1.150", "*END"});
+
+    TestEnvironment deskEnv(tmp.path(), "DESK1");
+    deskEnv.settings().SaveSetting("DB", "Path", "//srv/JaktDB");
+    deskEnv.settings().SaveSetting("DB", "ShareRoot", share);
+    HeadlessView deskView;
+    Exchange desk(deskEnv, prompts, deskView);
+    desk.subLoadDB();
+    if (!desk.bDBOK) {
+        std::printf("desk could not load\n");
+        return 1;
+    }
+
+    QElapsedTimer t;
+    t.start();
+    int ticks = 0;
+    long nr = 0;
+    while (nr < kFiles && ticks < 1000) {
+        desk.TimerWriteDB_Timer();
+        ++ticks;
+        auto s = desk.db().fncSelect("SELECT Nr FROM Trans");
+        nr = s ? s->value(0, 0).toLongLong() : -1;
+        if (desk.bLostConn)
+            break;
+    }
+    const double replay = t.nsecsElapsed() / 1e9;
+    auto count = desk.db().fncSelect("SELECT COUNT(*) FROM Viza");
+    const double raw = rawBaseline(folder, tmp.filePath("raw.db"));
+
+    std::printf("catch-up of %d numbered files: %.2f s in %d ticks = %.0f transactions/s "
+                "(counter %ld, Viza rows %lld)\n",
+                kFiles, replay, ticks, kFiles / replay, nr,
+                count ? count->value(0, 0).toLongLong() : -1);
+    std::printf("raw read + insert in one SQLite transaction: %.2f s = %.0f rows/s\n", raw,
+                kFiles / raw);
+    std::printf("replay / raw = %.2f (target <= 3, and >= 5000 transactions/s)\n", replay / raw);
+    return nr == kFiles ? 0 : 1;
+}
