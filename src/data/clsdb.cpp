@@ -34,7 +34,7 @@ std::unique_ptr<Snapshot> selectOn(const QString& path, const QString& sql,
 } // namespace
 
 clsDB::clsDB(QString cnstConn, Prompts* prompts)
-    : m_cnstConn(std::move(cnstConn)), m_prompts(prompts) {}
+    : m_cnstConn(std::move(cnstConn)), m_path(dataSourceOf(m_cnstConn)), m_prompts(prompts) {}
 
 QString clsDB::connectionString(const QString& path) {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;"
@@ -44,7 +44,7 @@ QString clsDB::connectionString(const QString& path) {
 
 std::unique_ptr<Snapshot> clsDB::fncSelect(const QString& SQL, const QVariantList& params) {
     DbError e;
-    auto s = selectOn(dataSourceOf(m_cnstConn), SQL, params, e);
+    auto s = selectOn(m_path, SQL, params, e);
     if (!s)
         m_lastError = withSource(e, QStringLiteral("fncSelect:"));
     return s;
@@ -86,9 +86,9 @@ long clsDB::checkNr(const QVariant& startNr, long lStigID) {
     DbError e;
     const long n =
         lStigID == -1
-            ? countRows(dataSourceOf(m_cnstConn),
-                        QStringLiteral("SELECT COUNT(*) FROM Viza WHERE StartNr=?1"), {startNr}, e)
-            : countRows(dataSourceOf(m_cnstConn),
+            ? countRows(m_path, QStringLiteral("SELECT COUNT(*) FROM Viza WHERE StartNr=?1"),
+                        {startNr}, e)
+            : countRows(m_path,
                         QStringLiteral("SELECT COUNT(*) FROM Viza WHERE StartNr=?1 AND StigID=?2"),
                         {startNr, qlonglong(lStigID)}, e);
     if (n < 0)
@@ -107,7 +107,7 @@ long clsDB::fncCheckClass(const QString& Klass, long lStigID) {
                         QStringLiteral("Syntax error in query expression 'Klass=%1'.").arg(Klass));
     else
         n = countRows(
-            dataSourceOf(m_cnstConn),
+            m_path,
             QStringLiteral("SELECT COUNT(*) FROM Viza WHERE StartNr>0 AND Klass=?1 AND StigID=?2"),
             {klass, qlonglong(lStigID)}, e);
     if (n < 0)
@@ -118,7 +118,7 @@ long clsDB::fncCheckClass(const QString& Klass, long lStigID) {
 long clsDB::fncIncMDBTrans() {
     DbError e;
     long r = -1;
-    if (DbLease db = connect(dataSourceOf(m_cnstConn), e))
+    if (DbLease db = connect(m_path, e))
         r = ChangeApply::incrementCounter(*db, e);
     else
         r = e.number;
@@ -146,7 +146,7 @@ long clsDB::fncEraseHunter(const QStringList& aFields) {
         e = makeDbError(-1, QStringLiteral("Not a \"del\" change."));
     else
         r = runChange(
-            dataSourceOf(m_cnstConn),
+            m_path,
             [&](DbConnection& db, DbError& err) { return ChangeApply::erase(db, aFields, err); },
             e);
     if (r != 0)
@@ -162,7 +162,7 @@ long clsDB::fncBatchUpdateDB(const QStringList& aFields) {
         e = makeDbError(-1, QStringLiteral("Not a \"new\" or \"upd\" change."));
     else
         r = runChange(
-            dataSourceOf(m_cnstConn),
+            m_path,
             [&](DbConnection& db, DbError& err) {
                 return ChangeApply::batchUpdate(db, aFields, err);
             },
@@ -175,7 +175,7 @@ long clsDB::fncBatchUpdateDB(const QStringList& aFields) {
 clsDB::ApplyResult clsDB::fncApplyNumbered(const QStringList& aFields) {
     ApplyResult result;
     DbError e;
-    DbLease db = connect(dataSourceOf(m_cnstConn), e);
+    DbLease db = connect(m_path, e);
     DbError begin = db ? db->run(QStringLiteral("BEGIN IMMEDIATE")) : e;
     if (begin.isError()) {
         result.change = result.counter = begin.number;

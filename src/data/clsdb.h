@@ -89,6 +89,7 @@ private:
     long checkNr(const QVariant& startNr, long lStigID);
 
     QString m_cnstConn;
+    QString m_path; // the file m_cnstConn names
     Prompts* m_prompts;
     DbError m_lastError;
 };

@@ -105,8 +105,17 @@ DbConnection::DbConnection(sqlite3* db, QString path) : m_db(db), m_path(std::mo
     fileIdentity(m_path, m_device, m_inode);
 }
 
+TableInfo::~TableInfo() {
+    for (auto* group : {&inserts, &updates})
+        for (sqlite3_stmt* st : std::as_const(*group))
+            sqlite3_finalize(st);
+    for (sqlite3_stmt* st : std::as_const(selects))
+        sqlite3_finalize(st);
+}
+
 DbConnection::~DbConnection() {
     clearStatements();
+    m_tables.clear();
     if (m_db)
         sqlite3_close_v2(m_db);
 }
@@ -114,6 +123,24 @@ DbConnection::~DbConnection() {
 void DbConnection::trimStatements() {
     if (m_statements.size() >= kStatementCacheLimit)
         clearStatements();
+    for (const auto& table : std::as_const(m_tables))
+        if (table->inserts.size() + table->updates.size() + table->selects.size() >=
+            kStatementCacheLimit) {
+            m_tables.clear(); // read again, with fresh statements, on next use
+            break;
+        }
+}
+
+sqlite3_stmt* DbConnection::prepareKept(const QString& sql, DbError& error) {
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if (rc != SQLITE_OK) {
+        error = errorFor(rc);
+        return nullptr;
+    }
+    return s;
 }
 
 void DbConnection::clearStatements() {
@@ -179,7 +206,9 @@ std::unique_ptr<DbConnection> DbConnection::openHandle(const QString& path, int 
         sqlite3_create_function(db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                 likeFunction, nullptr, nullptr);
     std::unique_ptr<DbConnection> c(new DbConnection(db, path));
-    c->execOnce(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // Checkpoints (which wait for the disk) after about 40 MB of log rather than 4 MB: a change
+    // then costs a tenth of the waiting, and the log is folded in on close anyway.
+    c->execOnce(QStringLiteral("PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=10000"));
     return c;
 }
 
@@ -285,10 +314,10 @@ DbError DbConnection::execOnce(const QString& sql) {
     return {};
 }
 
-const TableInfo* DbConnection::tableInfo(const QString& table, DbError& error) {
+std::shared_ptr<TableInfo> DbConnection::tableInfo(const QString& table, DbError& error) {
     const QString key = table.toLower();
     if (auto found = m_tables.value(key))
-        return found.get();
+        return found;
     auto info = std::make_shared<TableInfo>();
     sqlite3_stmt* s = nullptr;
     const QByteArray sql = "SELECT name, type, pk FROM pragma_table_info(?1)";
@@ -307,6 +336,7 @@ const TableInfo* DbConnection::tableInfo(const QString& table, DbError& error) {
         c.kind = DbSchema::kindOfDeclaredType(type, &c.size);
         c.autoIncrement = sqlite3_column_int(s, 2) == 1 &&
                           type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        info->byName.insert(c.name, int(info->columns.size()));
         info->byLowerName.insert(c.name.toLower(), int(info->columns.size()));
         info->columns.push_back(c);
     }
@@ -324,7 +354,7 @@ const TableInfo* DbConnection::tableInfo(const QString& table, DbError& error) {
     }
     info->name = table;
     m_tables.insert(key, info);
-    return info.get();
+    return info;
 }
 
 DbError DbConnection::errorFor(int rc) const {

@@ -11,12 +11,27 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The columns of one table as the open database declares them.
+// The columns of one table as the open database declares them, with the statements that change
+// its rows kept for reuse.
 struct TableInfo {
+    TableInfo() = default;
+    ~TableInfo();
+    TableInfo(const TableInfo&) = delete;
+    TableInfo& operator=(const TableInfo&) = delete;
+
     QString name;
     std::vector<ColumnDef> columns;
+    QHash<QString, int> byName; // as declared: the names changes use
     QHash<QString, int> byLowerName;
-    int indexOf(const QString& column) const { return byLowerName.value(column.toLower(), -1); }
+    int indexOf(const QString& column) const {
+        const auto exact = byName.constFind(column);
+        return exact != byName.cend() ? *exact : byLowerName.value(column.toLower(), -1);
+    }
+    // INSERT and UPDATE statements by the columns they write (bit i = column i), and the keyset
+    // selects by their condition.
+    QHash<quint64, sqlite3_stmt*> inserts;
+    QHash<quint64, sqlite3_stmt*> updates;
+    QHash<QString, sqlite3_stmt*> selects;
 };
 
 // One open database file. Every SQLite call of the program goes through this class and its
@@ -57,7 +72,10 @@ public:
     DbError execOnce(const QString& sql);
 
     // The columns of a table, or nullptr with an error when there is no such table.
-    const TableInfo* tableInfo(const QString& table, DbError& error);
+    std::shared_ptr<TableInfo> tableInfo(const QString& table, DbError& error);
+    // A statement prepared on this connection and kept by its caller (nullptr and error when it
+    // cannot be prepared).
+    sqlite3_stmt* prepareKept(const QString& sql, DbError& error);
 
     // The error for an SQLite result code on this connection.
     DbError errorFor(int rc) const;

@@ -21,17 +21,21 @@ DbError noCurrentRow() {
 std::unique_ptr<UpdatableResult> UpdatableResult::open(DbConnection& connection,
                                                        const QString& table, const QString& where,
                                                        const QVariantList& params, DbError& error) {
-    const TableInfo* info = connection.tableInfo(table, error);
+    std::shared_ptr<TableInfo> info = connection.tableInfo(table, error);
     if (!info)
         return nullptr;
+    sqlite3_stmt* s = info->selects.value(where);
+    if (!s) {
+        QString sql = QStringLiteral("SELECT rowid FROM ") + quoted(info->name);
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where;
+        sql += QStringLiteral(" ORDER BY rowid");
+        s = connection.prepareKept(sql, error);
+        if (!s)
+            return nullptr;
+        info->selects.insert(where, s);
+    }
     std::unique_ptr<UpdatableResult> result(new UpdatableResult(connection, info));
-    QString sql = QStringLiteral("SELECT rowid FROM ") + quoted(info->name);
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
-    sql += QStringLiteral(" ORDER BY rowid");
-    sqlite3_stmt* s = connection.prepare(sql, error);
-    if (!s)
-        return nullptr;
     StatementReset reset(s);
     int rc = bindValues(s, params);
     if (rc != SQLITE_OK) {
@@ -116,31 +120,70 @@ DbError UpdatableResult::setField(const QString& name, const QVariant& value) {
     return {};
 }
 
-DbError UpdatableResult::update() {
-    DbError error;
-    QVariantList values;
-    QStringList names;
-    for (const auto& [index, value] : m_pending) {
-        names << quoted(m_table->columns[size_t(index)].name);
-        values << value;
-    }
-    if (m_adding) {
+DbError UpdatableResult::write(bool insert, long long rowid) {
+    // Statements are kept by the set of columns they write; tables of more than 64 columns
+    // prepare theirs each time.
+    const bool keyed = m_table->columns.size() <= 64;
+    quint64 mask = 0;
+    for (const auto& entry : m_pending)
+        mask |= quint64(1) << entry.first;
+    QHash<quint64, sqlite3_stmt*>& kept = insert ? m_table->inserts : m_table->updates;
+    sqlite3_stmt* s = keyed ? kept.value(mask) : nullptr;
+    if (!s) {
+        QStringList names;
+        for (const auto& entry : m_pending)
+            names << quoted(m_table->columns[size_t(entry.first)].name);
         QString sql;
-        if (names.isEmpty()) {
+        if (insert && names.isEmpty()) {
             sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table->name));
-        } else {
+        } else if (insert) {
             QStringList marks;
             for (int k = 1; k <= names.size(); ++k)
                 marks << QStringLiteral("?%1").arg(k);
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(quoted(m_table->name), names.join(QLatin1Char(',')),
                            marks.join(QLatin1Char(',')));
+        } else {
+            QStringList sets;
+            for (int k = 0; k < names.size(); ++k)
+                sets << QStringLiteral("%1=?%2").arg(names[k]).arg(k + 1);
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3")
+                      .arg(quoted(m_table->name), sets.join(QLatin1Char(',')))
+                      .arg(names.size() + 1);
         }
-        m_pending.clear();
-        m_adding = false;
-        error = m_connection.run(sql, values);
-        if (error.isError())
+        DbError error;
+        s = m_connection.prepareKept(sql, error);
+        if (!s)
             return error;
+        if (keyed)
+            kept.insert(mask, s);
+    }
+    int rc = SQLITE_OK;
+    {
+        StatementReset reset(s);
+        int k = 1;
+        for (const auto& entry : m_pending)
+            if ((rc = bindValue(s, k++, entry.second)) != SQLITE_OK)
+                break;
+        if (rc == SQLITE_OK && !insert)
+            rc = sqlite3_bind_int64(s, k, rowid);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(s);
+    }
+    if (!keyed)
+        sqlite3_finalize(s);
+    m_pending.clear();
+    if (rc != SQLITE_DONE)
+        return m_connection.errorFor(rc);
+    return {};
+}
+
+DbError UpdatableResult::update() {
+    if (m_adding) {
+        m_adding = false;
+        const DbError e = write(true, 0);
+        if (e.isError())
+            return e;
         m_keys.push_back(sqlite3_last_insert_rowid(m_connection.handle()));
         m_current = m_keys.size() - 1;
         return {};
@@ -149,17 +192,9 @@ DbError UpdatableResult::update() {
         m_pending.clear();
         return noCurrentRow();
     }
-    if (names.isEmpty())
+    if (m_pending.empty())
         return {};
-    QStringList sets;
-    for (int k = 0; k < names.size(); ++k)
-        sets << QStringLiteral("%1=?%2").arg(names[k]).arg(k + 1);
-    values << m_keys[m_current];
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3")
-                            .arg(quoted(m_table->name), sets.join(QLatin1Char(',')))
-                            .arg(values.size());
-    m_pending.clear();
-    return m_connection.run(sql, values);
+    return write(false, m_keys[m_current]);
 }
 
 DbError UpdatableResult::deleteCurrent() {

@@ -38,11 +38,13 @@ public:
     DbError deleteCurrent();
 
 private:
-    UpdatableResult(DbConnection& connection, const TableInfo* table)
-        : m_connection(connection), m_table(table) {}
+    UpdatableResult(DbConnection& connection, std::shared_ptr<TableInfo> table)
+        : m_connection(connection), m_table(std::move(table)) {}
+    // Runs a kept INSERT/UPDATE for the pending columns; rowid > 0 is bound after them.
+    DbError write(bool insert, long long rowid);
 
     DbConnection& m_connection;
-    const TableInfo* m_table;
+    std::shared_ptr<TableInfo> m_table;
     std::vector<long long> m_keys;
     size_t m_current = 0;
     bool m_adding = false;
