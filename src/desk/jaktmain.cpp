@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -58,7 +59,11 @@ void JaktMain::createControls() {
     m_form = named(new QWidget(this), QStringLiteral("form"));
     setCentralWidget(m_form);
     setMinimumSize(640, 480);
-    resize(1024, 720);
+    // The design size, within the screen.
+    QSize size(1024, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size.expandedTo(minimumSize()));
 
     lblM1 = label(QStringLiteral("lblM1"), QStringLiteral("Startnr"), m_form);
     lblM2 = label(QStringLiteral("lblM2"), QStringLiteral("Klass"), m_form);

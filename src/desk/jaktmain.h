@@ -241,7 +241,7 @@ public:
     void SumTot_LostFocus();
     void SumTot_Change();
     void SaveScore();
-    void subSkrivKort(); // the start card of the shooter on the card
+    void subSkrivKort();                  // the start card of the shooter on the card
     QLineEdit* cardText(int index) const; // Txt1 ... Txt6 by their number
     void setFocusColor(QWidget* field);
     void setNormalColor(QWidget* field);
@@ -250,7 +250,7 @@ public:
     QString timeNow() const; // "HH:MM"
     TrailRules trailRules() const;
     bool limitAccepted(const QString& text); // beep, limit message; true on OK
-    void regainActivation(); // after the waiting window, before focus moves
+    void regainActivation();                 // after the waiting window, before focus moves
     bool bInputOK = true;
     CardEvents* m_cardEvents = nullptr;
     frmWait* m_wait = nullptr;
@@ -284,6 +284,7 @@ private:
     void createMenus();
     void createTimers(Timers timers);
     void obeyCommandLine();
+    void placeWindow();
     void restoreWindow();
     void storeWindow(QWidget* window, bool withSize);
     DebugStatus debugStatus() const;

@@ -54,14 +54,7 @@ void JaktMain::Form_Load() {
     lMaxPointsSkilje = 200;
     m_info.fillFixedLists();
 
-    // Centre on the screen, then restore what was stored.
-    if (const QScreen* screen =
-            this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        move(s.left() + (s.width() - frameGeometry().width()) / 2,
-             s.top() + (s.height() - frameGeometry().height()) / 2);
-    }
-    restoreWindow();
+    placeWindow();
 
     SettingsStore& store = m_env.settings();
     for (int k = 0; k < columnMenuKeys().size(); ++k) {
@@ -83,6 +76,9 @@ void JaktMain::Form_Load() {
     DBN->setText(QStringLiteral("Kontaktar server..."));
     show();
     QCoreApplication::processEvents();
+    // Only now is the window frame known: place again so the stored outer size is kept.
+    if (frameGeometry().size() != size())
+        placeWindow();
 
     x.subLoadDB();
 
@@ -90,6 +86,17 @@ void JaktMain::Form_Load() {
     Picture1->setFocus();
 
     obeyCommandLine();
+}
+
+void JaktMain::placeWindow() {
+    // Centre on the screen, then restore what was stored.
+    if (const QScreen* screen =
+            this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        const QRect s = screen->geometry();
+        move(s.left() + (s.width() - frameGeometry().width()) / 2,
+             s.top() + (s.height() - frameGeometry().height()) / 2);
+    }
+    restoreWindow();
 }
 
 void JaktMain::restoreWindow() {

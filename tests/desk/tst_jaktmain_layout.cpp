@@ -1,0 +1,114 @@
+// The main window laid out for its trail type and number of stations.
+
+#include "jaktmain_fixture.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+class TestJaktMainLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareTestRuntime(); }
+    void hagelstigOfEightStations();
+    void kulstigOfTenStations();
+    void stationsOutsideRangeKeepFields();
+    void minimisedChangesNothing();
+};
+
+namespace {
+
+// Pixel geometry at 15 twips per pixel.
+int px(double twips) {
+    return int(twips / 15 + 0.5);
+}
+
+// Gives the window this outer size, frame included.
+void setOuterSize(QWidget& w, int width, int height) {
+    const QSize frame = w.frameGeometry().size() - w.size();
+    w.resize(width - frame.width(), height - frame.height());
+    QTest::qWait(10);
+    QCOMPARE(w.frameGeometry().size(), QSize(width, height));
+}
+
+} // namespace
+
+void TestJaktMainLayout::hagelstigOfEightStations() {
+    QTemporaryDir root;
+    DeskFixture desk(root.path());
+    auto w = desk.open();
+    w->Form_Load();
+    changeStig(*w, 1, {"Stationer", "8", "Stigtyp", "0"});
+    QCOMPARE(w->AntStat, 8L);
+    QCOMPARE(w->IndexSkilje, 20L);
+    QCOMPARE(w->lMaxPointsStation, 10L);
+    QCOMPARE(w->lMaxPointsSkilje, 200L);
+    for (int i = 0; i <= 40; ++i)
+        QVERIFY2(w->Sum[size_t(i)]->isVisibleTo(w.get()) == (i <= 15 || i == 20),
+                 qPrintable(QString::number(i)));
+    QVERIFY(w->lblS[7]->isEnabled());
+    QVERIFY(!w->lblS[8]->isEnabled());
+
+    setOuterSize(*w, 1024, 768);
+    // Station 2's second field, the tie-break across both columns, the point frame.
+    QCOMPARE(w->Sum[3]->geometry(), QRect(px(2800.584), px(1453.2), px(839.39328), px(529.38)));
+    QCOMPARE(w->Sum[20]->geometry().left(), px(1916.19072));
+    QCOMPARE(w->Sum[20]->width(), px(1723.78656));
+    QCOMPARE(w->fraPoint->geometry().left(), px(10760.64));
+    QCOMPARE(w->Sum[3]->font().pointSizeF(), 15.8295);
+}
+
+void TestJaktMainLayout::kulstigOfTenStations() {
+    QTemporaryDir root;
+    DeskFixture desk(root.path());
+    auto w = desk.open();
+    w->Form_Load();
+    changeStig(*w, 1, {"Stationer", "10", "Stigtyp", "1"});
+    QCOMPARE(w->Info().stigtyp(), QStringLiteral("Kulstig"));
+    QCOMPARE(w->IndexSkilje, 40L);
+    QCOMPARE(w->lMaxPointsStation, 11L);
+    QCOMPARE(w->lMaxPointsSkilje, 440L);
+    for (int i = 0; i <= 40; ++i)
+        QVERIFY2(w->Sum[size_t(i)]->isVisibleTo(w.get()), qPrintable(QString::number(i)));
+    QVERIFY(w->lblS[9]->isEnabled());
+
+    setOuterSize(*w, 1920, 1080);
+    QCOMPARE(w->Sum[6]->geometry(), QRect(px(5166.72), px(2108.4), px(786.9312), px(768.06)));
+    QCOMPARE(w->Sum[40]->geometry().left(), px(3233.57184));
+    QCOMPARE(w->Sum[40]->width(), px(3698.57664));
+    QCOMPARE(w->SumTot->geometry().top(), px(13267.86));
+}
+
+void TestJaktMainLayout::stationsOutsideRangeKeepFields() {
+    QTemporaryDir root;
+    DeskFixture desk(root.path());
+    auto w = desk.open();
+    w->Form_Load();
+    changeStig(*w, 1, {"Stationer", "9"});
+    QVERIFY(w->Sum[17]->isVisibleTo(w.get()));
+    QVERIFY(!w->Sum[18]->isVisibleTo(w.get()));
+    // A Stig row with 5 stations: InitForm leaves the point fields alone.
+    changeStig(*w, 1, {"Stationer", "5"});
+    QCOMPARE(w->AntStat, 5L);
+    QVERIFY(w->Sum[17]->isVisibleTo(w.get()));
+    QVERIFY(!w->Sum[18]->isVisibleTo(w.get()));
+}
+
+void TestJaktMainLayout::minimisedChangesNothing() {
+    QTemporaryDir root;
+    DeskFixture desk(root.path());
+    auto w = desk.open();
+    w->Form_Load();
+    setOuterSize(*w, 1024, 768);
+    const QRect before = w->Sum[3]->geometry();
+    w->setWindowState(Qt::WindowMinimized);
+    w->Sum[3]->setGeometry(1, 1, 1, 1);
+    w->Form_Resize();
+    QCOMPARE(w->Sum[3]->geometry(), QRect(1, 1, 1, 1));
+    w->setWindowState(Qt::WindowNoState);
+    w->Form_Resize();
+    QCOMPARE(w->Sum[3]->geometry(), before);
+}
+
+QTEST_MAIN(TestJaktMainLayout)
+#include "tst_jaktmain_layout.moc"

@@ -1,0 +1,150 @@
+// Switching trails: wrap-around, the discard question, and the shooter's figures of the new
+// trail.
+
+#include "jaktmain_fixture.h"
+
+#include "desk/transfields.h"
+#include "platform/widgets/colors.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+class TestJaktMainTrails : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareTestRuntime(); }
+    void wrapAround_data();
+    void wrapAround();
+    void discardQuestion_data();
+    void discardQuestion();
+    void switchLoadsFiguresOfNewTrail();
+
+private:
+    void drop(JaktMain& w, const QStringList& fields) {
+        const QString file = w.exchange().TempFile(QStringLiteral(".trans"));
+        QCOMPARE(clsDB().fncWriteTrans(file, w.exchange().SepChar, fields), 0L);
+        w.exchange().TimerWriteDB_Timer();
+    }
+};
+
+void TestJaktMainTrails::wrapAround_data() {
+    QTest::addColumn<int>("trails");
+    QTest::addColumn<long>("from");
+    QTest::addColumn<bool>("next");
+    QTest::addColumn<long>("to");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("next 1->2") << 4 << 1L << true << 2L << QString("Vovize Vodorave (Gula Stigen)");
+    QTest::newRow("next 4->1") << 4 << 4L << true << 1L
+                               << QString("Vovize Vodorave (Gröna Stigen)");
+    QTest::newRow("prev 1->4") << 4 << 1L << false << 4L
+                               << QString("Vovize Vodorave (Röda Stigen)");
+    QTest::newRow("prev 3->2") << 3 << 3L << false << 2L
+                               << QString("Vovize Vodorave (Gula Stigen)");
+    QTest::newRow("one trail next")
+        << 1 << 1L << true << 1L << QString("Vovize Vodorave (Gröna Stigen)");
+    QTest::newRow("one trail prev")
+        << 1 << 1L << false << 1L << QString("Vovize Vodorave (Gröna Stigen)");
+}
+
+void TestJaktMainTrails::wrapAround() {
+    QFETCH(int, trails);
+    QFETCH(long, from);
+    QFETCH(bool, next);
+    QFETCH(long, to);
+    QFETCH(QString, title);
+    QTemporaryDir root;
+    DeskFixture desk(root.path());
+    auto w = desk.open();
+    w->Form_Load();
+    if (trails > 1)
+        makeTrails(*w, trails);
+    w->exchange().lStigID = from;
+    if (next)
+        w->mNextStig_Click();
+    else
+        w->mPrevStig_Click();
+    QCOMPARE(w->exchange().lStigID, to);
+    QCOMPARE(w->windowTitle(), title);
+    QCOMPARE(w->JaktMainCap, title.replace("Vodorave (", "Vodorave - Listor ("));
+    const QStringList colors{"&H40FF40", "&H40FFFF", "&HFFA080", "&H6060FF"};
+    QCOMPARE(bgrValue(w->DBN->palette().color(w->DBN->backgroundRole())),
+             colors.at(int(to - 1)).mid(2).toLong(nullptr, 16));
+    QCOMPARE(desk.prompts.asked().size(), 0);
+}
+
+void TestJaktMainTrails::discardQuestion_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void TestJaktMainTrails::discardQuestion() {
+    QFETCH(bool, yes);
+    QTemporaryDir root;
+    DeskFixture desk(root.path());
+    auto w = desk.open();
+    w->Form_Load();
+    makeTrails(*w, 2);
+    w->Txt1->setText("12");
+    w->Txt2->setText("Anna");
+    w->setBackground(w->picUpdate, bgrColor(0x8080FF)); // unsaved edits
+    desk.prompts.answer(yes ? PromptAnswer::Yes : PromptAnswer::No);
+    w->mNextStig_Click();
+
+    QCOMPARE(desk.prompts.asked().size(), 1);
+    const auto& q = desk.prompts.asked().first();
+    QCOMPARE(q.text, QStringLiteral("Vill du kasta ändringar?"));
+    QCOMPARE(q.title, QStringLiteral("Varning!"));
+    QCOMPARE(q.icon, PromptIcon::Exclamation);
+    QCOMPARE(q.buttons, PromptButtons::YesNo);
+    QCOMPARE(q.defaultButton, 2);
+    const long marker = bgrValue(w->picUpdate->palette().color(w->picUpdate->backgroundRole()));
+    if (yes) {
+        QCOMPARE(w->exchange().lStigID, 2L);
+        QVERIFY(marker != 0x8080FF);
+        QCOMPARE(w->Txt1->text(), QStringLiteral("12"));
+    } else {
+        QCOMPARE(w->exchange().lStigID, 1L);
+        QCOMPARE(marker, 0x8080FFL);
+        QCOMPARE(w->Txt2->text(), QStringLiteral("Anna"));
+    }
+}
+
+void TestJaktMainTrails::switchLoadsFiguresOfNewTrail() {
+    QTemporaryDir root;
+    DeskFixture desk(root.path());
+    auto w = desk.open();
+    w->Form_Load();
+    makeTrails(*w, 2);
+    HunterCard card;
+    card.startNr = "5";
+    card.classPos = 1;
+    card.namn = "Anna Berg";
+    drop(*w, hunterTransFields(card, 2, true, "09:05"));
+    ScoreCard score;
+    score.startNr = "5";
+    score.pointFields = QStringList{"7", "X", "10"};
+    score.tieBreak = "150";
+    score.sumTot = "17";
+    TrailRules rules;
+    rules.AntStat = 6;
+    drop(*w, scoreTransFields(score, 2, rules, "10:40"));
+
+    w->Txt1->setText("5");
+    w->Combo1->setCurrentIndex(1);
+    w->lblTid->setText("-");
+    w->SaveCard(); // the card as loaded: nothing to discard
+    w->mNextStig_Click();
+    QCOMPARE(w->exchange().lStigID, 2L);
+    QCOMPARE(w->Sum[0]->text(), QStringLiteral("7"));
+    QCOMPARE(w->Sum[1]->text(), QStringLiteral("X"));
+    QCOMPARE(w->Sum[2]->text(), QStringLiteral("10"));
+    QCOMPARE(w->Sum[20]->text(), QStringLiteral("150"));
+    QCOMPARE(w->SumTot->text(), QStringLiteral("17"));
+    QCOMPARE(w->lblTid->text(), QStringLiteral("09:05 - 10:40"));
+    QVERIFY(!w->bUpd);
+    QVERIFY(w->Picture1->hasFocus() || !w->isActiveWindow());
+}
+
+QTEST_MAIN(TestJaktMainTrails)
+#include "tst_jaktmain_trails.moc"
