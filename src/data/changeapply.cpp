@@ -73,17 +73,20 @@ long batchUpdate(DbConnection& connection, const QStringList& aFields, DbError& 
             }
         }
     }
+    const TableInfo& table = rows->table();
     for (int i = 2; i + 1 < aFields.size(); i += 2) {
         const QString& name = aFields[i];
         const QString& value = aFields[i + 1];
-        const ColumnDef* column = rows->column(name);
+        const int column = table.indexOf(name);
         DbError e;
-        if (column && column->kind == ColumnKind::Text) {
-            e = rows->setField(name, cutText(value, column->size));
+        if (column < 0) {
+            e = rows->setField(name, value); // reports the missing column
+        } else if (table.columns[size_t(column)].kind == ColumnKind::Text) {
+            e = rows->setField(column, cutText(value, table.columns[size_t(column)].size));
         } else {
-            e = rows->setField(name, value);
+            e = rows->setField(column, value);
             if (e.number == DbErrorCode::TypeMismatch)
-                e = rows->setField(name, Val(value));
+                e = rows->setField(column, Val(value));
         }
         if (e.isError()) {
             error = e;

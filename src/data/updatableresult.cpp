@@ -110,13 +110,17 @@ DbError UpdatableResult::setField(const QString& name, const QVariant& value) {
                            QStringLiteral("Item '%1' cannot be found in the collection "
                                           "corresponding to the requested name.")
                                .arg(name));
+    return setField(i, value);
+}
+
+DbError UpdatableResult::setField(int column, const QVariant& value) {
     if (!m_adding && eof())
         return noCurrentRow();
     QVariant converted;
-    const DbError e = convertFieldValue(m_table->columns[size_t(i)], value, converted);
+    const DbError e = convertFieldValue(m_table->columns[size_t(column)], value, converted);
     if (e.isError())
         return e;
-    m_pending[i] = converted;
+    m_pending[column] = converted;
     return {};
 }
 

@@ -33,6 +33,8 @@ public:
     // Starts a new row; the next store adds it and makes it the current row.
     void addNew();
     DbError setField(const QString& name, const QVariant& value);
+    // The same by column position (TableInfo::indexOf).
+    DbError setField(int column, const QVariant& value);
     // Stores the new or changed row. On failure nothing is stored and the changes are dropped.
     DbError update();
     DbError deleteCurrent();

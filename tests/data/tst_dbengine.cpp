@@ -1,5 +1,6 @@
 #include "dbfixture.h"
 
+#include "data/connectionstring.h"
 #include "data/dberror.h"
 #include "data/sqldialect.h"
 #include "data/swedishorder.h"
@@ -9,6 +10,8 @@
 class TestDbEngine : public QObject {
     Q_OBJECT
 private slots:
+    void readsConnectionStrings_data();
+    void readsConnectionStrings();
     void columnRules_data();
     void columnRules();
     void translatesDialect_data();
@@ -18,6 +21,31 @@ private slots:
     void likeMatches();
     void dialectRunsOnDatabase();
 };
+
+void TestDbEngine::readsConnectionStrings_data() {
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("4.0") << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data "
+                            "Source=/srv/JaktDB/Viza.MDB"
+                         << "/srv/JaktDB/Viza.MDB";
+    QTest::newRow("3.51") << "Provider=Microsoft.Jet.OLEDB.3.51;Persist Security Info=False;Data "
+                             "Source=/p/Viza.MDB"
+                          << "/p/Viza.MDB";
+    QTest::newRow("semicolon in path") << "Provider=x;Data Source=/a;b/Viza.MDB"
+                                       << "/a;b/Viza.MDB";
+    QTest::newRow("more keys") << "Data Source=/p/V.MDB;Mode=Share Deny None"
+                               << "/p/V.MDB";
+    QTest::newRow("bare path") << "/p/Viza.MDB"
+                               << "/p/Viza.MDB";
+    QTest::newRow("no source") << "Provider=Microsoft.Jet.OLEDB.4.0"
+                               << "";
+}
+
+void TestDbEngine::readsConnectionStrings() {
+    QFETCH(QString, connection);
+    QFETCH(QString, path);
+    QCOMPARE(dataSourceOf(connection), path);
+}
 
 void TestDbEngine::columnRules_data() {
     QTest::addColumn<QString>("sql");
