@@ -35,6 +35,9 @@ void TestClsDB::selectGivesDetachedSnapshots() {
     QVERIFY(!f.db.fncSelect(QStringLiteral("SELECT * FROM Nowhere")));
     QCOMPARE(f.db.lastError().number, DbErrorCode::MissingTable);
     QVERIFY(f.db.lastError().source.startsWith(QLatin1String("fncSelect:")));
+    // One statement per call: a second one is refused, not run.
+    QVERIFY(!f.db.fncSelect(QStringLiteral("SELECT * FROM Trans; DROP TABLE Trans")));
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Trans")), 1);
 
     auto none = f.db.fncSelect(QStringLiteral("SELECT * FROM Viza WHERE StartNr=99"));
     QVERIFY(none && none->isOpen());
