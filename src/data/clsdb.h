@@ -49,8 +49,10 @@ public:
     // Applies a "del" change: 0 removed; -2 the statement did not pick exactly one row; -1 not a
     // "del" or a statement the program does not write; else the error number.
     long fncEraseHunter(const QStringList& aFields);
-    // Applies a "new"/"upd" change: 0 stored; -1 wrong kind, an "upd" without a row, or a
-    // statement the program does not write; else the error number.
+    // Applies a "new"/"upd" change: 0 stored; -1 wrong kind, an "upd" without a row, a
+    // statement the program does not write, or fields that are not column/value pairs closed by
+    // "*END"; else the error number (a column the table lacks: DbErrorCode::ItemNotFound; the
+    // row is then not stored).
     long fncBatchUpdateDB(const QStringList& aFields);
     // Creates the competition database file (tables, indexes, the Trans and Stig rows).
     // 0, the engine's error number when the file could not be made, or -1.
