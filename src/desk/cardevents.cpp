@@ -66,6 +66,9 @@ int CardEvents::keyAscii(const QKeyEvent* event) {
     default:
         break;
     }
+    // Shortcuts and editing keys (Ctrl+A, Ctrl+V) type no character of their own.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return 0;
     const QString text = event->text();
     if (text.isEmpty() || !text.at(0).isPrint())
         return 0;

@@ -28,7 +28,9 @@ struct Desk {
         if (!shareRoot.isEmpty())
             env.settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("ShareRoot"),
                                        shareRoot);
-        env.setFixedTime(QDateTime(QDate(2024, 5, 12), QTime(7, 5, 30)));
+        // The clock runs (drop-file names need it to move) from 07:05:00 on.
+        env.advanceClock(QTime(7, 5).msecsSinceStartOfDay() / 1000.0 -
+                         env.secondsSinceMidnight());
     }
 
     // Opens the window, loads the database folder and waits until the window is active.

@@ -1,0 +1,232 @@
+#include "deskflow.h"
+
+#include "desk/scorerules.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QTemporaryDir>
+
+// Score entry driven from the keyboard: station by station, or the total directly.
+class TestScoring : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareTestRuntime(); }
+    void stationByStationOnHagelstig();
+    void pointLimitByTrailType_data();
+    void pointLimitByTrailType();
+    void totalTypedDirectly_data();
+    void totalTypedDirectly();
+    void typingTotalOverPoints();
+};
+
+namespace {
+
+// The value of a column/value pair of a transaction.
+QString pair(const QStringList& fields, const QString& column) {
+    const int i = fields.indexOf(column, 2);
+    return i >= 2 && i + 1 < fields.size() ? fields.at(i + 1) : QStringLiteral("<none>");
+}
+
+// A desk with shooter 3 checked in and loaded on a competition of the given kind.
+void openCard(Desk& desk, int stations, int stigtyp, const QStringList& more = {}) {
+    setCompetition(desk, 1, stations, stigtyp);
+    addShooter(desk, 1, 3, QStringLiteral("Bo Ek"), 2, QStringList{"TidIn", "08:00"} + more);
+    desk.type(QStringLiteral("3"));
+    desk.enter();
+    QVERIFY(desk.w->Sum[0]->isEnabled());
+}
+
+} // namespace
+
+void TestScoring::stationByStationOnHagelstig() {
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    openCard(desk, 8, 0);
+    w.mPoang->trigger();
+    QCOMPARE(desk.focus(), w.Sum[0]);
+
+    const QStringList typed{"10", "10", "10", "9", "0", "x", "7a", "123",
+                            "",   "8",  "8",  "8", "8", "8", "8",  "8"};
+    for (int i = 0; i < typed.size(); ++i) {
+        QCOMPARE(desk.focus(), w.Sum[size_t(i)]);
+        desk.type(typed.at(i));
+        if (i == 7) {
+            // 12 is above 10: Cancel to type again, then OK to take the maximum.
+            desk.prompts.answer(PromptAnswer::Cancel);
+            desk.enter();
+            QCOMPARE(desk.focus(), w.Sum[7]);
+            QCOMPARE(w.Sum[7]->text(), QString());
+            desk.type(typed.at(i));
+            desk.prompts.answer(PromptAnswer::OK);
+        }
+        desk.enter();
+        if (i == 3)
+            QCOMPARE(w.Sum[20]->text(), QStringLiteral("39"));
+    }
+    // Past the last station the tie-break field, holding the run of full scores plus one.
+    QCOMPARE(desk.focus(), w.Sum[20]);
+    const QStringList shown{"10", "10", "10", "9", "10", "X", "7", "10",
+                            "X",  "8",  "8",  "8", "8",  "8", "8", "8"};
+    for (int i = 0; i < shown.size(); ++i)
+        QCOMPARE(w.Sum[size_t(i)]->text(), shown.at(i));
+    QCOMPARE(w.Sum[20]->text(), QStringLiteral("39"));
+    QCOMPARE(w.SumTot->text(), QStringLiteral("122"));
+    QVERIFY(desk.edited());
+
+    const QString limit = pointLimitMessage(10);
+    QCOMPARE(desk.prompts.texts(), (QStringList{limit, limit}));
+    QCOMPARE(desk.prompts.asked().first().title, QStringLiteral("Poänginmatning"));
+    QCOMPARE(desk.prompts.asked().first().buttons, PromptButtons::OKCancel);
+    QCOMPARE(desk.prompts.asked().first().icon, PromptIcon::Information);
+    QCOMPARE(desk.prompts.beeps(), 2);
+
+    // Enter in the tie-break field goes through the total, which checks and saves the card.
+    desk.enter();
+    QCOMPARE(desk.focus(), w.Picture1);
+    QVERIFY(!desk.edited());
+    const QList<QStringList> saved = desk.dropped();
+    QCOMPARE(saved.size(), 2);
+    QStringList expected{"new",     "SELECT * FROM Viza WHERE StartNr=3 AND StigID=1",
+                         "Ptotalt", "122",
+                         "TidUt",   "07:05",
+                         "Pskilje", "39"};
+    for (int i = 0; i < shown.size(); ++i)
+        expected << QStringLiteral("P%1").arg(i + 1) << shown.at(i);
+    expected << "Plista" << QString::number(122 * 422101 + 39) << "*END";
+    QCOMPARE(saved.at(0), expected);
+    // The identity is saved with it, without a new check-in time.
+    QCOMPARE(pair(saved.at(1), "Namn"), QStringLiteral("Bo Ek"));
+    QCOMPARE(pair(saved.at(1), "TidIn"), QStringLiteral("<none>"));
+}
+
+void TestScoring::pointLimitByTrailType_data() {
+    QTest::addColumn<int>("stigtyp");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("11 on a Hagelstig") << 0 << "11" << pointLimitMessage(10) << "10";
+    QTest::newRow("11 on a Kulstig") << 1 << "11" << QString() << "11";
+    QTest::newRow("12 on a Kulstig") << 1 << "12" << pointLimitMessage(11) << "11";
+}
+
+void TestScoring::pointLimitByTrailType() {
+    QFETCH(int, stigtyp);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, kept);
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    openCard(desk, 6, stigtyp);
+    desk.w->mPoang->trigger();
+    desk.type(typed);
+    if (!message.isEmpty())
+        desk.prompts.answer(PromptAnswer::OK);
+    desk.enter();
+    QCOMPARE(desk.prompts.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(desk.w->Sum[0]->text(), kept);
+    QCOMPARE(desk.focus(), desk.w->Sum[1]);
+}
+
+void TestScoring::totalTypedDirectly_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<PromptAnswer>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("ptotalt");
+    QTest::addColumn<QString>("tidUt");
+    QTest::addColumn<QString>("pskilje");
+    QTest::addColumn<QString>("plista");
+    const PromptAnswer none = PromptAnswer::Retry; // no message expected
+    QTest::newRow("150/45") << "150/45" << none << QString() << "150"
+                            << "07:05"
+                            << "45" << QString::number(150 * 422101 + 45);
+    QTest::newRow("150/250, OK") << "150/250" << PromptAnswer::OK << tieBreakLimitMessage(200)
+                                 << "150"
+                                 << "07:05"
+                                 << "200" << QString::number(150 * 422101 + 200);
+    QTest::newRow("250, OK") << "250" << PromptAnswer::OK << totalLimitMessage(200) << "200"
+                             << "07:05"
+                             << " " << QString::number(200 * 422101);
+    QTest::newRow("0") << "0" << none << QString() << " "
+                       << ""
+                       << " "
+                       << "0";
+}
+
+void TestScoring::totalTypedDirectly() {
+    QFETCH(QString, typed);
+    QFETCH(PromptAnswer, answer);
+    QFETCH(QString, message);
+    QFETCH(QString, ptotalt);
+    QFETCH(QString, tidUt);
+    QFETCH(QString, pskilje);
+    QFETCH(QString, plista);
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    openCard(desk, 10, 0);
+    w.SumTot->setFocus();
+    desk.type(typed);
+    if (!message.isEmpty())
+        desk.prompts.answer(answer);
+    desk.enter();
+    QCOMPARE(desk.prompts.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    const QList<QStringList> saved = desk.dropped();
+    QCOMPARE(saved.size(), 2);
+    QCOMPARE(pair(saved.at(0), "Ptotalt"), ptotalt);
+    QCOMPARE(pair(saved.at(0), "TidUt"), tidUt);
+    QCOMPARE(pair(saved.at(0), "Pskilje"), pskilje);
+    QCOMPARE(pair(saved.at(0), "Plista"), plista);
+    QCOMPARE(pair(saved.at(0), "P20"), QStringLiteral(" "));
+    QCOMPARE(desk.focus(), w.Picture1);
+}
+
+void TestScoring::typingTotalOverPoints() {
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    openCard(desk, 10, 0, {"P1", "10", "P2", "9", "Pskilje", "19", "Ptotalt", "19"});
+    QCOMPARE(w.SumTot->text(), QStringLiteral("19"));
+
+    w.SumTot->setFocus();
+    QTest::keyClick(w.SumTot, Qt::Key_A, Qt::ControlModifier);
+    desk.prompts.answer(PromptAnswer::No);
+    desk.type(QStringLiteral("1"));
+    desk.prompts.answer(PromptAnswer::Yes);
+    desk.type(QStringLiteral("5"));
+    desk.type(QStringLiteral("0/250")); // fields now empty: no further question
+    const QString question = deletePointsQuestion();
+    QCOMPARE(desk.prompts.texts(), (QStringList{question, question}));
+    QCOMPARE(desk.prompts.asked().first().title, QStringLiteral("Varning!"));
+    QCOMPARE(w.Sum[0]->text(), QString());
+    QCOMPARE(w.Sum[20]->text(), QString());
+
+    // Cancelling a too high tie-break keeps the card open with its edits.
+    desk.prompts.answer(PromptAnswer::Cancel);
+    desk.enter();
+    QVERIFY(!w.bInputOK);
+    QCOMPARE(desk.focus(), w.SumTot);
+    QVERIFY(desk.dropped().isEmpty());
+    QVERIFY(desk.edited());
+
+    // Enter again and OK: the tie-break becomes the maximum; the point fields go out empty.
+    desk.prompts.clear();
+    desk.prompts.answer(PromptAnswer::OK);
+    desk.enter();
+    QCOMPARE(desk.prompts.texts(), QStringList{tieBreakLimitMessage(200)});
+    QVERIFY(w.bInputOK);
+    const QList<QStringList> saved = desk.dropped();
+    QCOMPARE(saved.size(), 2);
+    QCOMPARE(pair(saved.at(0), "Ptotalt"), QStringLiteral("150"));
+    QCOMPARE(pair(saved.at(0), "Pskilje"), QStringLiteral("200"));
+    QCOMPARE(pair(saved.at(0), "P1"), QStringLiteral(" "));
+    QCOMPARE(pair(saved.at(0), "Plista"), QString::number(150 * 422101 + 200));
+}
+
+QTEST_MAIN(TestScoring)
+#include "tst_scoring.moc"
