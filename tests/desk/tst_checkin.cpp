@@ -1,0 +1,125 @@
+#include "deskflow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+// Checking shooters in with the button, and the counts of the statistics frame.
+class TestCheckin : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareTestRuntime(); }
+    void checkInAtFiveMinutesPastSeven();
+    void checkInWithoutClass();
+    void countsPerTrailAndCombined();
+};
+
+namespace {
+
+QStringList stats(const JaktMain& w) {
+    return {w.Stat1->text(), w.Stat2->text(), w.Stat3->text()};
+}
+
+} // namespace
+
+void TestCheckin::checkInAtFiveMinutesPastSeven() {
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    addShooter(desk, 1, 8, QStringLiteral("Eva Berg"), 2);
+    desk.type(QStringLiteral("8"));
+    desk.enter();
+    QVERIFY(w.cmdTimeIn->isVisibleTo(&w));
+    QVERIFY(!w.lblTid->isVisibleTo(&w));
+    QVERIFY(!w.Sum[0]->isEnabled());
+
+    QTest::mouseClick(w.cmdTimeIn, Qt::LeftButton);
+    const QList<QStringList> saved = desk.dropped();
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first(),
+             (QStringList{"new",        "SELECT * FROM Viza WHERE StartNr=8 AND StigID=1",
+                          "StartNr",    "8",
+                          "Klass",      "2",
+                          "Namn",       "Eva Berg",
+                          "Adress",     "Storgatan 1",
+                          "Postnummer", "901 87 Umeå",
+                          "Telefon",    "-",
+                          "Jaktklubb",  "UMEÅ JVK",
+                          "StigID",     "1",
+                          "TidIn",      "07:05",
+                          "*END"}));
+    QCOMPARE(w.lblTid->text(), QStringLiteral("07:05"));
+    QVERIFY(w.lblTid->isVisibleTo(&w));
+    QVERIFY(!w.cmdTimeIn->isVisibleTo(&w));
+    QVERIFY(w.Sum[0]->isEnabled());
+    QCOMPARE(desk.x().lLastNr, 8L);
+    QCOMPARE(desk.focus(), w.Picture1);
+
+    // Once applied, the card shows the time from the database.
+    desk.apply();
+    desk.type(QStringLiteral("8"));
+    desk.enter();
+    QCOMPARE(w.lblTid->text(), QStringLiteral("07:05"));
+}
+
+void TestCheckin::checkInWithoutClass() {
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    addShooter(desk, 1, 9, QStringLiteral("Ola Alm"), 1);
+    desk.type(QStringLiteral("9"));
+    desk.enter();
+    w.cmdTimeIn_Click();
+    QVERIFY(desk.dropped().isEmpty());
+    QCOMPARE(w.lblTid->text(), QStringLiteral("-"));
+    QCOMPARE(desk.focus(), w.Combo1);
+}
+
+void TestCheckin::countsPerTrailAndCombined() {
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    addShooter(desk, 1, 1, QStringLiteral("A"), 2, {"TidIn", "08:00", "Ptotalt", "150"});
+    addShooter(desk, 1, 2, QStringLiteral("B"), 2, {"TidIn", "08:10"}); // out on the trail
+    addShooter(desk, 1, 3, QStringLiteral("C"), 2, {"Ptotalt", "120"}); // total, no check-in
+    addShooter(desk, 1, 4, QStringLiteral("D"), 2, {"TidIn", ""});      // registered only
+    addShooter(desk, 2, 5, QStringLiteral("E"), 2, {"Ptotalt", "99"});
+
+    w.UpdateStat();
+    QCOMPARE(stats(w), (QStringList{"2", "2", "0"}));
+    // With one trail the combined figures change nothing but the brief emptying.
+    w.mVisaKombStat->trigger();
+    QVERIFY(w.mVisaKombStat->isChecked());
+    QCOMPARE(stats(w), (QStringList{"", "", ""}));
+    w.TimerStatistik_Timer();
+    QCOMPARE(stats(w), (QStringList{"2", "2", "0"}));
+
+    setCompetition(desk, 2, 8, 0);
+    w.UpdateStat();
+    QCOMPARE(stats(w), (QStringList{"2 (2)", "2 (3)", "0 (-1)"}));
+    desk.x().lStigID = 2;
+    w.UpdateStat();
+    QCOMPARE(stats(w), (QStringList{"0 (2)", "1 (3)", "-1 (-1)"}));
+
+    // While contact is lost the timer leaves the counts alone.
+    addShooter(desk, 2, 6, QStringLiteral("F"), 2, {"TidIn", "09:00"});
+    desk.x().bLostConn = true;
+    w.TimerStatistik_Timer();
+    QCOMPARE(stats(w), (QStringList{"0 (2)", "1 (3)", "-1 (-1)"}));
+    desk.x().bLostConn = false;
+    w.TimerStatistik_Timer();
+    QCOMPARE(stats(w), (QStringList{"1 (3)", "1 (3)", "0 (0)"}));
+
+    w.mVisaKombStat->trigger();
+    w.UpdateStat();
+    QCOMPARE(stats(w), (QStringList{"1", "1", "0"}));
+}
+
+QTEST_MAIN(TestCheckin)
+#include "tst_checkin.moc"
