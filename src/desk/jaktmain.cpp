@@ -58,6 +58,11 @@ JaktMain::~JaktMain() {
 void JaktMain::createControls() {
     m_form = named(new QWidget(this), QStringLiteral("form"));
     setCentralWidget(m_form);
+    // The layout's font sizes are made for Arial's widths: its metric twin keeps labels such
+    // as "Postadress" within their width.
+    QFont cardFont = m_form->font();
+    cardFont.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    m_form->setFont(cardFont);
     setMinimumSize(640, 480);
     // The design size, within the screen.
     QSize size(1024, 720);
@@ -66,6 +71,10 @@ void JaktMain::createControls() {
     resize(size.expandedTo(minimumSize()));
 
     lblM1 = label(QStringLiteral("lblM1"), QStringLiteral("Startnr"), m_form);
+    QFont startNrFont = lblM1->font(); // the layout leaves this label's font alone
+    startNrFont.setPointSize(14);
+    startNrFont.setBold(true);
+    lblM1->setFont(startNrFont);
     lblM2 = label(QStringLiteral("lblM2"), QStringLiteral("Klass"), m_form);
     lblM3 = label(QStringLiteral("lblM3"), QStringLiteral("Namn"), m_form);
     lblM4 = label(QStringLiteral("lblM4"), QStringLiteral("Adress"), m_form);

@@ -88,9 +88,9 @@ frmDebug::frmDebug(DebugTrace& trace, std::function<DebugStatus()> status, QWidg
     buttons->addWidget(cmdClose);
     left->addLayout(buttons);
     auto* top = new QHBoxLayout(this);
-    top->addLayout(left, 2);
-    top->addWidget(Frame1, 3);
-    resize(900, 420);
+    top->addLayout(left, 1);
+    top->addWidget(Frame1, 1);
+    resize(1000, 460);
 
     // Form_Load: the log starts empty; from then on it follows the trace buffer.
     m_trace.changed = [this] {
