@@ -1,6 +1,7 @@
 #include "desk/jaktmain.h"
 
 #include "data/clsdb.h"
+#include "data/placdb.h"
 #include "exchange/exchange.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -213,9 +214,7 @@ void JaktMain::closeEvent(QCloseEvent* event) {
 }
 
 void JaktMain::subChkPlacDB() {
-    const QString path = joinPath(m_env.programDir(), QStringLiteral("PlacDB.MDB"));
-    if (QFile::exists(path))
-        return;
+    ::subChkPlacDB(m_env.programDir());
 }
 
 long JaktMain::InitForm() {

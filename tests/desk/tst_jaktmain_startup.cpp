@@ -41,6 +41,7 @@ void TestJaktMainStartup::freshMachine() {
     QVERIFY(x.bIsSrv);
     QVERIFY(x.bDBOK);
     QVERIFY(QFile::exists(joinPath(desk.env.programDir(), QStringLiteral("Viza.MDB"))));
+    QVERIFY(QFile::exists(joinPath(desk.env.programDir(), QStringLiteral("PlacDB.MDB"))));
     QCOMPARE(x.sComp, QStringLiteral("PC1"));
     QCOMPARE(x.lStigID, 1L);
 
