@@ -1,0 +1,191 @@
+#include "deskflow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QTemporaryDir>
+
+// When the card is written: the class list's save question, the check for unsaved edits
+// before a card is left, and the copy of an identity to the shooter's other trails.
+class TestRegistrationSaving : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareTestRuntime(); }
+    void classListEnterEdges();
+    void updateIsCopiedToOtherTrails();
+    void leavingAnEditedCard_data();
+    void leavingAnEditedCard();
+    void newShooterSavedWhenLeft();
+    void newShooterWithoutClass();
+};
+
+namespace {
+
+QString pair(const QStringList& fields, const QString& column) {
+    const int i = fields.indexOf(column, 2);
+    return i >= 2 && i + 1 < fields.size() ? fields.at(i + 1) : QStringLiteral("<none>");
+}
+
+} // namespace
+
+void TestRegistrationSaving::classListEnterEdges() {
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 1);
+    desk.type(QStringLiteral("7"));
+    desk.enter();
+
+    // No class chosen: Enter does nothing.
+    w.Combo1->setFocus();
+    desk.enter();
+    QCOMPARE(desk.focus(), w.Combo1);
+    // No name: back to the name field (and no question).
+    w.Txt2->clear();
+    desk.key(Qt::Key_Down);
+    desk.enter();
+    QCOMPARE(desk.focus(), w.Txt2);
+    QVERIFY(desk.prompts.asked().isEmpty());
+    QVERIFY(desk.dropped().isEmpty());
+}
+
+void TestRegistrationSaving::updateIsCopiedToOtherTrails() {
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    setCompetition(desk, 3, 8, 0);
+    addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:00"});
+    addShooter(desk, 2, 7, QStringLiteral("Bo Ek"), 3);
+    desk.type(QStringLiteral("7"));
+    desk.enter();
+
+    w.Txt3->setFocus();
+    desk.type(QStringLiteral("nya vägen 2"));
+    for (int i = 3; i <= 6; ++i)
+        desk.enter();
+    QCOMPARE(desk.focus(), w.Combo1);
+    desk.prompts.answer(PromptAnswer::Yes);
+    desk.enter();
+    QCOMPARE(desk.prompts.texts(),
+             QStringList{QStringLiteral("Ska uppgifterna för Bo Ek uppdateras?")});
+    QCOMPARE(desk.prompts.asked().first().title, QStringLiteral("Uppdatering av skytt..."));
+
+    const QList<QStringList> saved = desk.dropped();
+    QCOMPARE(saved.size(), 2);
+    QCOMPARE(pair(saved.at(0), "StigID"), QStringLiteral("1"));
+    QCOMPARE(pair(saved.at(1), "StigID"), QStringLiteral("2"));
+    QCOMPARE(saved.at(1).at(1), QStringLiteral("SELECT * FROM Viza WHERE StartNr=7 AND StigID=2"));
+    for (const QStringList& f : saved) {
+        QCOMPARE(pair(f, "Adress"), QStringLiteral("Nya Vägen 2"));
+        QCOMPARE(pair(f, "TidIn"), QStringLiteral("<none>"));
+    }
+    QCOMPARE(desk.x().lStigID, 1L);
+    QCOMPARE(desk.x().lLastNr, 0L);
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Uppdaterade startnr 7"));
+    QCOMPARE(desk.focus(), w.Picture1);
+    QVERIFY(!desk.edited());
+}
+
+void TestRegistrationSaving::leavingAnEditedCard_data() {
+    QTest::addColumn<PromptAnswer>("answer");
+    QTest::addColumn<int>("transactions");
+    QTest::newRow("Yes saves scores and identity") << PromptAnswer::Yes << 2;
+    QTest::newRow("No drops the edits") << PromptAnswer::No << 0;
+}
+
+void TestRegistrationSaving::leavingAnEditedCard() {
+    QFETCH(PromptAnswer, answer);
+    QFETCH(int, transactions);
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:00", "Ptotalt", "120"});
+    addShooter(desk, 1, 5, QStringLiteral("Per Al"), 2);
+    desk.type(QStringLiteral("7"));
+    desk.enter();
+    w.Txt5->setFocus();
+    desk.type(QStringLiteral("090-123"));
+    QVERIFY(desk.edited());
+
+    // Another start number: the edits are not dropped without an answer.
+    w.Txt1->setFocus();
+    desk.type(QStringLiteral("5"));
+    desk.prompts.answer(answer);
+    desk.enter();
+    QCOMPARE(desk.prompts.texts(),
+             QStringList{QStringLiteral("Ska uppgifterna för Bo Ek uppdateras?")});
+    QCOMPARE(desk.prompts.asked().first().title, QStringLiteral("Uppdatering av skytt"));
+    const QList<QStringList> saved = desk.dropped();
+    QCOMPARE(saved.size(), transactions);
+    if (transactions) {
+        QCOMPARE(pair(saved.at(0), "Ptotalt"), QStringLiteral("120"));
+        QCOMPARE(pair(saved.at(1), "Telefon"), QStringLiteral("090-123"));
+    }
+    QCOMPARE(w.Txt2->text(), QStringLiteral("Per Al"));
+    QVERIFY(!desk.edited());
+}
+
+void TestRegistrationSaving::newShooterSavedWhenLeft() {
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    desk.type(QStringLiteral("L"));
+    desk.apply(); // this computer is the server: it answers its own request
+    desk.x().TimerStartNr_Timer();
+    desk.x().TimerStartNr_Timer();
+    const long nr = ValLong(w.Txt1->text());
+    QVERIFY(nr >= 1);
+    desk.type(QStringLiteral("isa"));
+    desk.enter();
+    desk.enter();
+    w.Combo1->setCurrentIndex(2); // by the mouse wheel: the list never had the focus
+
+    // Leaving through the menu: saved as a check-in, without a start card.
+    desk.prompts.answer(PromptAnswer::Yes);
+    w.mNyskytt->trigger();
+    QCOMPARE(desk.prompts.texts(),
+             QStringList{QStringLiteral("Ska Lisa läggas till Gröna Stigen?")});
+    QCOMPARE(desk.prompts.asked().first().title, QStringLiteral("Registrering av ny skytt"));
+    const QList<QStringList> saved = desk.dropped();
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(pair(saved.first(), "StartNr"), QString::number(nr));
+    QCOMPARE(pair(saved.first(), "Klass"), QStringLiteral("3"));
+    QCOMPARE(pair(saved.first(), "TidIn"), QStringLiteral("07:05"));
+    QCOMPARE(w.Txt2->text(), QStringLiteral("Lisa")); // the card stays
+    QCOMPARE(desk.x().lLastNr, nr);
+}
+
+void TestRegistrationSaving::newShooterWithoutClass() {
+    QTemporaryDir root;
+    Desk desk(root.path(), QStringLiteral("PC1"));
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3);
+    desk.type(QStringLiteral("7"));
+    desk.enter();
+    w.Combo1->setFocus();
+    desk.key(Qt::Key_Up);
+    desk.key(Qt::Key_Up);
+    desk.key(Qt::Key_Up);
+    QCOMPARE(w.Combo1->currentIndex(), 0);
+    w.Txt2->setFocus();
+    QVERIFY(desk.edited());
+
+    desk.prompts.answer(PromptAnswer::No);
+    w.mNyskytt->trigger();
+    QCOMPARE(desk.prompts.texts(),
+             QStringList{QStringLiteral("Ingen klass angivet. Vill du kasta ändringar?")});
+    QCOMPARE(desk.prompts.asked().first().defaultButton, 2);
+    QCOMPARE(desk.focus(), w.Combo1);
+    QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
+    QVERIFY(desk.edited());
+    QVERIFY(desk.dropped().isEmpty());
+}
+
+QTEST_MAIN(TestRegistrationSaving)
+#include "tst_registration_saving.moc"
