@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <map>
 #include <optional>
 
 class clsDB;
@@ -13,8 +14,8 @@ struct TrailCounts {
 
 // The counts on one trail; nothing when the database could not be read.
 std::optional<TrailCounts> countTrail(clsDB& db, long lStigID);
-// The counts summed over trails 1 ... trailCount.
-std::optional<TrailCounts> countAllTrails(clsDB& db, long trailCount);
+// The counts of every trail that has shooters, by trail number.
+std::optional<std::map<long, TrailCounts>> countByTrail(clsDB& db);
 
 // The three fields of the statistics frame.
 struct StatTexts {

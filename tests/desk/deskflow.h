@@ -29,8 +29,7 @@ struct Desk {
             env.settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("ShareRoot"),
                                        shareRoot);
         // The clock runs (drop-file names need it to move) from 07:05:00 on.
-        env.advanceClock(QTime(7, 5).msecsSinceStartOfDay() / 1000.0 -
-                         env.secondsSinceMidnight());
+        env.advanceClock(QTime(7, 5).msecsSinceStartOfDay() / 1000.0 - env.secondsSinceMidnight());
     }
 
     // Opens the window, loads the database folder and waits until the window is active.
