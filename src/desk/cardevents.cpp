@@ -112,6 +112,20 @@ bool CardEvents::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+int CardEvents::identityField(const QObject* watched) const {
+    for (int i = 2; i <= 6; ++i)
+        if (watched == m_w.cardText(i))
+            return i;
+    return -1;
+}
+
+int CardEvents::pointField(const QObject* watched) const {
+    for (int i = 0; i < int(m_w.Sum.size()); ++i)
+        if (watched == m_w.Sum[size_t(i)])
+            return i;
+    return -1;
+}
+
 bool CardEvents::keyPress(QObject* watched, int& KeyAscii) {
     if (watched == m_w.Txt1) {
         m_w.Txt1_KeyPress(KeyAscii);
@@ -119,17 +133,10 @@ bool CardEvents::keyPress(QObject* watched, int& KeyAscii) {
         m_w.Combo1_KeyPress(KeyAscii);
     } else if (watched == m_w.SumTot) {
         m_w.SumTot_KeyPress(KeyAscii);
-    } else {
-        for (int i = 2; i <= 6; ++i)
-            if (watched == m_w.cardText(i)) {
-                m_w.Txt_KeyPress(i, KeyAscii);
-                return false;
-            }
-        for (int i = 0; i < int(m_w.Sum.size()); ++i)
-            if (watched == m_w.Sum[size_t(i)]) {
-                m_w.Sum_KeyPress(i, KeyAscii);
-                return false;
-            }
+    } else if (const int txt = identityField(watched); txt >= 0) {
+        m_w.Txt_KeyPress(txt, KeyAscii);
+    } else if (const int sum = pointField(watched); sum >= 0) {
+        m_w.Sum_KeyPress(sum, KeyAscii);
     }
     return false;
 }
@@ -141,13 +148,10 @@ void CardEvents::focusIn(QObject* watched) {
         m_w.Txt1_GotFocus();
     } else if (watched == m_w.Combo1) {
         m_w.Combo1_GotFocus();
-    } else if (watched != m_w.SumTot) {
-        for (int i = 2; i <= 6; ++i)
-            if (watched == m_w.cardText(i))
-                return m_w.Txt_GotFocus(i);
-        for (int i = 0; i < int(m_w.Sum.size()); ++i)
-            if (watched == m_w.Sum[size_t(i)])
-                return m_w.Sum_GotFocus(i);
+    } else if (const int txt = identityField(watched); txt >= 0) {
+        m_w.Txt_GotFocus(txt);
+    } else if (const int sum = pointField(watched); sum >= 0) {
+        m_w.Sum_GotFocus(sum);
     }
 }
 
@@ -158,12 +162,9 @@ void CardEvents::focusOut(QObject* watched) {
         m_w.Combo1_LostFocus();
     } else if (watched == m_w.SumTot) {
         m_w.SumTot_LostFocus();
-    } else {
-        for (int i = 2; i <= 6; ++i)
-            if (watched == m_w.cardText(i))
-                return m_w.Txt_LostFocus(i);
-        for (int i = 0; i < int(m_w.Sum.size()); ++i)
-            if (watched == m_w.Sum[size_t(i)])
-                return m_w.Sum_LostFocus(i);
+    } else if (const int txt = identityField(watched); txt >= 0) {
+        m_w.Txt_LostFocus(txt);
+    } else if (const int sum = pointField(watched); sum >= 0) {
+        m_w.Sum_LostFocus(sum);
     }
 }

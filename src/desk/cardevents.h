@@ -38,6 +38,9 @@ private:
     bool keyPress(QObject* watched, int& KeyAscii);
     void focusIn(QObject* watched);
     void focusOut(QObject* watched);
+    // The number of an identity field (2 ... 6) or point field (0 ...); -1 for other controls.
+    int identityField(const QObject* watched) const;
+    int pointField(const QObject* watched) const;
 
     JaktMain& m_w;
     bool m_busy = false;

@@ -68,6 +68,17 @@ std::optional<HunterRow> fetchHunterById(clsDB& db, long id, int indexSkilje) {
                     indexSkilje);
 }
 
+std::optional<HunterRow> fetchTrailCard(clsDB& db, long startNr, long lStigID, int indexSkilje) {
+    return firstRow(db.fncSelect(QStringLiteral("SELECT * FROM Viza WHERE StartNr=? AND StigID=") +
+                                     NumText(lStigID),
+                                 {QVariant::fromValue<qlonglong>(startNr)}),
+                    indexSkilje);
+}
+
+void deleteHunterById(clsDB& db, long id) {
+    db.fncSelect(QStringLiteral("DELETE * FROM Viza WHERE ID=?"), {qlonglong(id)});
+}
+
 long nextTrail(long stig, long trailCount) {
     const long next = stig + 1;
     return next > trailCount ? 1 : next;

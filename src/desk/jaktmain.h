@@ -13,6 +13,7 @@
 // Registration desk handlers
 class CardEvents;
 class frmWait;
+struct HunterRow;
 struct TrailRules;
 
 class Environment;
@@ -290,6 +291,9 @@ private:
     DebugStatus debugStatus() const;
     // The question before unsaved edits are thrown away; false when they are kept.
     bool discardEdits();
+    // A loaded row onto the card: class and identity fields; points, total and times.
+    void showIdentity(const HunterRow& row);
+    void showScores(const HunterRow& row);
 
     Environment& m_env;
     Prompts& m_prompts;

@@ -218,11 +218,11 @@ void JaktMain::subChkPlacDB() {
 }
 
 long JaktMain::InitForm() {
-    auto row =
-        m_exchange->db().fncSelect(QStringLiteral("SELECT Stationer FROM Stig WHERE StigID=1"));
-    if (!row || row->recordCount() < 1)
+    clsDB db = m_exchange->db();
+    const std::optional<long> stations = TrailSettings::storedStations(db);
+    if (!stations)
         return -1;
-    AntStat = ValLong(row->value(0, 0).toString());
+    AntStat = *stations;
     if (AntStat >= 6 && AntStat <= 10)
         subSetStationer(AntStat);
     ShowForm(true);

@@ -1,6 +1,7 @@
 #include "desk/jaktmain.h"
 
 #include "data/clsdb.h"
+#include "desk/hunterstore.h"
 #include "exchange/exchange.h"
 #include "platform/environment.h"
 #include "platform/prompts.h"
@@ -17,10 +18,6 @@
 namespace {
 
 const long kUnsavedColor = 0x8080FF;
-
-QString textOf(const QVariant& v) {
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
 
 } // namespace
 
@@ -83,26 +80,11 @@ void JaktMain::SwitchStig() {
     if (Val(Txt1->text()) < 1)
         return;
     ClearTxt(true);
-    // The start number is bound, never pasted into the statement.
-    auto rows = m_exchange->db().fncSelect(
-        QStringLiteral("SELECT * FROM Viza WHERE StartNr=? AND StigID=") +
-            NumText(m_exchange->lStigID),
-        {QVariant::fromValue<qlonglong>(ValLong(Txt1->text()))});
-    if (rows && rows->recordCount() > 0) {
+    clsDB db = m_exchange->db();
+    if (const auto row =
+            fetchTrailCard(db, ValLong(Txt1->text()), m_exchange->lStigID, int(IndexSkilje))) {
         bUpd = true;
-        rows->moveFirst();
-        SumTot->setText(textOf(rows->field(QStringLiteral("Ptotalt"))));
-        for (long i = 1; i <= IndexSkilje; ++i)
-            Sum[size_t(i - 1)]->setText(textOf(rows->field(QStringLiteral("P%1").arg(i))));
-        Sum[size_t(IndexSkilje)]->setText(textOf(rows->field(QStringLiteral("Pskilje"))));
-        const QVariant tidIn = rows->field(QStringLiteral("TidIn"));
-        if (tidIn.isValid() && !tidIn.isNull()) {
-            if (!tidIn.toString().isEmpty())
-                lblTid->setText(tidIn.toString());
-            const QString tidUt = textOf(rows->field(QStringLiteral("TidUt")));
-            if (!tidUt.isEmpty())
-                lblTid->setText(lblTid->text() + QStringLiteral(" - ") + tidUt);
-        }
+        showScores(*row);
     }
     if (lblTid->text() == QStringLiteral("-") && !Txt1->text().isEmpty() &&
         Combo1->currentIndex() >= 1)

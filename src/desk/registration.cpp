@@ -249,19 +249,8 @@ long JaktMain::ShowCardNr(const QString& StartNr) {
     if (row) {
         bUpd = true;
         Txt1->setText(NumText(row->startNr));
-        if (row->klass >= 1 && row->klass <= Combo1->count())
-            Combo1->setCurrentIndex(int(row->klass - 1));
-        Txt2->setText(row->namn);
-        Txt3->setText(row->adress);
-        Txt4->setText(row->postnummer);
-        Txt5->setText(row->telefon);
-        Txt6->setText(row->jaktklubb);
-        SumTot->setText(row->ptotalt);
-        for (long i = 0; i < IndexSkilje; ++i)
-            Sum[size_t(i)]->setText(row->points.value(int(i)));
-        Sum[size_t(IndexSkilje)]->setText(row->pskilje);
-        // The time shown is this card's own, never the one of the card before.
-        lblTid->setText(timeCaption(row->tidIn, row->tidUt));
+        showIdentity(*row);
+        showScores(*row);
         if (row->tidIn.isValid() && !row->tidIn.isNull()) {
             ShowButton(false);
         } else if (!Txt1->text().isEmpty() && Combo1->currentIndex() >= 1) {
@@ -286,15 +275,28 @@ void JaktMain::ShowID(long ID) {
     ClearTxt();
     bUpd = true;
     Txt1->setText(QStringLiteral("-"));
-    if (row->klass >= 1 && row->klass <= Combo1->count())
-        Combo1->setCurrentIndex(int(row->klass - 1));
-    Txt2->setText(row->namn);
-    Txt3->setText(row->adress);
-    Txt4->setText(row->postnummer);
-    Txt5->setText(row->telefon);
-    Txt6->setText(row->jaktklubb);
+    showIdentity(*row);
     ShowButton(true);
     bUpd = false;
+}
+
+void JaktMain::showIdentity(const HunterRow& row) {
+    if (row.klass >= 1 && row.klass <= Combo1->count())
+        Combo1->setCurrentIndex(int(row.klass - 1));
+    Txt2->setText(row.namn);
+    Txt3->setText(row.adress);
+    Txt4->setText(row.postnummer);
+    Txt5->setText(row.telefon);
+    Txt6->setText(row.jaktklubb);
+}
+
+void JaktMain::showScores(const HunterRow& row) {
+    SumTot->setText(row.ptotalt);
+    for (long i = 0; i < IndexSkilje; ++i)
+        Sum[size_t(i)]->setText(row.points.value(int(i)));
+    Sum[size_t(IndexSkilje)]->setText(row.pskilje);
+    // The time shown is this card's own, never the one of the card before.
+    lblTid->setText(timeCaption(row.tidIn, row.tidUt));
 }
 
 void JaktMain::subEsc() {

@@ -181,7 +181,8 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
         x.lLastNr = ValLong(Txt1->text());
         if (lSokID != -1) {
             // The row chosen in the name search now has its number; the copy without one goes.
-            x.db().fncSelect(QStringLiteral("DELETE * FROM Viza WHERE ID=?"), {qlonglong(lSokID)});
+            clsDB db = x.db();
+            deleteHunterById(db, lSokID);
             lSokID = -1;
         }
         if (m_info.chkAutoKort == 1 && bPrint)

@@ -122,6 +122,13 @@ long TrailSettings::storedPrinter(const SettingsStore& settings, int trail) {
     return v < 1 ? 0 : v;
 }
 
+std::optional<long> TrailSettings::storedStations(clsDB& db) {
+    auto row = db.fncSelect(QStringLiteral("SELECT Stationer FROM Stig WHERE StigID=1"));
+    if (!row || row->recordCount() < 1)
+        return std::nullopt;
+    return ValLong(row->value(0, 0).toString());
+}
+
 QString TrailSettings::trailName(long stigID) const {
     if (stigID < 1 || stigID > txtStig.size())
         return QString();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class clsDB;
 class SettingsStore;
@@ -32,6 +33,8 @@ public:
     static QString printerEntry(int k, const QString& name);
     // The stored start-card printer of a trail (1-based position), 0 when none is chosen.
     static long storedPrinter(const SettingsStore& settings, int trail);
+    // The number of stations stored with trail 1; nothing when the row cannot be read.
+    static std::optional<long> storedStations(clsDB& db);
 
     // Trail name of a 1-based trail number; empty when there is no such trail.
     QString trailName(long stigID) const;

@@ -3,26 +3,18 @@
 // Helpers for the registration-desk flows: one program instance with its window, driven by key
 // strokes, and the transactions it drops read back from the database folder.
 
-#include "data/clsdb.h"
-#include "desk/jaktmain.h"
-#include "exchange/exchange.h"
-#include "platform/settingsstore.h"
+#include "jaktmain_fixture.h"
 #include "platform/vbtext.h"
-#include "support/scriptedprompts.h"
-#include "support/testenvironment.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLineEdit>
-#include <QTest>
 #include <algorithm>
-#include <memory>
 
-struct Desk {
+struct Desk : DeskFixture {
     // dbPath empty: the program folder's JaktDB (this instance is the server).
     Desk(const QString& root, const QString& comp, const QString& dbPath = QString(),
          const QString& shareRoot = QString())
-        : env(root, comp) {
+        : DeskFixture(root, comp) {
         if (!dbPath.isEmpty())
             env.settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("Path"), dbPath);
         if (!shareRoot.isEmpty())
@@ -34,8 +26,7 @@ struct Desk {
 
     // Opens the window, loads the database folder and waits until the window is active.
     bool start() {
-        w = std::make_unique<JaktMain>(env, prompts, JaktMain::Timers::Stopped);
-        w->Form_Load();
+        w = load();
         if (!QTest::qWaitForWindowActive(w.get()))
             return false;
         w->Picture1->setFocus();
@@ -60,6 +51,11 @@ struct Desk {
     void key(Qt::Key k) { QTest::keyClick(focus(), k); }
     void enter() { key(Qt::Key_Return); }
     void escape() { key(Qt::Key_Escape); }
+    // A start number typed at rest and Enter: the card of that number comes up.
+    void lookUp(int nr) {
+        type(QString::number(nr));
+        enter();
+    }
 
     // The change transactions this instance has dropped into RW and the server has not yet
     // taken, oldest first.
@@ -81,33 +77,29 @@ struct Desk {
 
     bool edited() const { return w->cardEdited(); }
 
-    TestEnvironment env;
-    ScriptedPrompts prompts;
     std::unique_ptr<JaktMain> w;
 };
 
-// Drops one change as the program would and lets this (server) instance number and apply it.
-inline void dropAndApply(Desk& d, const QStringList& fields) {
-    const QString file = d.x().TempFile(QStringLiteral(".trans"));
-    QVERIFY(!file.isEmpty());
-    QCOMPARE(clsDB().fncWriteTrans(file, d.x().SepChar, fields), 0L);
-    d.apply();
+// The server desk "PC1" on a temporary folder of its own.
+struct TempDesk : TempRoot, Desk {
+    TempDesk() : Desk(root.path(), QStringLiteral("PC1")) {}
+};
+
+// The value of a column/value pair of a transaction; "<none>" where the column is not set.
+inline QString columnValue(const QStringList& fields, const QString& column) {
+    const int i = fields.indexOf(column, 2);
+    return i >= 2 && i + 1 < fields.size() ? fields.at(i + 1) : QStringLiteral("<none>");
 }
 
 // The competition: number of trails, stations and trail type (0 "Hagelstig", 1 "Kulstig"),
 // the trail names of the settings dialog's defaults; then the window is laid out anew.
 inline void setCompetition(Desk& d, int trails, int stations, int stigtyp) {
-    static const QStringList names{QStringLiteral("Gröna Stigen"), QStringLiteral("Gula Stigen"),
-                                   QStringLiteral("Blåa Stigen"), QStringLiteral("Röda Stigen")};
-    dropAndApply(d, {QStringLiteral("new"), QStringLiteral("SELECT * FROM Stig WHERE StigID=1"),
-                     QStringLiteral("Stigar"), QString::number(trails), QStringLiteral("Stationer"),
-                     QString::number(stations), QStringLiteral("Stigtyp"), QString::number(stigtyp),
-                     QStringLiteral("*END")});
-    for (int t = 2; t <= trails; ++t)
-        dropAndApply(d, {QStringLiteral("new"),
-                         QStringLiteral("SELECT * FROM Stig WHERE StigID=%1").arg(t),
-                         QStringLiteral("StigID"), QString::number(t), QStringLiteral("Vodorave"),
-                         names.at(t - 1), QStringLiteral("*END")});
+    dropAndApply(d.x(),
+                 {QStringLiteral("new"), QStringLiteral("SELECT * FROM Stig WHERE StigID=1"),
+                  QStringLiteral("Stigar"), QString::number(trails), QStringLiteral("Stationer"),
+                  QString::number(stations), QStringLiteral("Stigtyp"), QString::number(stigtyp),
+                  QStringLiteral("*END")});
+    nameTrails(*d.w, trails);
     d.w->LoadInfo();
     d.w->InitForm();
     d.w->Picture1->setFocus();
@@ -136,5 +128,12 @@ inline void addShooter(Desk& d, int stig, int nr, const QString& name, int klass
         QStringLiteral("StigID"),
         QString::number(stig)};
     f << more << QStringLiteral("*END");
-    dropAndApply(d, f);
+    dropAndApply(d.x(), f);
+}
+
+// A shooter on trail 1, as addShooter makes it, brought up on the card by its number.
+inline void showShooter(Desk& d, int nr, const QString& name, int klass,
+                        const QStringList& more = {}) {
+    addShooter(d, 1, nr, name, klass, more);
+    d.lookUp(nr);
 }

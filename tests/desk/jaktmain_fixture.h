@@ -33,6 +33,12 @@ struct DeskFixture {
         w->setCommandLine(args);
         return w;
     }
+    // The window opened and started up.
+    std::unique_ptr<JaktMain> load(const QStringList& args = {}) {
+        auto w = open(args);
+        w->Form_Load();
+        return w;
+    }
 
     SettingsStore& settings() { return env.settings(); }
 
@@ -40,25 +46,44 @@ struct DeskFixture {
     ScriptedPrompts prompts;
 };
 
-// Drops one "new" change of the Stig row `stigID` with the given name/value pairs and lets the
-// server number and apply it, as a settings change travels in the running program.
-inline void changeStig(JaktMain& w, int stigID, const QStringList& pairs) {
-    Exchange& x = w.exchange();
-    QStringList fields{QStringLiteral("new"),
-                       QStringLiteral("SELECT * FROM Stig WHERE StigID=%1").arg(stigID),
-                       QStringLiteral("StigID"), QString::number(stigID)};
-    fields << pairs << QStringLiteral("*END");
+// A temporary folder; as the first base of a fixture it outlives the machine built on it.
+struct TempRoot {
+    QTemporaryDir root;
+};
+
+// A fixture on a temporary folder of its own.
+struct TempDeskFixture : TempRoot, DeskFixture {
+    TempDeskFixture() : DeskFixture(root.path()) {}
+};
+
+// Drops one change as the program would and lets this (server) instance number and apply it.
+inline void dropAndApply(Exchange& x, const QStringList& fields) {
     const QString file = x.TempFile(QStringLiteral(".trans"));
     QVERIFY(!file.isEmpty());
     QCOMPARE(clsDB().fncWriteTrans(file, x.SepChar, fields), 0L);
     x.TimerWriteDB_Timer();
 }
 
-// A competition of `trails` trails with their default names.
-inline void makeTrails(JaktMain& w, int trails) {
+// Drops one "new" change of the Stig row `stigID` with the given name/value pairs and lets the
+// server number and apply it, as a settings change travels in the running program.
+inline void changeStig(JaktMain& w, int stigID, const QStringList& pairs) {
+    QStringList fields{QStringLiteral("new"),
+                       QStringLiteral("SELECT * FROM Stig WHERE StigID=%1").arg(stigID),
+                       QStringLiteral("StigID"), QString::number(stigID)};
+    fields << pairs << QStringLiteral("*END");
+    dropAndApply(w.exchange(), fields);
+}
+
+// Trails 2 ... `trails` get the settings dialog's default names.
+inline void nameTrails(JaktMain& w, int trails) {
     static const QStringList names{QStringLiteral("Gröna Stigen"), QStringLiteral("Gula Stigen"),
                                    QStringLiteral("Blåa Stigen"), QStringLiteral("Röda Stigen")};
-    changeStig(w, 1, {QStringLiteral("Stigar"), QString::number(trails)});
     for (int t = 2; t <= trails; ++t)
         changeStig(w, t, {QStringLiteral("Vodorave"), names.at(t - 1)});
+}
+
+// A competition of `trails` trails with their default names.
+inline void makeTrails(JaktMain& w, int trails) {
+    changeStig(w, 1, {QStringLiteral("Stigar"), QString::number(trails)});
+    nameTrails(w, trails);
 }

@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 // Checking shooters in with the button, and the counts of the statistics frame.
 class TestCheckin : public QObject {
@@ -14,6 +13,7 @@ private slots:
     void initTestCase() { prepareTestRuntime(); }
     void checkInAtFiveMinutesPastSeven();
     void checkInWithoutClass();
+    void checkInRemovesNameSearchCopy();
     void countsPerTrailAndCombined();
 };
 
@@ -26,13 +26,10 @@ QStringList stats(const JaktMain& w) {
 } // namespace
 
 void TestCheckin::checkInAtFiveMinutesPastSeven() {
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
-    addShooter(desk, 1, 8, QStringLiteral("Eva Berg"), 2);
-    desk.type(QStringLiteral("8"));
-    desk.enter();
+    showShooter(desk, 8, QStringLiteral("Eva Berg"), 2);
     QVERIFY(w.cmdTimeIn->isVisibleTo(&w));
     QVERIFY(!w.lblTid->isVisibleTo(&w));
     QVERIFY(!w.Sum[0]->isEnabled());
@@ -61,28 +58,47 @@ void TestCheckin::checkInAtFiveMinutesPastSeven() {
 
     // Once applied, the card shows the time from the database.
     desk.apply();
-    desk.type(QStringLiteral("8"));
-    desk.enter();
+    desk.lookUp(8);
     QCOMPARE(w.lblTid->text(), QStringLiteral("07:05"));
 }
 
 void TestCheckin::checkInWithoutClass() {
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
-    addShooter(desk, 1, 9, QStringLiteral("Ola Alm"), 1);
-    desk.type(QStringLiteral("9"));
-    desk.enter();
+    showShooter(desk, 9, QStringLiteral("Ola Alm"), 1);
     w.cmdTimeIn_Click();
     QVERIFY(desk.dropped().isEmpty());
     QCOMPARE(w.lblTid->text(), QStringLiteral("-"));
     QCOMPARE(desk.focus(), w.Combo1);
 }
 
+// A shooter picked in the name search (a row without a start number) and checked in under a
+// number: the numberless copy goes from the local database.
+void TestCheckin::checkInRemovesNameSearchCopy() {
+    TempDesk desk;
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    addShooter(desk, 1, 0, QStringLiteral("Eva Berg"), 2);
+    addShooter(desk, 1, 4, QStringLiteral("Ola Alm"), 2);
+    clsDB db = desk.x().db();
+    const auto copy = db.fncSelect(QStringLiteral("SELECT ID FROM Viza WHERE Namn=?"),
+                                   {QStringLiteral("Eva Berg")});
+    QVERIFY(copy && copy->recordCount() == 1);
+    const long id = long(copy->value(0, 0).toLongLong());
+
+    w.ShowID(id);
+    w.lSokID = id;
+    w.Txt1->setText(QStringLiteral("8"));
+    w.cmdTimeIn_Click();
+    QCOMPARE(desk.dropped().size(), 1);
+    QCOMPARE(w.lSokID, -1L);
+    QCOMPARE(db.fncCheckNr(0, 1), 0L);
+    QCOMPARE(db.fncCheckNr(4, 1), 1L); // only that row goes
+}
+
 void TestCheckin::countsPerTrailAndCombined() {
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     addShooter(desk, 1, 1, QStringLiteral("A"), 2, {"TidIn", "08:00", "Ptotalt", "150"});

@@ -34,10 +34,8 @@ void setOuterSize(QWidget& w, int width, int height) {
 } // namespace
 
 void TestJaktMainLayout::hagelstigOfEightStations() {
-    QTemporaryDir root;
-    DeskFixture desk(root.path());
-    auto w = desk.open();
-    w->Form_Load();
+    TempDeskFixture desk;
+    auto w = desk.load();
     changeStig(*w, 1, {"Stationer", "8", "Stigtyp", "0"});
     QCOMPARE(w->AntStat, 8L);
     QCOMPARE(w->IndexSkilje, 20L);
@@ -59,10 +57,8 @@ void TestJaktMainLayout::hagelstigOfEightStations() {
 }
 
 void TestJaktMainLayout::kulstigOfTenStations() {
-    QTemporaryDir root;
-    DeskFixture desk(root.path());
-    auto w = desk.open();
-    w->Form_Load();
+    TempDeskFixture desk;
+    auto w = desk.load();
     changeStig(*w, 1, {"Stationer", "10", "Stigtyp", "1"});
     QCOMPARE(w->Info().stigtyp(), QStringLiteral("Kulstig"));
     QCOMPARE(w->IndexSkilje, 40L);
@@ -80,10 +76,8 @@ void TestJaktMainLayout::kulstigOfTenStations() {
 }
 
 void TestJaktMainLayout::stationsOutsideRangeKeepFields() {
-    QTemporaryDir root;
-    DeskFixture desk(root.path());
-    auto w = desk.open();
-    w->Form_Load();
+    TempDeskFixture desk;
+    auto w = desk.load();
     changeStig(*w, 1, {"Stationer", "9"});
     QVERIFY(w->Sum[17]->isVisibleTo(w.get()));
     QVERIFY(!w->Sum[18]->isVisibleTo(w.get()));
@@ -95,10 +89,8 @@ void TestJaktMainLayout::stationsOutsideRangeKeepFields() {
 }
 
 void TestJaktMainLayout::minimisedChangesNothing() {
-    QTemporaryDir root;
-    DeskFixture desk(root.path());
-    auto w = desk.open();
-    w->Form_Load();
+    TempDeskFixture desk;
+    auto w = desk.load();
     setOuterSize(*w, 1024, 768);
     const QRect before = w->Sum[3]->geometry();
     w->setWindowState(Qt::WindowMinimized);

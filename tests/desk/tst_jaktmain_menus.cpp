@@ -74,8 +74,7 @@ const std::vector<Menu>& expectedMenus() {
 } // namespace
 
 void TestJaktMainMenus::menuTree() {
-    QTemporaryDir root;
-    DeskFixture desk(root.path());
+    TempDeskFixture desk;
     auto w = desk.open();
     const QList<QAction*> top = w->menuBar()->actions();
     QCOMPARE(top.size(), int(expectedMenus().size()));
@@ -105,8 +104,7 @@ void TestJaktMainMenus::menuTree() {
 }
 
 void TestJaktMainMenus::formDisabledWhileLoading() {
-    QTemporaryDir root;
-    DeskFixture desk(root.path());
+    TempDeskFixture desk;
     auto w = desk.open();
     w->ShowForm(false);
     QVERIFY(!w->mRedigera->menuAction()->isEnabled());

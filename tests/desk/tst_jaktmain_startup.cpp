@@ -24,10 +24,8 @@ private slots:
 };
 
 void TestJaktMainStartup::freshMachine() {
-    QTemporaryDir root;
-    DeskFixture desk(root.path());
-    auto w = desk.open();
-    w->Form_Load();
+    TempDeskFixture desk;
+    auto w = desk.load();
     const Exchange& x = w->exchange();
 
     // Centred on the screen.
@@ -77,8 +75,7 @@ void TestJaktMainStartup::freshMachine() {
 }
 
 void TestJaktMainStartup::storedGeometryRestoredAndStored() {
-    QTemporaryDir root;
-    DeskFixture desk(root.path());
+    TempDeskFixture desk;
     SettingsStore& s = desk.settings();
     // 15 twips per pixel at 96 dpi: 60, 45 pixels, 700 x 500 pixels.
     s.SaveSetting("Window", "WinStat", "0");
@@ -114,8 +111,7 @@ void TestJaktMainStartup::storedGeometryRestoredAndStored() {
 }
 
 void TestJaktMainStartup::maximisedStateIgnoresStoredGeometry() {
-    QTemporaryDir root;
-    DeskFixture desk(root.path());
+    TempDeskFixture desk;
     SettingsStore& s = desk.settings();
     s.SaveSetting("Window", "WinStat", "2");
     s.SaveSetting("Window", "WinLeft", "900");
@@ -133,12 +129,10 @@ void TestJaktMainStartup::maximisedStateIgnoresStoredGeometry() {
 }
 
 void TestJaktMainStartup::onlyListWindowVisibleStoresItsPosition() {
-    QTemporaryDir root;
-    DeskFixture desk(root.path());
+    TempDeskFixture desk;
     SettingsStore& s = desk.settings();
     s.SaveSetting("Window", "WinWidth", "4242");
-    auto w = desk.open();
-    w->Form_Load();
+    auto w = desk.load();
     QWidget list;
     list.setGeometry(30, 40, 500, 300);
     list.show();
@@ -174,18 +168,15 @@ void TestJaktMainStartup::commandLine() {
     QFETCH(QString, tid);
     QFETCH(bool, autoDisplay);
 
-    QTemporaryDir root;
-    DeskFixture desk(root.path());
+    TempDeskFixture desk;
     {
         // A competition with four trails.
-        auto first = desk.open();
-        first->Form_Load();
+        auto first = desk.load();
         makeTrails(*first, 4);
         QCOMPARE(first->Info().scrAntStigar, 4L);
         first->mAvsluta_Click();
     }
-    auto w = desk.open(args);
-    w->Form_Load();
+    auto w = desk.load(args);
     QCOMPARE(w->exchange().lStigID, trail);
     QCOMPARE(w->sTidPerSida, tid);
     QCOMPARE(w->bAutoDisplay, autoDisplay);

@@ -18,13 +18,6 @@ private slots:
     void discardQuestion_data();
     void discardQuestion();
     void switchLoadsFiguresOfNewTrail();
-
-private:
-    void drop(JaktMain& w, const QStringList& fields) {
-        const QString file = w.exchange().TempFile(QStringLiteral(".trans"));
-        QCOMPARE(clsDB().fncWriteTrans(file, w.exchange().SepChar, fields), 0L);
-        w.exchange().TimerWriteDB_Timer();
-    }
 };
 
 void TestJaktMainTrails::wrapAround_data() {
@@ -52,10 +45,8 @@ void TestJaktMainTrails::wrapAround() {
     QFETCH(bool, next);
     QFETCH(long, to);
     QFETCH(QString, title);
-    QTemporaryDir root;
-    DeskFixture desk(root.path());
-    auto w = desk.open();
-    w->Form_Load();
+    TempDeskFixture desk;
+    auto w = desk.load();
     if (trails > 1)
         makeTrails(*w, trails);
     w->exchange().lStigID = from;
@@ -80,10 +71,8 @@ void TestJaktMainTrails::discardQuestion_data() {
 
 void TestJaktMainTrails::discardQuestion() {
     QFETCH(bool, yes);
-    QTemporaryDir root;
-    DeskFixture desk(root.path());
-    auto w = desk.open();
-    w->Form_Load();
+    TempDeskFixture desk;
+    auto w = desk.load();
     makeTrails(*w, 2);
     w->Txt1->setText("12");
     w->Txt2->setText("Anna");
@@ -111,16 +100,14 @@ void TestJaktMainTrails::discardQuestion() {
 }
 
 void TestJaktMainTrails::switchLoadsFiguresOfNewTrail() {
-    QTemporaryDir root;
-    DeskFixture desk(root.path());
-    auto w = desk.open();
-    w->Form_Load();
+    TempDeskFixture desk;
+    auto w = desk.load();
     makeTrails(*w, 2);
     HunterCard card;
     card.startNr = "5";
     card.classPos = 1;
     card.namn = "Anna Berg";
-    drop(*w, hunterTransFields(card, 2, true, "09:05"));
+    dropAndApply(w->exchange(), hunterTransFields(card, 2, true, "09:05"));
     ScoreCard score;
     score.startNr = "5";
     score.pointFields = QStringList{"7", "X", "10"};
@@ -128,7 +115,7 @@ void TestJaktMainTrails::switchLoadsFiguresOfNewTrail() {
     score.sumTot = "17";
     TrailRules rules;
     rules.AntStat = 6;
-    drop(*w, scoreTransFields(score, 2, rules, "10:40"));
+    dropAndApply(w->exchange(), scoreTransFields(score, 2, rules, "10:40"));
 
     w->Txt1->setText("5");
     w->Combo1->setCurrentIndex(1);

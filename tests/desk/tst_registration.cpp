@@ -120,8 +120,7 @@ void TestRegistration::newShooterGetsNumberFromServer() {
 }
 
 void TestRegistration::lookupAcrossTrails() {
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     setCompetition(desk, 4, 8, 0);
@@ -144,8 +143,7 @@ void TestRegistration::lookupAcrossTrails() {
 
     // From trail 4 the search goes 1, 2, 3: trail 2 holds number 5 first.
     desk.x().lStigID = 4;
-    desk.type(QStringLiteral("5"));
-    desk.enter();
+    desk.lookUp(5);
     QCOMPARE(desk.x().lStigID, 2L);
     QCOMPARE(w.Txt2->text(), QStringLiteral("Per Al"));
     // No check-in time and a class: the check-in button instead of the time.
@@ -153,8 +151,7 @@ void TestRegistration::lookupAcrossTrails() {
     QVERIFY(!w.Sum[0]->isEnabled());
 
     // On no trail: the status says so, the card is empty, the trail stays.
-    desk.type(QStringLiteral("12345"));
-    desk.enter();
+    desk.lookUp(12345);
     QCOMPARE(w.lblStatus->text(), QStringLiteral("Startnr 1234 finns inte i DB"));
     QCOMPARE(desk.x().lStigID, 2L);
     QCOMPARE(w.Txt1->text(), QString());
@@ -163,13 +160,10 @@ void TestRegistration::lookupAcrossTrails() {
 }
 
 void TestRegistration::startNumberEntryEdges() {
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
-    addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3);
-    desk.type(QStringLiteral("7"));
-    desk.enter();
+    showShooter(desk, 7, QStringLiteral("Bo Ek"), 3);
     QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
 
     // Into the field and out with nothing or letters: the previous number is back, no lookup.
@@ -196,19 +190,15 @@ void TestRegistration::startNumberEntryEdges() {
     desk.enter();
     QCOMPARE(desk.focus(), w.Picture1);
     QVERIFY(w.KeyPreview);
-    desk.type(QStringLiteral("7"));
-    desk.enter();
+    desk.lookUp(7);
     QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
 }
 
 void TestRegistration::escapeAbandonsEdits() {
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
-    addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3);
-    desk.type(QStringLiteral("7"));
-    desk.enter();
+    showShooter(desk, 7, QStringLiteral("Bo Ek"), 3);
 
     // Unedited: Escape reloads without a question.
     w.Txt3->setFocus();

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QTemporaryDir>
 
 // When the card is written: the class list's save question, the check for unsaved edits
 // before a card is left, and the copy of an identity to the shooter's other trails.
@@ -20,23 +19,11 @@ private slots:
     void newShooterWithoutClass();
 };
 
-namespace {
-
-QString pair(const QStringList& fields, const QString& column) {
-    const int i = fields.indexOf(column, 2);
-    return i >= 2 && i + 1 < fields.size() ? fields.at(i + 1) : QStringLiteral("<none>");
-}
-
-} // namespace
-
 void TestRegistrationSaving::classListEnterEdges() {
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
-    addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 1);
-    desk.type(QStringLiteral("7"));
-    desk.enter();
+    showShooter(desk, 7, QStringLiteral("Bo Ek"), 1);
 
     // No class chosen: Enter does nothing.
     w.Combo1->setFocus();
@@ -52,15 +39,13 @@ void TestRegistrationSaving::classListEnterEdges() {
 }
 
 void TestRegistrationSaving::updateIsCopiedToOtherTrails() {
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     setCompetition(desk, 3, 8, 0);
     addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:00"});
     addShooter(desk, 2, 7, QStringLiteral("Bo Ek"), 3);
-    desk.type(QStringLiteral("7"));
-    desk.enter();
+    desk.lookUp(7);
 
     w.Txt3->setFocus();
     desk.type(QStringLiteral("nya vägen 2"));
@@ -75,12 +60,12 @@ void TestRegistrationSaving::updateIsCopiedToOtherTrails() {
 
     const QList<QStringList> saved = desk.dropped();
     QCOMPARE(saved.size(), 2);
-    QCOMPARE(pair(saved.at(0), "StigID"), QStringLiteral("1"));
-    QCOMPARE(pair(saved.at(1), "StigID"), QStringLiteral("2"));
+    QCOMPARE(columnValue(saved.at(0), "StigID"), QStringLiteral("1"));
+    QCOMPARE(columnValue(saved.at(1), "StigID"), QStringLiteral("2"));
     QCOMPARE(saved.at(1).at(1), QStringLiteral("SELECT * FROM Viza WHERE StartNr=7 AND StigID=2"));
     for (const QStringList& f : saved) {
-        QCOMPARE(pair(f, "Adress"), QStringLiteral("Nya Vägen 2"));
-        QCOMPARE(pair(f, "TidIn"), QStringLiteral("<none>"));
+        QCOMPARE(columnValue(f, "Adress"), QStringLiteral("Nya Vägen 2"));
+        QCOMPARE(columnValue(f, "TidIn"), QStringLiteral("<none>"));
     }
     QCOMPARE(desk.x().lStigID, 1L);
     QCOMPARE(desk.x().lLastNr, 0L);
@@ -99,14 +84,12 @@ void TestRegistrationSaving::leavingAnEditedCard_data() {
 void TestRegistrationSaving::leavingAnEditedCard() {
     QFETCH(PromptAnswer, answer);
     QFETCH(int, transactions);
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:00", "Ptotalt", "120"});
     addShooter(desk, 1, 5, QStringLiteral("Per Al"), 2);
-    desk.type(QStringLiteral("7"));
-    desk.enter();
+    desk.lookUp(7);
     w.Txt5->setFocus();
     desk.type(QStringLiteral("090-123"));
     QVERIFY(desk.edited());
@@ -122,16 +105,15 @@ void TestRegistrationSaving::leavingAnEditedCard() {
     const QList<QStringList> saved = desk.dropped();
     QCOMPARE(saved.size(), transactions);
     if (transactions) {
-        QCOMPARE(pair(saved.at(0), "Ptotalt"), QStringLiteral("120"));
-        QCOMPARE(pair(saved.at(1), "Telefon"), QStringLiteral("090-123"));
+        QCOMPARE(columnValue(saved.at(0), "Ptotalt"), QStringLiteral("120"));
+        QCOMPARE(columnValue(saved.at(1), "Telefon"), QStringLiteral("090-123"));
     }
     QCOMPARE(w.Txt2->text(), QStringLiteral("Per Al"));
     QVERIFY(!desk.edited());
 }
 
 void TestRegistrationSaving::newShooterSavedWhenLeft() {
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     desk.type(QStringLiteral("L"));
@@ -153,21 +135,18 @@ void TestRegistrationSaving::newShooterSavedWhenLeft() {
     QCOMPARE(desk.prompts.asked().first().title, QStringLiteral("Registrering av ny skytt"));
     const QList<QStringList> saved = desk.dropped();
     QCOMPARE(saved.size(), 1);
-    QCOMPARE(pair(saved.first(), "StartNr"), QString::number(nr));
-    QCOMPARE(pair(saved.first(), "Klass"), QStringLiteral("3"));
-    QCOMPARE(pair(saved.first(), "TidIn"), QStringLiteral("07:05"));
+    QCOMPARE(columnValue(saved.first(), "StartNr"), QString::number(nr));
+    QCOMPARE(columnValue(saved.first(), "Klass"), QStringLiteral("3"));
+    QCOMPARE(columnValue(saved.first(), "TidIn"), QStringLiteral("07:05"));
     QCOMPARE(w.Txt2->text(), QStringLiteral("Lisa")); // the card stays
     QCOMPARE(desk.x().lLastNr, nr);
 }
 
 void TestRegistrationSaving::newShooterWithoutClass() {
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
-    addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3);
-    desk.type(QStringLiteral("7"));
-    desk.enter();
+    showShooter(desk, 7, QStringLiteral("Bo Ek"), 3);
     w.Combo1->setFocus();
     desk.key(Qt::Key_Up);
     desk.key(Qt::Key_Up);

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
-#include <QTemporaryDir>
 
 // Score entry driven from the keyboard: station by station, or the total directly.
 class TestScoring : public QObject {
@@ -22,26 +21,17 @@ private slots:
 
 namespace {
 
-// The value of a column/value pair of a transaction.
-QString pair(const QStringList& fields, const QString& column) {
-    const int i = fields.indexOf(column, 2);
-    return i >= 2 && i + 1 < fields.size() ? fields.at(i + 1) : QStringLiteral("<none>");
-}
-
 // A desk with shooter 3 checked in and loaded on a competition of the given kind.
 void openCard(Desk& desk, int stations, int stigtyp, const QStringList& more = {}) {
     setCompetition(desk, 1, stations, stigtyp);
-    addShooter(desk, 1, 3, QStringLiteral("Bo Ek"), 2, QStringList{"TidIn", "08:00"} + more);
-    desk.type(QStringLiteral("3"));
-    desk.enter();
+    showShooter(desk, 3, QStringLiteral("Bo Ek"), 2, QStringList{"TidIn", "08:00"} + more);
     QVERIFY(desk.w->Sum[0]->isEnabled());
 }
 
 } // namespace
 
 void TestScoring::stationByStationOnHagelstig() {
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     openCard(desk, 8, 0);
@@ -98,8 +88,8 @@ void TestScoring::stationByStationOnHagelstig() {
     expected << "Plista" << QString::number(122 * 422101 + 39) << "*END";
     QCOMPARE(saved.at(0), expected);
     // The identity is saved with it, without a new check-in time.
-    QCOMPARE(pair(saved.at(1), "Namn"), QStringLiteral("Bo Ek"));
-    QCOMPARE(pair(saved.at(1), "TidIn"), QStringLiteral("<none>"));
+    QCOMPARE(columnValue(saved.at(1), "Namn"), QStringLiteral("Bo Ek"));
+    QCOMPARE(columnValue(saved.at(1), "TidIn"), QStringLiteral("<none>"));
 }
 
 void TestScoring::pointLimitByTrailType_data() {
@@ -117,8 +107,7 @@ void TestScoring::pointLimitByTrailType() {
     QFETCH(QString, typed);
     QFETCH(QString, message);
     QFETCH(QString, kept);
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     openCard(desk, 6, stigtyp);
     desk.w->mPoang->trigger();
@@ -164,8 +153,7 @@ void TestScoring::totalTypedDirectly() {
     QFETCH(QString, tidUt);
     QFETCH(QString, pskilje);
     QFETCH(QString, plista);
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     openCard(desk, 10, 0);
@@ -177,17 +165,16 @@ void TestScoring::totalTypedDirectly() {
     QCOMPARE(desk.prompts.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     const QList<QStringList> saved = desk.dropped();
     QCOMPARE(saved.size(), 2);
-    QCOMPARE(pair(saved.at(0), "Ptotalt"), ptotalt);
-    QCOMPARE(pair(saved.at(0), "TidUt"), tidUt);
-    QCOMPARE(pair(saved.at(0), "Pskilje"), pskilje);
-    QCOMPARE(pair(saved.at(0), "Plista"), plista);
-    QCOMPARE(pair(saved.at(0), "P20"), QStringLiteral(" "));
+    QCOMPARE(columnValue(saved.at(0), "Ptotalt"), ptotalt);
+    QCOMPARE(columnValue(saved.at(0), "TidUt"), tidUt);
+    QCOMPARE(columnValue(saved.at(0), "Pskilje"), pskilje);
+    QCOMPARE(columnValue(saved.at(0), "Plista"), plista);
+    QCOMPARE(columnValue(saved.at(0), "P20"), QStringLiteral(" "));
     QCOMPARE(desk.focus(), w.Picture1);
 }
 
 void TestScoring::typingTotalOverPoints() {
-    QTemporaryDir root;
-    Desk desk(root.path(), QStringLiteral("PC1"));
+    TempDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     openCard(desk, 10, 0, {"P1", "10", "P2", "9", "Pskilje", "19", "Ptotalt", "19"});
@@ -222,10 +209,10 @@ void TestScoring::typingTotalOverPoints() {
     QVERIFY(w.bInputOK);
     const QList<QStringList> saved = desk.dropped();
     QCOMPARE(saved.size(), 2);
-    QCOMPARE(pair(saved.at(0), "Ptotalt"), QStringLiteral("150"));
-    QCOMPARE(pair(saved.at(0), "Pskilje"), QStringLiteral("200"));
-    QCOMPARE(pair(saved.at(0), "P1"), QStringLiteral(" "));
-    QCOMPARE(pair(saved.at(0), "Plista"), QString::number(150 * 422101 + 200));
+    QCOMPARE(columnValue(saved.at(0), "Ptotalt"), QStringLiteral("150"));
+    QCOMPARE(columnValue(saved.at(0), "Pskilje"), QStringLiteral("200"));
+    QCOMPARE(columnValue(saved.at(0), "P1"), QStringLiteral(" "));
+    QCOMPARE(columnValue(saved.at(0), "Plista"), QString::number(150 * 422101 + 200));
 }
 
 QTEST_MAIN(TestScoring)
