@@ -1,5 +1,6 @@
-// Applies 20,000 change transactions to one competition database, through fncBatchUpdateDB and
-// through fncApplyNumbered, and prints the time per change next to plain SQLite baselines.
+// Applies 20,000 change transactions to one competition database, through fncBatchUpdateDB,
+// through fncApplyNumbered and through one ApplyBatch (as the apply loop runs a tick's files), and
+// prints the time per change next to plain SQLite baselines.
 #include "data/clsdb.h"
 
 #include <QCoreApplication>
@@ -75,9 +76,15 @@ Timing timeIt(const std::function<void()>& work) {
     return {wall, double(std::clock() - c0) * 1e9 / CLOCKS_PER_SEC};
 }
 
-void runClsDB(const QTemporaryDir& dir, bool numbered) {
-    const QString path = freshDatabase(dir, numbered ? "numbered.MDB" : "batch.MDB");
+enum class Way { BatchUpdate, Numbered, ApplyBatch };
+
+void runClsDB(const QTemporaryDir& dir, Way way) {
+    const char* name = way == Way::BatchUpdate ? "fncBatchUpdateDB"
+                       : way == Way::Numbered  ? "fncApplyNumbered"
+                                               : "ApplyBatch";
+    const QString path = freshDatabase(dir, QString::fromLatin1(name) + ".MDB");
     clsDB db(clsDB::connectionString(path));
+    clsDB::ApplyBatch batch(db);
     std::vector<QStringList> shooters, scores;
     for (int nr = 1; nr <= kShooters; ++nr) {
         shooters.push_back(shooterChange(nr));
@@ -85,25 +92,28 @@ void runClsDB(const QTemporaryDir& dir, bool numbered) {
     }
     long failures = 0;
     auto apply = [&](const QStringList& f) {
-        if (numbered) {
-            const clsDB::ApplyResult r = db.fncApplyNumbered(f);
-            failures += (r.change != 0) + (r.counter != 0);
-        } else {
+        if (way == Way::BatchUpdate) {
             failures += db.fncBatchUpdateDB(f) != 0;
+            return;
         }
+        const clsDB::ApplyResult r = way == Way::Numbered ? db.fncApplyNumbered(f) : batch.apply(f);
+        failures += (r.change != 0) + (r.counter != 0);
     };
+    // The batch commits after each half, as a tick commits at the end of its run.
     const Timing a = timeIt([&] {
         for (const auto& f : shooters)
             apply(f);
+        failures += batch.commit() != 0;
     });
     const Timing b = timeIt([&] {
         for (const auto& f : scores)
             apply(f);
+        failures += batch.commit() != 0;
     });
     if (failures)
-        std::printf("  !! %ld changes failed: %s\n", failures,
-                    qPrintable(db.lastError().description));
-    const char* name = numbered ? "fncApplyNumbered" : "fncBatchUpdateDB";
+        std::printf(
+            "  !! %ld changes failed: %s\n", failures,
+            qPrintable((way == Way::ApplyBatch ? batch.lastError() : db.lastError()).description));
     report(qPrintable(QStringLiteral("%1: new shooters (WHERE 1=0)").arg(QLatin1String(name))),
            kShooters, a);
     report(
@@ -174,7 +184,8 @@ int main(int argc, char** argv) {
         2 * kShooters, qPrintable(dir.path()));
     runRaw(dir, true);
     runRaw(dir, false);
-    runClsDB(dir, false);
-    runClsDB(dir, true);
+    runClsDB(dir, Way::BatchUpdate);
+    runClsDB(dir, Way::Numbered);
+    runClsDB(dir, Way::ApplyBatch);
     return 0;
 }

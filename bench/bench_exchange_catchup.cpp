@@ -1,6 +1,7 @@
 // A desk joins a competition whose folder already holds 20,000 numbered files (shooters,
 // check-ins, scores, settings) and replays them through its apply timer. In the same run: the
 // raw cost of reading those files and inserting their rows in one SQLite transaction.
+// An argument sets another number of files (for a profiler run), with shooters in proportion.
 #include "data/clsdb.h"
 #include "exchange/exchange.h"
 #include "exchange/exchangeview.h"
@@ -13,13 +14,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <sqlite3.h>
 
 namespace {
-constexpr int kFiles = 20000;
-constexpr int kShooters = 6000;
+int fileCount = 20000; // set by the argument
+int shooterCount = 6000;
 
 QString viza(int nr) {
     return QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND StigID=1").arg(nr);
@@ -27,7 +31,7 @@ QString viza(int nr) {
 
 // File i of the competition: shooters first, then check-ins, scores and now and then settings.
 QStringList changeFor(int i) {
-    if (i < kShooters)
+    if (i < shooterCount)
         return {"new",        viza(i + 1),
                 "StartNr",    QString::number(i + 1),
                 "Klass",      "2",
@@ -38,10 +42,10 @@ QStringList changeFor(int i) {
                 "Jaktklubb",  "Östra JK",
                 "StigID",     "1",
                 "*END"};
-    const int nr = (i % kShooters) + 1;
+    const int nr = (i % shooterCount) + 1;
     if (i % 97 == 0)
         return {"upd", "SELECT * FROM Stig WHERE StigID=1", "MargV", "1.2", "MargH", "1.4", "*END"};
-    if (i < 2 * kShooters)
+    if (i < 2 * shooterCount)
         return {"new", viza(nr), "TidIn", "09:30", "*END"};
     QStringList f{"new", viza(nr), "Ptotalt", "87", "TidUt", "11:05", "Pskilje", "45"};
     for (int p = 1; p <= 20; ++p)
@@ -50,11 +54,27 @@ QStringList changeFor(int i) {
     return f;
 }
 
+struct Seconds {
+    double wall = 0;
+    double cpu = 0; // this process's processor time: the part that is not waiting for the disk
+};
+
+class Stopwatch {
+public:
+    Stopwatch() : m_cpu(std::clock()) { m_wall.start(); }
+    Seconds elapsed() const {
+        return {m_wall.nsecsElapsed() / 1e9, double(std::clock() - m_cpu) / CLOCKS_PER_SEC};
+    }
+
+private:
+    QElapsedTimer m_wall;
+    std::clock_t m_cpu;
+};
+
 // Raw baseline: the same files read and their values written into a plain table, one
 // transaction, one prepared statement per column set.
-double rawBaseline(const QString& folder, const QString& dbFile) {
-    QElapsedTimer t;
-    t.start();
+Seconds rawBaseline(const QString& folder, const QString& dbFile) {
+    const Stopwatch t;
     sqlite3* h = nullptr;
     sqlite3_open(dbFile.toUtf8().constData(), &h);
     QStringList cols{"StartNr", "Klass",     "Namn",    "Adress", "Postnummer",
@@ -66,7 +86,7 @@ double rawBaseline(const QString& folder, const QString& dbFile) {
                  nullptr, nullptr, nullptr);
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     std::map<QString, sqlite3_stmt*> statements;
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < fileCount; ++i) {
         const auto first =
             TransactionFile::readFirstLine(folder + "/" + QString::number(i) + ".trans");
         const QStringList f = first.line.split('\t');
@@ -96,13 +116,17 @@ double rawBaseline(const QString& folder, const QString& dbFile) {
         sqlite3_finalize(st);
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(h);
-    return t.nsecsElapsed() / 1e9;
+    return t.elapsed();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::atoi(argv[1]) > 0) {
+        fileCount = std::atoi(argv[1]);
+        shooterCount = std::max(1, fileCount * 3 / 10);
+    }
     QTemporaryDir tmp;
     const QString share = tmp.filePath("share");
     const QString folder = share + "/srv/JaktDB";
@@ -116,11 +140,11 @@ int main(int argc, char** argv) {
     Exchange srv(srvEnv, prompts, srvView);
     srv.subLoadDB();
     clsDB files;
-    for (int i = 0; i < kFiles; ++i)
+    for (int i = 0; i < fileCount; ++i)
         files.fncWriteTrans(folder + "/" + QString::number(i) + ".trans", "\t", changeFor(i));
     files.fncWriteTrans(
         folder + "/current.trans", "\t",
-        {QString::number(kFiles), QString::number(srv.lUniqueNr), "2.1.150", "*END"});
+        {QString::number(fileCount), QString::number(srv.lUniqueNr), "2.1.150", "*END"});
 
     TestEnvironment deskEnv(tmp.path(), "DESK1");
     deskEnv.settings().SaveSetting("DB", "Path", "//srv/JaktDB");
@@ -133,11 +157,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QElapsedTimer t;
-    t.start();
+    const Stopwatch t;
     int ticks = 0;
     long nr = 0;
-    while (nr < kFiles && ticks < 1000) {
+    while (nr < fileCount && ticks < 1000) {
         desk.TimerWriteDB_Timer();
         ++ticks;
         auto s = desk.db().fncSelect("SELECT Nr FROM Trans");
@@ -145,16 +168,17 @@ int main(int argc, char** argv) {
         if (desk.bLostConn)
             break;
     }
-    const double replay = t.nsecsElapsed() / 1e9;
+    const Seconds replay = t.elapsed();
     auto count = desk.db().fncSelect("SELECT COUNT(*) FROM Viza");
-    const double raw = rawBaseline(folder, tmp.filePath("raw.db"));
+    const Seconds raw = rawBaseline(folder, tmp.filePath("raw.db"));
 
-    std::printf("catch-up of %d numbered files: %.2f s in %d ticks = %.0f transactions/s "
-                "(counter %ld, Viza rows %lld)\n",
-                kFiles, replay, ticks, kFiles / replay, nr,
+    std::printf("catch-up of %d numbered files: %.2f s (cpu %.2f s) in %d ticks = %.0f "
+                "transactions/s (counter %ld, Viza rows %lld)\n",
+                fileCount, replay.wall, replay.cpu, ticks, fileCount / replay.wall, nr,
                 count ? count->value(0, 0).toLongLong() : -1);
-    std::printf("raw read + insert in one SQLite transaction: %.2f s = %.0f rows/s\n", raw,
-                kFiles / raw);
-    std::printf("replay / raw = %.2f (target <= 3, and >= 5000 transactions/s)\n", replay / raw);
-    return nr == kFiles ? 0 : 1;
+    std::printf("raw read + insert in one SQLite transaction: %.2f s (cpu %.2f s) = %.0f rows/s\n",
+                raw.wall, raw.cpu, fileCount / raw.wall);
+    std::printf("replay / raw = %.2f, cpu %.2f (target <= 3, and >= 5000 transactions/s)\n",
+                replay.wall / raw.wall, replay.cpu / raw.cpu);
+    return nr == fileCount ? 0 : 1;
 }

@@ -29,10 +29,7 @@ bool wholeNumber(QStringView text, qint64& value) {
     return used > 0 && used == text.size();
 }
 
-} // namespace
-
-bool parseChangeStatement(const QString& sql, ChangeStatement& out, QString& why) {
-    why = QStringLiteral("Statement not accepted for a change: '%1'").arg(sql.left(200));
+bool parse(const QString& sql, ChangeStatement& out) {
     static const QString viza = QStringLiteral("SELECT * FROM Viza WHERE ");
     static const QString stig = QStringLiteral("SELECT * FROM Stig WHERE ");
     static const QString startNr = QStringLiteral("StartNr=");
@@ -80,7 +77,17 @@ bool parseChangeStatement(const QString& sql, ChangeStatement& out, QString& why
     } else {
         return false;
     }
-    out = result;
-    why.clear();
+    out = std::move(result);
     return true;
+}
+
+} // namespace
+
+bool parseChangeStatement(const QString& sql, ChangeStatement& out, QString& why) {
+    if (parse(sql, out)) {
+        why.clear();
+        return true;
+    }
+    why = QStringLiteral("Statement not accepted for a change: '%1'").arg(sql.left(200));
+    return false;
 }

@@ -172,28 +172,63 @@ long clsDB::fncBatchUpdateDB(const QStringList& aFields) {
     return r;
 }
 
+namespace {
+
+void failBoth(clsDB::ApplyResult& result, const DbError& e) {
+    result.change = result.counter = e.number;
+    result.changeError = result.counterError = e;
+}
+
+// One numbered file inside an open transaction, under its own savepoint: a failed change is
+// undone alone and still counts as applied; a failed counter step undoes the whole file.
+// `intact` turns false when a savepoint could not be set or undone: the transaction may then hold
+// part of the file and must be rolled back as a whole.
+clsDB::ApplyResult applyInTransaction(DbConnection& db, const QStringList& aFields, bool& intact) {
+    static const QString savepoint = QStringLiteral("SAVEPOINT numbered");
+    static const QString undo = QStringLiteral("ROLLBACK TO numbered");
+    static const QString release = QStringLiteral("RELEASE numbered");
+    clsDB::ApplyResult result;
+    intact = true;
+    DbError e = db.run(savepoint);
+    if (e.isError()) {
+        failBoth(result, e);
+        intact = false;
+        return result;
+    }
+    result.change = aFields.value(0) == QLatin1String("del")
+                        ? ChangeApply::erase(db, aFields, result.changeError)
+                        : ChangeApply::batchUpdate(db, aFields, result.changeError);
+    if (result.change != 0)
+        e = db.run(undo);
+    if (!e.isError()) {
+        result.counter = ChangeApply::incrementCounter(db, result.counterError);
+        if (result.counter != 0)
+            e = db.run(undo);
+    }
+    if (!e.isError())
+        e = db.run(release);
+    if (e.isError()) {
+        result.counter = e.number;
+        result.counterError = e;
+        intact = false;
+    }
+    return result;
+}
+
+} // namespace
+
 clsDB::ApplyResult clsDB::fncApplyNumbered(const QStringList& aFields) {
     ApplyResult result;
     DbError e;
     DbLease db = connect(m_path, e);
     DbError begin = db ? db->run(QStringLiteral("BEGIN IMMEDIATE")) : e;
     if (begin.isError()) {
-        result.change = result.counter = begin.number;
-        result.changeError = result.counterError = begin;
+        failBoth(result, begin);
         m_lastError = withSource(begin, QStringLiteral("fncApplyNumbered:"));
         return result;
     }
-    // The change is undone alone when it fails, so a failed change still counts as applied.
-    db->run(QStringLiteral("SAVEPOINT applychange"));
-    result.change = aFields.value(0) == QLatin1String("del")
-                        ? ChangeApply::erase(*db, aFields, result.changeError)
-                        : ChangeApply::batchUpdate(*db, aFields, result.changeError);
-    db->run(result.change == 0 ? QStringLiteral("RELEASE applychange")
-                               : QStringLiteral("ROLLBACK TO applychange"));
-    if (result.change != 0)
-        db->run(QStringLiteral("RELEASE applychange"));
-
-    result.counter = ChangeApply::incrementCounter(*db, result.counterError);
+    bool intact = true;
+    result = applyInTransaction(*db, aFields, intact);
     if (result.counter == 0) {
         const DbError commit = db->run(QStringLiteral("COMMIT"));
         if (commit.isError()) {
@@ -208,6 +243,57 @@ clsDB::ApplyResult clsDB::fncApplyNumbered(const QStringList& aFields) {
         m_lastError = withSource(result.changeError, QStringLiteral("fncApplyNumbered:"));
     }
     return result;
+}
+
+struct clsDB::ApplyBatch::Run {
+    DbLease db;
+};
+
+clsDB::ApplyBatch::ApplyBatch(const clsDB& database) : m_path(database.m_path) {}
+
+clsDB::ApplyBatch::~ApplyBatch() = default; // the lease rolls back an open transaction
+
+bool clsDB::ApplyBatch::isOpen() const {
+    return bool(m_run);
+}
+
+clsDB::ApplyResult clsDB::ApplyBatch::apply(const QStringList& aFields) {
+    ApplyResult result;
+    if (!m_run) {
+        DbError e;
+        DbLease db = connect(m_path, e);
+        if (db)
+            e = db->run(QStringLiteral("BEGIN IMMEDIATE"));
+        if (e.isError()) {
+            failBoth(result, e);
+            m_lastError = withSource(e, QStringLiteral("ApplyBatch:"));
+            return result;
+        }
+        m_run = std::make_unique<Run>(Run{std::move(db)});
+    }
+    bool intact = true;
+    result = applyInTransaction(*m_run->db, aFields, intact);
+    if (!intact) {
+        m_run->db->run(QStringLiteral("ROLLBACK"));
+        m_run.reset();
+    }
+    if (result.counter != 0)
+        m_lastError = withSource(result.counterError, QStringLiteral("ApplyBatch:"));
+    else if (result.change != 0)
+        m_lastError = withSource(result.changeError, QStringLiteral("ApplyBatch:"));
+    return result;
+}
+
+long clsDB::ApplyBatch::commit() {
+    if (!m_run)
+        return 0;
+    const std::unique_ptr<Run> run = std::move(m_run); // gives the connection back when done
+    const DbError e = run->db->run(QStringLiteral("COMMIT"));
+    if (!e.isError())
+        return 0;
+    run->db->run(QStringLiteral("ROLLBACK"));
+    m_lastError = withSource(e, QStringLiteral("ApplyBatch:"));
+    return e.number;
 }
 
 void clsDB::releaseFile(const QString& path) {

@@ -76,6 +76,8 @@ public:
         DbError counterError;
     };
     ApplyResult fncApplyNumbered(const QStringList& aFields);
+    // The same for a run of numbered files: see ApplyBatch below.
+    class ApplyBatch;
 
     // The last failure of this object's operations (number, description, source).
     const DbError& lastError() const { return m_lastError; }
@@ -93,5 +95,39 @@ private:
     QString m_cnstConn;
     QString m_path; // the file m_cnstConn names
     Prompts* m_prompts;
+    DbError m_lastError;
+};
+
+// Applies a run of numbered changes through one connection and one database transaction, so the
+// run pays for one commit instead of one per file. Each file is applied inside its own savepoint:
+// its results are those of fncApplyNumbered, and a file whose counter step fails leaves no trace,
+// while the files before it stay in the run (unless the savepoint itself could not be set or
+// undone: then the whole run is undone). Nothing is kept until commit(); whatever was not
+// committed (a crash, a failed commit, the batch dropped) is undone as a whole and Trans.Nr still
+// names the first file of the run, so each file still takes effect exactly once.
+// While a run is open the database is locked for other writers and other connections do not see
+// the run: commit before anything else reads or writes the database.
+class clsDB::ApplyBatch {
+public:
+    explicit ApplyBatch(const clsDB& database);
+    ~ApplyBatch(); // rolls back what was not committed
+    ApplyBatch(const ApplyBatch&) = delete;
+    ApplyBatch& operator=(const ApplyBatch&) = delete;
+
+    // Applies one numbered change and raises Trans.Nr, opening the run if none is open. After a
+    // counter failure the caller stops the run: later files would be counted under the wrong
+    // number.
+    ApplyResult apply(const QStringList& aFields);
+    // Makes the run permanent and ends it: 0 (also when no run is open), or the error number
+    // when it could not be committed, and then nothing of the run was kept.
+    long commit();
+    // Whether files were applied since the last commit.
+    bool isOpen() const;
+    const DbError& lastError() const { return m_lastError; }
+
+private:
+    struct Run;
+    QString m_path;
+    std::unique_ptr<Run> m_run;
     DbError m_lastError;
 };

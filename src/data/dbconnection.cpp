@@ -105,6 +105,13 @@ DbConnection::DbConnection(sqlite3* db, QString path) : m_db(db), m_path(std::mo
     fileIdentity(m_path, m_device, m_inode);
 }
 
+void TableInfo::addColumn(const ColumnDef& column) {
+    const int i = int(columns.size());
+    byShape[shapeOf(column.name)].push_back(i);
+    byLowerName.insert(column.name.toLower(), i);
+    columns.push_back(column);
+}
+
 TableInfo::~TableInfo() {
     for (auto* group : {&inserts, &updates})
         for (sqlite3_stmt* st : std::as_const(*group))
@@ -184,6 +191,15 @@ bool DbConnection::recognise(const QString& path, DbError& error) {
 
 std::unique_ptr<DbConnection> DbConnection::openHandle(const QString& path, int flags,
                                                        DbError& error) {
+    // The undo record of a statement or savepoint stays in one block of memory up to 1 MB (the
+    // engine's default is 64 KB, beyond which it goes to a temporary file, written page by page
+    // and kept until the transaction ends). The apply loop runs thousands of files, each in its
+    // own savepoint, in one transaction. Engine-wide, so set before the engine's first use: this
+    // adapter makes every SQLite call of the program.
+    static const bool configured = [] {
+        return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1 << 20) == SQLITE_OK;
+    }();
+    Q_UNUSED(configured);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                                    flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -315,9 +331,15 @@ DbError DbConnection::execOnce(const QString& sql) {
 }
 
 std::shared_ptr<TableInfo> DbConnection::tableInfo(const QString& table, DbError& error) {
-    const QString key = table.toLower();
-    if (auto found = m_tables.value(key))
+    // Kept under the name as asked and in lower case: the names the program writes are found
+    // without making the lower-case text every time.
+    if (auto found = m_tables.value(table))
         return found;
+    const QString key = table.toLower();
+    if (auto found = m_tables.value(key)) {
+        m_tables.insert(table, found);
+        return found;
+    }
     auto info = std::make_shared<TableInfo>();
     sqlite3_stmt* s = nullptr;
     const QByteArray sql = "SELECT name, type, pk FROM pragma_table_info(?1)";
@@ -336,9 +358,7 @@ std::shared_ptr<TableInfo> DbConnection::tableInfo(const QString& table, DbError
         c.kind = DbSchema::kindOfDeclaredType(type, &c.size);
         c.autoIncrement = sqlite3_column_int(s, 2) == 1 &&
                           type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
-        info->byName.insert(c.name, int(info->columns.size()));
-        info->byLowerName.insert(c.name.toLower(), int(info->columns.size()));
-        info->columns.push_back(c);
+        info->addColumn(c);
     }
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE) {
@@ -354,6 +374,7 @@ std::shared_ptr<TableInfo> DbConnection::tableInfo(const QString& table, DbError
     }
     info->name = table;
     m_tables.insert(key, info);
+    m_tables.insert(table, info);
     return info;
 }
 
@@ -393,30 +414,61 @@ StatementReset::~StatementReset() {
     }
 }
 
-int bindValue(sqlite3_stmt* s, int index, const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return sqlite3_bind_null(s, index);
+namespace {
+
+// Binds a value that is not text; false (and rc untouched) for a text.
+bool bindNonText(sqlite3_stmt* s, int index, const QVariant& v, int& rc) {
+    if (!v.isValid() || v.isNull()) {
+        rc = sqlite3_bind_null(s, index);
+        return true;
+    }
     switch (v.typeId()) {
     case QMetaType::Bool:
-        return sqlite3_bind_int(s, index, v.toBool() ? 1 : 0);
+        rc = sqlite3_bind_int(s, index, v.toBool() ? 1 : 0);
+        return true;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return sqlite3_bind_int64(s, index, v.toLongLong());
+        rc = sqlite3_bind_int64(s, index, v.toLongLong());
+        return true;
     case QMetaType::ULong:
     case QMetaType::ULongLong:
-        return sqlite3_bind_int64(s, index, qint64(v.toULongLong()));
+        rc = sqlite3_bind_int64(s, index, qint64(v.toULongLong()));
+        return true;
     case QMetaType::Double:
     case QMetaType::Float:
-        return sqlite3_bind_double(s, index, v.toDouble());
-    default: {
-        const QString text = v.toString();
-        return sqlite3_bind_text16(s, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_double(s, index, v.toDouble());
+        return true;
+    default:
+        return false;
     }
-    }
+}
+
+// UTF-8, the file's own encoding, with its terminator (length -1): SQLite then uses the text as
+// it is, where it would convert UTF-16 or copy an unterminated text again to terminate it.
+int bindUtf8(sqlite3_stmt* s, int index, const QByteArray& text, void (*keep)(void*)) {
+    const bool embeddedNul = qstrlen(text.constData()) != size_t(text.size());
+    return sqlite3_bind_text(s, index, text.constData(), embeddedNul ? int(text.size()) : -1, keep);
+}
+
+} // namespace
+
+int bindValue(sqlite3_stmt* s, int index, const QVariant& v) {
+    int rc = SQLITE_OK;
+    if (bindNonText(s, index, v, rc))
+        return rc;
+    return bindUtf8(s, index, v.toString().toUtf8(), SQLITE_TRANSIENT);
+}
+
+int bindValue(sqlite3_stmt* s, int index, const QVariant& v, std::vector<QByteArray>& texts) {
+    int rc = SQLITE_OK;
+    if (bindNonText(s, index, v, rc))
+        return rc;
+    texts.push_back(v.toString().toUtf8()); // a moved QByteArray keeps its bytes where they are
+    return bindUtf8(s, index, texts.back(), SQLITE_STATIC);
 }
 
 int bindValues(sqlite3_stmt* s, const QVariantList& values) {

@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QString>
 #include <QVariantList>
+#include <array>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -21,17 +23,34 @@ struct TableInfo {
 
     QString name;
     std::vector<ColumnDef> columns;
-    QHash<QString, int> byName; // as declared: the names changes use
     QHash<QString, int> byLowerName;
+    // Adds a column (in declared order).
+    void addColumn(const ColumnDef& column);
+    // The column of that name, as declared or else without regard to case; -1 when there is none.
     int indexOf(const QString& column) const {
-        const auto exact = byName.constFind(column);
-        return exact != byName.cend() ? *exact : byLowerName.value(column.toLower(), -1);
+        // A change names many columns: the names as declared are found by their length and end
+        // characters, without hashing the whole text.
+        for (const int i : byShape[shapeOf(column)])
+            if (columns[size_t(i)].name == column)
+                return i;
+        return byLowerName.value(column.toLower(), -1);
     }
     // INSERT and UPDATE statements by the columns they write (bit i = column i), and the keyset
     // selects by their condition.
     QHash<quint64, sqlite3_stmt*> inserts;
     QHash<quint64, sqlite3_stmt*> updates;
     QHash<QString, sqlite3_stmt*> selects;
+
+private:
+    static constexpr size_t kShapes = 64;
+    static size_t shapeOf(const QString& column) {
+        if (column.isEmpty())
+            return 0;
+        return (size_t(column.size()) * 7 + column.front().unicode() * 3 +
+                column.back().unicode()) %
+               kShapes;
+    }
+    std::array<std::vector<int>, kShapes> byShape;
 };
 
 // One open database file. Every SQLite call of the program goes through this class and its
@@ -108,6 +127,9 @@ private:
 // Binds the values to ?1, ?2, ... (an invalid QVariant binds Null).
 int bindValues(sqlite3_stmt* s, const QVariantList& values);
 int bindValue(sqlite3_stmt* s, int index, const QVariant& value);
+// The same without SQLite copying a text: its bytes are kept in `texts`, which must outlive the
+// statement's run (until it is reset).
+int bindValue(sqlite3_stmt* s, int index, const QVariant& value, std::vector<QByteArray>& texts);
 
 // Errors the adapter makes itself.
 DbError makeDbError(long number, const QString& description);

@@ -6,15 +6,35 @@
 
 namespace {
 
+// A whole number of at most 15 digits, with an optional minus: the common case, read without the
+// general number parser (the value is the same: such numbers are exact as doubles).
+bool readPlainWholeNumber(QStringView t, double& out) {
+    const bool negative = t.front() == QLatin1Char('-');
+    const QStringView digits = negative ? t.mid(1) : t;
+    if (digits.isEmpty() || digits.size() > 15)
+        return false;
+    qint64 v = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    out = negative ? -double(v) : double(v);
+    return true;
+}
+
 bool readNumber(const QString& text, double& out) {
-    QString t = text.trimmed();
+    const QStringView t = QStringView(text).trimmed();
     if (t.isEmpty())
         return false;
+    if (readPlainWholeNumber(t, out))
+        return true;
     bool ok = false;
     double v = t.toDouble(&ok);
     if (!ok && t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.'))) {
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        v = t.toDouble(&ok);
+        QString dotted = t.toString();
+        dotted.replace(QLatin1Char(','), QLatin1Char('.'));
+        v = dotted.toDouble(&ok);
     }
     if (!ok || !std::isfinite(v))
         return false;

@@ -2,6 +2,7 @@
 
 #include "data/fieldvalue.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -65,8 +66,8 @@ QVariant UpdatableResult::field(const QString& name, DbError& error) {
                                 .arg(name));
         return QVariant();
     }
-    const auto pending = m_pending.find(i);
-    if (pending != m_pending.end())
+    const auto pending = pendingAt(i);
+    if (pending != m_pending.end() && pending->first == i)
         return pending->second;
     if (m_adding)
         return QVariant();
@@ -120,8 +121,19 @@ DbError UpdatableResult::setField(int column, const QVariant& value) {
     const DbError e = convertFieldValue(m_table->columns[size_t(column)], value, converted);
     if (e.isError())
         return e;
-    m_pending[column] = converted;
+    if (m_pending.empty())
+        m_pending.reserve(m_table->columns.size()); // one allocation for a whole row
+    const auto at = pendingAt(column);
+    if (at != m_pending.end() && at->first == column)
+        at->second = std::move(converted);
+    else
+        m_pending.emplace(at, column, std::move(converted));
     return {};
+}
+
+UpdatableResult::Pending::iterator UpdatableResult::pendingAt(int column) {
+    return std::lower_bound(m_pending.begin(), m_pending.end(), column,
+                            [](const auto& entry, int c) { return entry.first < c; });
 }
 
 DbError UpdatableResult::write(bool insert, long long rowid) {
@@ -163,11 +175,13 @@ DbError UpdatableResult::write(bool insert, long long rowid) {
             kept.insert(mask, s);
     }
     int rc = SQLITE_OK;
+    std::vector<QByteArray> texts; // bound in place: they live until the statement is reset
+    texts.reserve(m_pending.size());
     {
         StatementReset reset(s);
         int k = 1;
         for (const auto& entry : m_pending)
-            if ((rc = bindValue(s, k++, entry.second)) != SQLITE_OK)
+            if ((rc = bindValue(s, k++, entry.second, texts)) != SQLITE_OK)
                 break;
         if (rc == SQLITE_OK && !insert)
             rc = sqlite3_bind_int64(s, k, rowid);

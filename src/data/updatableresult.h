@@ -2,7 +2,6 @@
 
 #include "data/dbconnection.h"
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -50,5 +49,8 @@ private:
     std::vector<long long> m_keys;
     size_t m_current = 0;
     bool m_adding = false;
-    std::map<int, QVariant> m_pending; // by column position, so the SQL text repeats
+    // Set and not yet stored, in column order so the SQL text repeats for the same columns.
+    using Pending = std::vector<std::pair<int, QVariant>>;
+    Pending::iterator pendingAt(int column);
+    Pending m_pending;
 };

@@ -54,12 +54,24 @@ void Exchange::applyNumberedFiles() {
     long local = ValLong(trans->value(0, QStringLiteral("Nr")).toString());
 
     const double deadline = std::round(m_env.secondsSinceMidnight() + 5);
+    // The files of this tick share one database transaction; it is committed before anything
+    // else touches the database, and whatever is not committed is replayed from Trans.Nr.
+    clsDB::ApplyBatch batch(database);
+    auto commitRun = [&] {
+        const long r = batch.commit();
+        if (r == 0)
+            return true;
+        // None of the run's counter steps were kept: its files are applied again from Trans.Nr.
+        counterFailed(r, batch.lastError().description);
+        return false;
+    };
     while (m_env.secondsSinceMidnight() < deadline && local < folderCounter) {
         fields.clear();
         const QString file = joinPath(dir, NumText(local) + QStringLiteral(".trans"));
         const long r = database.fncReadTrans(file, SepChar, fields);
         if (r != 0) {
-            failedRead(database, file, r);
+            if (commitRun())
+                failedRead(database, file, r); // its counter step runs on its own connection
             return;
         }
         lLastErrCount = 0;
@@ -68,7 +80,7 @@ void Exchange::applyNumberedFiles() {
 
         // The change and the raised counter are kept together or not at all, so a file can
         // never take effect twice.
-        const clsDB::ApplyResult result = database.fncApplyNumbered(fields);
+        const clsDB::ApplyResult result = batch.apply(fields);
         if (fields.value(0) == QLatin1String("del")) {
             if (result.change != 0)
                 SaveLog(QStringLiteral("Kunde inte radera skytt, fel ") + NumText(result.change) +
@@ -82,23 +94,31 @@ void Exchange::applyNumberedFiles() {
             SaveLog(QStringLiteral("Kunde inte uppdatera MDB, fel ") + tail);
         }
         if (fields.value(1).contains(QLatin1String("FROM Stig"))) {
+            // The reload reads through other connections: they see only what is committed.
+            if (!commitRun())
+                return;
             m_view.trailSettingsChanged();
             m_view.trace(QStringLiteral(" [TimerWriteDB_Timer] Stigändring."));
         }
         if (result.counter != 0) {
-            const QString what = NumText(result.counter) + QStringLiteral(" (") +
-                                 result.counterError.description + QLatin1Char(')');
-            SaveLog(QStringLiteral("Kunde inte öka transaktionsräknare i MDB, fel ") + what + kTag);
-            m_view.trace(
-                QStringLiteral(" [TimerWriteDB_Timer] Kunde inte öka transaktionsräknare i MDB, "
-                               "fel ") +
-                what);
-            // Nothing of this file was kept: the next tick starts again from the database's
-            // counter, so going on here would count later files under the wrong number.
+            counterFailed(result.counter, result.counterError.description);
+            // Nothing of this file was kept (the files before it are, once committed): the next
+            // tick starts again from the database's counter, so going on here would count later
+            // files under the wrong number.
+            commitRun();
             return;
         }
         ++local;
     }
+    commitRun();
+}
+
+void Exchange::counterFailed(long r, const QString& description) {
+    const QString what = NumText(r) + QStringLiteral(" (") + description + QLatin1Char(')');
+    SaveLog(QStringLiteral("Kunde inte öka transaktionsräknare i MDB, fel ") + what + kTag);
+    m_view.trace(QStringLiteral(" [TimerWriteDB_Timer] Kunde inte öka transaktionsräknare i MDB, "
+                                "fel ") +
+                 what);
 }
 
 void Exchange::failedRead(clsDB& database, const QString& file, long r) {

@@ -80,6 +80,8 @@ private:
     // The body of the apply tick, between the debug caption's set and clear.
     void applyNumberedFiles();
     void failedRead(clsDB& database, const QString& file, long r);
+    // Logs and traces a counter step that could not be kept.
+    void counterFailed(long r, const QString& description);
 
     DbError m_chkError; // why fncChkDB could not read the database, for subLoadDB's log line
 

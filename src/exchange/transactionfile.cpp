@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 namespace TransactionFile {
 
@@ -76,14 +77,30 @@ QByteArray encode(const QStringList& fields, const QString& sep) {
 FirstLine readFirstLine(const QString& path) {
     FirstLine result;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the bytes come straight into `bytes`, without Qt's buffer in between.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         result.error = QFile::exists(path)
                            ? fileError(file.error(), path)
                            : DbError{Err::FileNotFound, errorDescription(Err::FileNotFound), path};
         return result;
     }
-    const QByteArray bytes = file.read(MaxBytes);
-    const bool more = !file.atEnd();
+    // One byte more than is ever taken tells whether the file goes on past the limit. Files are
+    // mostly a few hundred bytes: start small rather than with room for the limit.
+    QByteArray bytes(4096, Qt::Uninitialized);
+    qint64 got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > MaxBytes)
+                break;
+            bytes.resize(qMin<qint64>(2 * got, MaxBytes + 1));
+        }
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    const bool more = got > MaxBytes;
+    bytes.truncate(qMin<qint64>(got, MaxBytes));
     file.close();
     if (bytes.size() < 2) {
         result.error = {Err::PastEndOfFile, errorDescription(Err::PastEndOfFile), path};
@@ -94,18 +111,15 @@ FirstLine readFirstLine(const QString& path) {
         return result;
     }
     const qsizetype units = (bytes.size() - 2) / 2;
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData()) + 2;
-    QString line;
-    line.reserve(units);
-    bool lineEnd = false;
-    for (qsizetype i = 0; i < units; ++i) {
-        const char16_t u = char16_t(data[2 * i] | (data[2 * i + 1] << 8));
-        if (u == u'\r' || u == u'\n') {
-            lineEnd = true;
-            break;
-        }
-        line.append(QChar(u));
-    }
+    QString line(units, Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(bytes.constData() + 2, units, line.data());
+    qsizetype end = line.indexOf(QLatin1Char('\n'));
+    const qsizetype cr = line.indexOf(QLatin1Char('\r'));
+    if (cr >= 0 && (end < 0 || cr < end))
+        end = cr;
+    const bool lineEnd = end >= 0;
+    if (lineEnd)
+        line.truncate(end);
     // A first line cut off by the size limit is not the file's real first line.
     if (!lineEnd && more) {
         result.error = {Err::BadFileFormat, errorDescription(Err::BadFileFormat), path};

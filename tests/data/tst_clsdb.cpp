@@ -21,12 +21,15 @@ private slots:
     void eraseHunterNeedsExactlyOneRow();
     void batchUpdateAddsAndUpdates();
     void batchUpdateConvertsAndCuts();
+    void batchUpdateReadsNumbers_data();
+    void batchUpdateReadsNumbers();
     void batchUpdateStopsOnBadPair_data();
     void batchUpdateStopsOnBadPair();
     void refusesStatementsNotWrittenByProgram_data();
     void refusesStatementsNotWrittenByProgram();
     void selectMDBRefusesForeignFiles();
     void applyNumberedIsAllOrNothing();
+    void applyBatchKeepsNothingUntilCommit();
     void releasedFileCanBeReplaced();
 };
 
@@ -166,6 +169,55 @@ void TestClsDB::batchUpdateConvertsAndCuts() {
     QCOMPARE(row->field(QStringLiteral("StartNr")), QVariant(8));
 }
 
+// Numeric text as a change carries it, through the short path for plain whole numbers and the
+// general one; column names as declared and in another case.
+void TestClsDB::batchUpdateReadsNumbers_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("stored");
+    const QString viza = byNr(1, 1);
+    const QString stig = QStringLiteral("SELECT * FROM Stig WHERE StigID=1");
+    QTest::newRow("whole") << viza << "Plista"
+                           << "12" << 12.0;
+    QTest::newRow("negative") << viza << "Plista"
+                              << "-7" << -7.0;
+    QTest::newRow("blanks and zeros") << viza << "Plista"
+                                      << " 007 " << 7.0;
+    QTest::newRow("largest long") << viza << "Plista"
+                                  << "2147483647" << 2147483647.0;
+    QTest::newRow("plus sign") << viza << "Klass"
+                               << "+3" << 3.0;
+    QTest::newRow("half to even down") << viza << "Klass"
+                                       << "2.5" << 2.0;
+    QTest::newRow("half to even up") << viza << "Klass"
+                                     << "3.5" << 4.0;
+    QTest::newRow("leading number") << viza << "Klass"
+                                    << "9 st" << 9.0;
+    QTest::newRow("no number") << viza << "Klass"
+                               << "-" << 0.0;
+    QTest::newRow("name in lower case") << viza << "plista"
+                                        << "5" << 5.0;
+    QTest::newRow("decimal comma") << stig << "MargV"
+                                   << "1,25" << 1.25;
+    QTest::newRow("decimal point") << stig << "MargV"
+                                   << "-0.5" << -0.5;
+    QTest::newRow("sixteen digits") << stig << "MargV"
+                                    << "1234567890123456" << 1234567890123456.0;
+}
+
+void TestClsDB::batchUpdateReadsNumbers() {
+    QFETCH(QString, statement);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(double, stored);
+    DbFixture f;
+    QCOMPARE(f.addShooter(1, 1, QStringLiteral("Anna")), 0L);
+    QCOMPARE(f.db.fncBatchUpdateDB({QStringLiteral("upd"), statement, column, text, kEnd}), 0L);
+    const QString table = statement.section(QLatin1Char(' '), 3, 3);
+    QCOMPARE(f.one(QStringLiteral("SELECT %1 FROM %2").arg(column, table)).toDouble(), stored);
+}
+
 void TestClsDB::batchUpdateStopsOnBadPair_data() {
     QTest::addColumn<QStringList>("pairs");
     QTest::addColumn<long>("error");
@@ -278,6 +330,38 @@ void TestClsDB::applyNumberedIsAllOrNothing() {
     QCOMPARE(f.one(QStringLiteral("SELECT Nr FROM Trans")).toInt(), 2);
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 1);
     QCOMPARE(f.db.fncCheckNr(3, 1), 0L);
+}
+
+// A run dropped before its commit (as by a crash) leaves the database as it was, so replaying it
+// from Trans.Nr applies every file once.
+void TestClsDB::applyBatchKeepsNothingUntilCommit() {
+    DbFixture f;
+    const QStringList files[] = {
+        {QStringLiteral("new"), QStringLiteral("SELECT * FROM Viza WHERE 1=0"),
+         QStringLiteral("Namn"), QStringLiteral("Anna"), kEnd},
+        {QStringLiteral("upd"), byNr(9, 1), QStringLiteral("Namn"), QStringLiteral("X"), kEnd},
+        {QStringLiteral("new"), QStringLiteral("SELECT * FROM Viza WHERE 1=0"),
+         QStringLiteral("Namn"), QStringLiteral("Bo"), kEnd}};
+    {
+        clsDB::ApplyBatch lost(f.db);
+        for (const QStringList& fields : files)
+            QCOMPARE(lost.apply(fields).counter, 0L);
+        QVERIFY(lost.isOpen());
+        // Other connections see nothing of an open run.
+        QCOMPARE(f.one(QStringLiteral("SELECT Nr FROM Trans")).toInt(), 0);
+    }
+    QCOMPARE(f.one(QStringLiteral("SELECT Nr FROM Trans")).toInt(), 0);
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 0);
+
+    clsDB::ApplyBatch replay(f.db);
+    long changes[3];
+    for (int i = 0; i < 3; ++i)
+        changes[i] = replay.apply(files[i]).change;
+    QCOMPARE(changes[1], -1L); // the failed change counts as applied, as in the single form
+    QCOMPARE(replay.commit(), 0L);
+    QVERIFY(!replay.isOpen());
+    QCOMPARE(f.one(QStringLiteral("SELECT Nr FROM Trans")).toInt(), 3);
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 2);
 }
 
 void TestClsDB::releasedFileCanBeReplaced() {

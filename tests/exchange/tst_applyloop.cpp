@@ -128,24 +128,63 @@ private slots:
     }
 
     // The change and the raised counter are one: when the counter step fails, the change is
-    // not kept either, so the retry on the next tick cannot add the row a second time.
+    // not kept either, so the retry on the next tick cannot add the row a second time. The
+    // files before it in the same tick stay applied, once.
+    void failedCounterStepCannotDoubleARow_data() {
+        QTest::addColumn<int>("failing");
+        QTest::newRow("first file of the tick") << 0;
+        QTest::newRow("in the middle of the run") << 2;
+    }
     void failedCounterStepCannotDoubleARow() {
-        number(0, newShooter(0, 1, QStringLiteral("Bara En"))); // a "new" that always adds
-        number(1, newShooter(0, 1, QStringLiteral("Nästa")));
-        setFolderCounter(2);
-        clsDB::setCounterFailureForTest(3051);
+        QFETCH(int, failing);
+        const QStringList names{"Bara En", "Nästa", "Tredje", "Fjärde"};
+        for (int i = 0; i < names.size(); ++i)
+            number(i, newShooter(0, 1, names[i])); // a "new" that always adds
+        setFolderCounter(names.size());
+        srv->view.onDBN = [&](const QString& caption) {
+            if (caption == "Upd:" + QString::number(failing))
+                clsDB::setCounterFailureForTest(3051);
+        };
         srv->ex->TimerWriteDB_Timer();
         clsDB::setCounterFailureForTest(0);
-        QCOMPARE(srv->localCounter(), 0L);
-        QVERIFY(srv->rows().isEmpty());
+        srv->view.onDBN = nullptr;
+        QCOMPARE(srv->localCounter(), long(failing));
+        QCOMPARE(srv->rows().size(), failing);
         QVERIFY(srv->log().last().startsWith(
             QStringLiteral("Kunde inte öka transaktionsräknare i MDB, fel 3051 (")));
         QVERIFY(srv->view.traces.last().startsWith(QStringLiteral(
             " [TimerWriteDB_Timer] Kunde inte öka transaktionsräknare i MDB, fel 3051 (")));
 
         srv->ex->TimerWriteDB_Timer();
-        QCOMPARE(srv->localCounter(), 2L);
-        QCOMPARE(srv->rows(), (QStringList{"|1|2|Bara En|Jägarna| |", "|1|2|Nästa|Jägarna| |"}));
+        QCOMPARE(srv->localCounter(), long(names.size()));
+        QStringList expected;
+        for (const QString& n : names)
+            expected << "|1|2|" + n + "|Jägarna| |";
+        expected.sort();
+        QStringList rows = srv->rows();
+        rows.sort();
+        QCOMPARE(rows, expected);
+    }
+
+    // The reload after a trail-settings change reads the database through its own connection:
+    // it must see that change, and the files before it, although the tick goes on after it.
+    void trailReloadSeesTheChangeMidRun() {
+        number(0, newShooter(5, 1, "Före"));
+        number(1, {"upd", "SELECT * FROM Stig WHERE StigID=1", "MargV", "1.5", "*END"});
+        number(2, {"upd", "SELECT * FROM Stig WHERE StigID=1", "MargV", "2.5", "*END"});
+        number(3, newShooter(6, 1, "Efter"));
+        setFolderCounter(4);
+        QStringList seen;
+        srv->view.onTrailSettingsChanged = [&] {
+            const auto stig = srv->ex->db().fncSelect("SELECT MargV FROM Stig");
+            seen << (stig ? stig->value(0, 0).toString() : "<none>") +
+                        QStringLiteral(" rows %1").arg(srv->rows().size());
+        };
+        srv->ex->TimerWriteDB_Timer();
+        srv->view.onTrailSettingsChanged = nullptr;
+        QCOMPARE(seen, (QStringList{"1.5 rows 1", "2.5 rows 1"}));
+        QCOMPARE(srv->localCounter(), 4L);
+        QCOMPARE(srv->rows().size(), 2);
     }
 };
 
