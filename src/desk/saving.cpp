@@ -109,6 +109,8 @@ long JaktMain::CheckUpdate() {
                 QStringLiteral("Varning!"), PromptIcon::Exclamation, PromptButtons::YesNo, 2);
             T = a == PromptAnswer::Yes ? 6 : 7;
             if (a != PromptAnswer::Yes) {
+                // Out of start-number entry: the rest the save leads back to takes keys again.
+                KeyPreview = true;
                 if (Combo1->isEnabled())
                     Combo1->setFocus(Qt::OtherFocusReason);
                 return 2;

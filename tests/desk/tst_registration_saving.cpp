@@ -17,6 +17,7 @@ private slots:
     void leavingAnEditedCard();
     void newShooterSavedWhenLeft();
     void newShooterWithoutClass();
+    void classChosenAfterStartNumberTyped();
 };
 
 void TestRegistrationSaving::classListEnterEdges() {
@@ -164,6 +165,35 @@ void TestRegistrationSaving::newShooterWithoutClass() {
     QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
     QVERIFY(desk.edited());
     QVERIFY(desk.dropped().isEmpty());
+}
+
+// A card without a class left by typing another number: kept open, the class chosen and the
+// card saved; the desk is then at rest and answers the next digit.
+void TestRegistrationSaving::classChosenAfterStartNumberTyped() {
+    TempDesk desk;
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    addShooter(desk, 1, 5, QStringLiteral("Per Al"), 2);
+    showShooter(desk, 7, QStringLiteral("Bo Ek"), 3);
+    w.Combo1->setCurrentIndex(0);
+    QVERIFY(desk.edited());
+
+    w.Txt1->setFocus();
+    desk.type(QStringLiteral("5"));
+    desk.prompts.answer(PromptAnswer::No);
+    desk.enter();
+    QCOMPARE(desk.focus(), w.Combo1);
+    desk.key(Qt::Key_Down);
+    desk.prompts.answer(PromptAnswer::Yes);
+    desk.enter();
+    QCOMPARE(desk.prompts.texts(),
+             (QStringList{QStringLiteral("Ingen klass angivet. Vill du kasta ändringar?"),
+                          QStringLiteral("Ska uppgifterna för Bo Ek uppdateras?")}));
+    QCOMPARE(desk.dropped().size(), 1);
+    QCOMPARE(desk.focus(), w.Picture1);
+
+    desk.lookUp(5);
+    QCOMPARE(w.Txt2->text(), QStringLiteral("Per Al"));
 }
 
 QTEST_MAIN(TestRegistrationSaving)
