@@ -300,6 +300,12 @@ void clsDB::releaseFile(const QString& path) {
     DbPool::releaseFile(path);
 }
 
+DbError clsDB::openError(const QString& path) {
+    DbError e;
+    connect(path, e);
+    return e;
+}
+
 void clsDB::setCounterFailureForTest(long errorNumber) {
     ChangeApply::setCounterFailure(errorNumber);
 }

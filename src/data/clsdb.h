@@ -84,6 +84,8 @@ public:
 
     // Closes whatever the engine keeps open on this database file, before it is moved or deleted.
     static void releaseFile(const QString& path);
+    // Why no connection can be opened on the database file (no error when one can).
+    static DbError openError(const QString& path);
 
     // Test seam: every counter step (fncIncMDBTrans, fncApplyNumbered) fails with this error
     // number until it is set back to 0.

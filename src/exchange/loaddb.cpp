@@ -35,18 +35,20 @@ long Exchange::fncChkDB(const QString& DB_Filename) {
     if (!QFileInfo::exists(DB_Filename))
         return 53;
     cnstConn = clsDB::connectionString(DB_Filename);
-    clsDB probe(cnstConn, &m_prompts);
-    const auto stig = probe.fncSelect(QStringLiteral("SELECT Stigar FROM Stig WHERE StigID=1"));
-    if (stig && stig->isOpen())
-        return 0;
-    m_chkError = probe.lastError();
-    if (m_chkError.number == DbErrorCode::NotADatabase) {
+    // Any file no connection opens on (not a database, unreadable, a folder) is 1, not 11.
+    m_chkError = clsDB::openError(DB_Filename);
+    if (m_chkError.isError()) {
         showMessage(&m_prompts,
                     QStringLiteral("Kunde inte hitta någon lämplig databasdrivrutin. Installera "
                                    "OLEDB 3.51 eller 4.0!"),
                     QStringLiteral("Fel vid försök att öppna databasen"), PromptIcon::Critical);
         return 1;
     }
+    clsDB probe(cnstConn, &m_prompts);
+    const auto stig = probe.fncSelect(QStringLiteral("SELECT Stigar FROM Stig WHERE StigID=1"));
+    if (stig && stig->isOpen())
+        return 0;
+    m_chkError = probe.lastError();
     return 11;
 }
 

@@ -157,6 +157,30 @@ private slots:
         QCOMPARE(srv->ex->fncChkDB(srv->ex->JaktDB), 0L);
     }
 
+    // Whatever no connection opens on is 1 with the driver message, as a file of junk is.
+    void fncChkDBWhenNoConnectionOpens_data() {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("empty file") << false;
+        QTest::newRow("folder") << true;
+    }
+    void fncChkDBWhenNoConnectionOpens() {
+        QFETCH(bool, folder);
+        QTemporaryDir tmp;
+        Competition comp(tmp.path());
+        auto srv = comp.server();
+        const QString path = tmp.filePath("Viza.MDB");
+        if (folder)
+            QVERIFY(QDir().mkpath(path));
+        else
+            writeBytes(path, QByteArray());
+        QCOMPARE(srv->ex->fncChkDB(path), 1L);
+        QCOMPARE(srv->prompts.texts(),
+                 QStringList{QStringLiteral("Kunde inte hitta någon lämplig databasdrivrutin. "
+                                            "Installera OLEDB 3.51 eller 4.0!")});
+        QCOMPARE(srv->prompts.asked()[0].title,
+                 QStringLiteral("Fel vid försök att öppna databasen"));
+    }
+
     void fncTestRWOnUnwritablePlace() {
         QTemporaryDir tmp;
         Competition comp(tmp.path());
