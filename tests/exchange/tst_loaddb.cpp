@@ -46,6 +46,22 @@ private slots:
         QVERIFY(srv.prompts.asked().isEmpty());
     }
 
+    void unwritableCounterFileStopsTheServer() {
+        QTemporaryDir tmp;
+        Competition comp(tmp.path());
+        auto srv = comp.server();
+        QVERIFY(QDir().mkpath(comp.serverFolder + "/current.trans")); // neither read nor written
+        srv->ex->subLoadDB();
+        QVERIFY(!srv->ex->bDBOK);
+        QCOMPARE(srv->prompts.asked().size(), 1);
+        const QString text = srv->prompts.asked()[0].text;
+        QVERIFY(text.startsWith(QStringLiteral("Kunde inte skapa 'current.trans', fel ")));
+        QVERIFY(text.endsWith(QLatin1Char(')')));
+        QCOMPARE(srv->prompts.asked()[0].title, QStringLiteral("Vovize Viza"));
+        QCOMPARE(srv->prompts.asked()[0].icon, PromptIcon::Exclamation);
+        QCOMPARE(srv->log().last(), text + QStringLiteral(" [subLoadDB]"));
+    }
+
     void existingNumberedFilesAreSkipped() {
         QTemporaryDir tmp;
         Competition comp(tmp.path());
