@@ -48,6 +48,15 @@ DbError mismatch(const ColumnDef& column, const QString& text) {
                            .arg(text, column.name));
 }
 
+// The number a value stands for: text must convert, any other value is taken as it is.
+bool numberOf(const QVariant& value, bool isText, double& out) {
+    if (!isText) {
+        out = value.toDouble();
+        return true;
+    }
+    return readNumber(value.toString(), out);
+}
+
 } // namespace
 
 DbError convertFieldValue(const ColumnDef& column, const QVariant& value, QVariant& out) {
@@ -88,24 +97,16 @@ DbError convertFieldValue(const ColumnDef& column, const QVariant& value, QVaria
     }
     case ColumnKind::Double: {
         double v = 0;
-        if (isText) {
-            if (!readNumber(value.toString(), v))
-                return mismatch(column, value.toString());
-        } else {
-            v = value.toDouble();
-        }
+        if (!numberOf(value, isText, v))
+            return mismatch(column, value.toString());
         out = v;
         return {};
     }
     case ColumnKind::Long:
     case ColumnKind::Integer: {
         double v = 0;
-        if (isText) {
-            if (!readNumber(value.toString(), v))
-                return mismatch(column, value.toString());
-        } else {
-            v = value.toDouble();
-        }
+        if (!numberOf(value, isText, v))
+            return mismatch(column, value.toString());
         v = std::nearbyint(v); // halves to even
         if (std::fabs(v) > 9.0e15)
             return makeDbError(DbErrorCode::NumericOverflow,

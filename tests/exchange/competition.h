@@ -9,6 +9,7 @@
 #include "support/testenvironment.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,25 @@ struct Competition {
     }
     std::unique_ptr<Instance> desk(const QString& name) const {
         return std::make_unique<Instance>(root, name, QStringLiteral("//srv/JaktDB"));
+    }
+};
+
+// A fresh competition folder with a loaded server "SRV" and a loaded desk "DESK1".
+struct ServerAndDesk {
+    std::unique_ptr<QTemporaryDir> tmp;
+    std::unique_ptr<Competition> comp;
+    std::unique_ptr<Instance> srv;
+    std::unique_ptr<Instance> desk;
+
+    // True when the desk has its database loaded.
+    bool loadServerAndDesk() {
+        tmp = std::make_unique<QTemporaryDir>();
+        comp = std::make_unique<Competition>(tmp->path());
+        srv = comp->server();
+        desk = comp->desk(QStringLiteral("DESK1"));
+        srv->ex->subLoadDB();
+        desk->ex->subLoadDB();
+        return desk->ex->bDBOK;
     }
 };
 

@@ -9,24 +9,12 @@
 #include <QTimer>
 
 // The waiting window lets timers run while it waits for the desk's start number.
-class TstFrmWait : public QObject {
+class TstFrmWait : public QObject, private ServerAndDesk {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> tmp;
-    std::unique_ptr<Competition> comp;
-    std::unique_ptr<Instance> srv;
-    std::unique_ptr<Instance> desk;
 
 private slots:
     void initTestCase() { prepareTestRuntime(); }
-    void init() {
-        tmp = std::make_unique<QTemporaryDir>();
-        comp = std::make_unique<Competition>(tmp->path());
-        srv = comp->server();
-        desk = comp->desk(QStringLiteral("DESK1"));
-        srv->ex->subLoadDB();
-        desk->ex->subLoadDB();
-        QVERIFY(desk->ex->bDBOK);
-    }
+    void init() { QVERIFY(loadServerAndDesk()); }
 
     void returnsWhenTheNumberArrives() {
         QWidget main;

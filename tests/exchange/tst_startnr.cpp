@@ -24,12 +24,8 @@ public:
 } // namespace
 
 // The desk's side of start numbers, with the server in the same process.
-class TstStartNr : public QObject {
+class TstStartNr : public QObject, private ServerAndDesk {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> tmp;
-    std::unique_ptr<Competition> comp;
-    std::unique_ptr<Instance> srv;
-    std::unique_ptr<Instance> desk;
 
     QString request() const { return desk->ex->requestFile(); }
     QString answer() const { return desk->ex->answerFile(); }
@@ -43,13 +39,7 @@ class TstStartNr : public QObject {
 private slots:
     void initTestCase() { prepareTestRuntime(); }
     void init() {
-        tmp = std::make_unique<QTemporaryDir>();
-        comp = std::make_unique<Competition>(tmp->path());
-        srv = comp->server();
-        desk = comp->desk(QStringLiteral("DESK1"));
-        srv->ex->subLoadDB();
-        desk->ex->subLoadDB();
-        QVERIFY(desk->ex->bDBOK);
+        QVERIFY(loadServerAndDesk());
         desk->ex->lStigID = 3;
     }
 
