@@ -7,7 +7,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config libsqlite3-dev qt6-base-dev qt6-translations-l10n
-          fonts-liberation fonts-dejavu-core xvfb xdotool imagemagick poppler-utils)
+          fonts-liberation fonts-dejavu-core xvfb xdotool imagemagick poppler-utils
+          # window flows on a real X server with a window manager
+          twm x11-utils
+          # old competition files (.MDB) through mdbtools' library
+          mdbtools mdbtools-dev libmdb3
+          # the live results page (the module needs websockets' development files too)
+          qt6-httpserver-dev qt6-websockets-dev
+          # real parts that the tests start themselves: a private cupsd with a PDF queue,
+          # a headless browser, a spreadsheet converter, the desktop-entry check
+          cups printer-driver-cups-pdf chromium libreoffice-calc-nogui desktop-file-utils
+          # the fuzz targets (libFuzzer comes with clang's runtime)
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
