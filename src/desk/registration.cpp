@@ -243,6 +243,7 @@ long JaktMain::ShowCardNr(const QString& StartNr) {
     const long nr = ValLong(StartNr);
     if (nr < 1)
         return -1;
+    lSokID = -1; // another card: the search's numberless row is no longer the one on it
     clsDB db = m_exchange->db();
     const auto row = fetchHunter(db, nr, m_exchange->lStigID, int(IndexSkilje));
     long result = -1;
@@ -317,6 +318,7 @@ void JaktMain::subEsc() {
 
 void JaktMain::ClearTxt(bool bKeepName) {
     bUpd = true;
+    lSokID = -1; // the card is left: its search row must not be removed by a later save
     if (!bKeepName) {
         Txt1->clear();
         Combo1->setCurrentIndex(0);

@@ -1,5 +1,6 @@
 // Saving the card: the save question of the class list, the check for unsaved edits before a
 // card is left, the shooter transaction and its copy to the shooter's other trails.
+#include "admin/removal.h"
 #include "data/clsdb.h"
 #include "desk/frmwait.h"
 #include "desk/hunterstore.h"
@@ -182,9 +183,9 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
     if (bSetTidIn) {
         x.lLastNr = ValLong(Txt1->text());
         if (lSokID != -1) {
-            // The row chosen in the name search now has its number; the copy without one goes.
-            clsDB db = x.db();
-            deleteHunterById(db, lSokID);
+            // The row chosen in the name search now has its number; the copy without one goes,
+            // on every computer.
+            Removal::dropById(x, lSokID, QStringLiteral("[SaveHunter]"));
             lSokID = -1;
         }
         if (m_info.chkAutoKort == 1 && bPrint)
