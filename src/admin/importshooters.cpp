@@ -9,6 +9,7 @@
 #include "platform/vbtext.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +100,8 @@ void importShooters(JaktMain& w) {
     paintNow(w.DBN, QStringLiteral("Importerar..."));
 
     long counter = 0;
+    QElapsedTimer painted; // the progress is painted at most ten times a second
+    painted.start();
     if (!columns.has(ImportList::Namn)) {
         showMessage(&prompts,
                     QStringLiteral("Fel vid import av databas. Hittade inte rubriker i "
@@ -130,7 +133,11 @@ void importShooters(JaktMain& w) {
                 w.SaveHunter(false, true, false);
                 x.lStigID = home;
             }
-            paintNow(w.DBN, QStringLiteral("Import: ") + NumText(counter));
+            w.DBN->setText(QStringLiteral("Import: ") + NumText(counter));
+            if (painted.hasExpired(100)) {
+                w.DBN->repaint();
+                painted.restart();
+            }
             w.ClearTxt(false);
         }
     }

@@ -12,6 +12,7 @@
 #include "platform/vbtext.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -168,6 +169,8 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
     const QStringList current = currentVizaColumns();
     QStringList skipped;
     const bool hasStartNr = fncFieldExists(*viza, QStringLiteral("StartNr"));
+    QElapsedTimer painted; // the progress is painted at most ten times a second
+    painted.start();
     for (int r = 0; r < viza->recordCount() && !failed; ++r) {
         const QStringList fields = vizaTransaction(*viza, r, season2012, current, skipped);
         const Written w = writeTransaction(x, fields, listing);
@@ -179,7 +182,11 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
             lStartNr = ValLong(transText(nr)) + 1;
         if (hooks.progress)
             hooks.progress(transText(nr), transText(viza->value(r, QStringLiteral("Namn"))));
-        paintDBN(x, QStringLiteral("Imp: ") + NumText(r + 1));
+        x.view().setDBN(QStringLiteral("Imp: ") + NumText(r + 1));
+        if (painted.hasExpired(100)) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            painted.restart();
+        }
     }
     if (!skipped.isEmpty())
         x.SaveLog(QStringLiteral("Kolumner som inte finns i databasen togs inte med: ") +

@@ -15,8 +15,8 @@
 inline QString fetchJetSample(const QTemporaryDir& dir, QString& why) {
     QProcess apt;
     apt.setWorkingDirectory(dir.path());
-    apt.start(QStringLiteral("apt-get"), {QStringLiteral("download"),
-                                          QStringLiteral("fp-units-db-3.2.2")});
+    apt.start(QStringLiteral("apt-get"),
+              {QStringLiteral("download"), QStringLiteral("fp-units-db-3.2.2")});
     if (!apt.waitForFinished(120000) || apt.exitCode() != 0) {
         why = QStringLiteral("apt-get download fp-units-db-3.2.2 failed (no network or no "
                              "package source?): ") +

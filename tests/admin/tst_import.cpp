@@ -63,9 +63,9 @@ void TstImport::classCodes_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<long>("klass");
     const QList<QPair<const char*, long>> cases{
-        {"D", 3},  {"d", 3},   {"O", 2},  {"Ö", 2},  {"ö", 2},   {"J", 4},   {"YO", 5},
-        {"AO", 6}, {"ÄO", 6},  {"äo", 6}, {"v", 6},  {"3", 3},   {"9", 9},   {"10", 10},
-        {"12", 1}, {"1", 1},   {"0", 1},  {"", 1},   {"4b", 4},  {"X", 1}};
+        {"D", 3},  {"d", 3},  {"O", 2},  {"Ö", 2}, {"ö", 2},  {"J", 4}, {"YO", 5},
+        {"AO", 6}, {"ÄO", 6}, {"äo", 6}, {"v", 6}, {"3", 3},  {"9", 9}, {"10", 10},
+        {"12", 1}, {"1", 1},  {"0", 1},  {"", 1},  {"4b", 4}, {"X", 1}};
     for (const auto& c : cases)
         QTest::newRow(c.first) << QString::fromUtf8(c.first) << c.second;
 }
@@ -79,7 +79,8 @@ void TstImport::classCodes() {
 void TstImport::headingsAndEncodings() {
     using namespace ImportList;
     const Columns c = header(QStringLiteral("NAMN\tPostadress\tORT\tokänd"));
-    QCOMPARE(c.report(), QStringLiteral("Hittade följande fält i importfil:\nNamn, Postadress, Ort"));
+    QCOMPARE(c.report(),
+             QStringLiteral("Hittade följande fält i importfil:\nNamn, Postadress, Ort"));
     const Record r = record(QStringLiteral("per\t123 45\tumeå"), c);
     QCOMPARE(r.namn, QStringLiteral("Per"));
     QCOMPARE(r.postadress, QStringLiteral("123 45 Umeå"));
@@ -88,8 +89,8 @@ void TstImport::headingsAndEncodings() {
     QCOMPARE(record(QStringLiteral("a\tb\tc"), twice).klubb, QStringLiteral("C"));
     QVERIFY(!header(QStringLiteral("Foo\tBar")).any());
     // A short line leaves the rest empty; blanks around fields go.
-    const Record shortLine = record(QStringLiteral("  anna  "),
-                                    header(QStringLiteral("Namn\tEfternamn\tKat")));
+    const Record shortLine =
+        record(QStringLiteral("  anna  "), header(QStringLiteral("Namn\tEfternamn\tKat")));
     QCOMPARE(shortLine.namn, QStringLiteral("Anna"));
     QCOMPARE(shortLine.classPos, 0);
 
@@ -110,13 +111,13 @@ void TstImport::importTwiceThroughTheWindow() {
     QVERIFY(d.start());
     setCompetition(d, 2, 8, 0);
     const QString file = d.root.filePath(QStringLiteral("skyttar.txt"));
-    writeBytes(file, encodeWindows1252(QStringLiteral(
-                         "Namn\tEfternamn\tKat\tJaktklubb\tStigID\tPostnr\tOrt\r\n"
-                         "anna\tsvensson\tD\tumeå jvk\t2\t901 87\tumeå\r\n"
-                         "\r\n"
-                         "\t\t\t\t\r\n"
-                         " o'neil \t\tv\t\t9\r\n"
-                         "per\tek\t10\r\n")));
+    writeBytes(file, encodeWindows1252(
+                         QStringLiteral("Namn\tEfternamn\tKat\tJaktklubb\tStigID\tPostnr\tOrt\r\n"
+                                        "anna\tsvensson\tD\tumeå jvk\t2\t901 87\tumeå\r\n"
+                                        "\r\n"
+                                        "\t\t\t\t\r\n"
+                                        " o'neil \t\tv\t\t9\r\n"
+                                        "per\tek\t10\r\n")));
     importFile(d, file);
     const ScriptedPrompts::Asked& question = d.prompts.asked().at(1);
     QCOMPARE(question.text,
@@ -127,15 +128,15 @@ void TstImport::importTwiceThroughTheWindow() {
     QCOMPARE(d.w->DBN->text(), QStringLiteral("Import: 3"));
     const QList<QStringList> dropped = d.dropped();
     QCOMPARE(dropped.size(), 3);
-    QCOMPARE(dropped.at(0),
-             (QStringList{QStringLiteral("new"), QStringLiteral("SELECT * FROM Viza WHERE 1=0"),
-                          QStringLiteral("Klass"), QStringLiteral("3"), QStringLiteral("Namn"),
-                          QStringLiteral("Anna Svensson"), QStringLiteral("Adress"),
-                          QStringLiteral("-"), QStringLiteral("Postnummer"),
-                          QStringLiteral("901 87 Umeå"), QStringLiteral("Telefon"),
-                          QStringLiteral("-"), QStringLiteral("Jaktklubb"),
-                          QStringLiteral("Umeå Jvk"), QStringLiteral("StigID"),
-                          QStringLiteral("2"), QStringLiteral("*END")}));
+    QCOMPARE(
+        dropped.at(0),
+        (QStringList{QStringLiteral("new"), QStringLiteral("SELECT * FROM Viza WHERE 1=0"),
+                     QStringLiteral("Klass"), QStringLiteral("3"), QStringLiteral("Namn"),
+                     QStringLiteral("Anna Svensson"), QStringLiteral("Adress"), QStringLiteral("-"),
+                     QStringLiteral("Postnummer"), QStringLiteral("901 87 Umeå"),
+                     QStringLiteral("Telefon"), QStringLiteral("-"), QStringLiteral("Jaktklubb"),
+                     QStringLiteral("Umeå Jvk"), QStringLiteral("StigID"), QStringLiteral("2"),
+                     QStringLiteral("*END")}));
     d.apply();
     QCOMPARE(namesIn(d.x()),
              (QStringList{QStringLiteral("Anna Svensson|3|2||Umeå Jvk|901 87 Umeå"),

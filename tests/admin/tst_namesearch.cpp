@@ -53,9 +53,9 @@ struct SearchDesk {
 // The rows as Instance::rows() shows them, for the windowed desk.
 QStringList rowsOf(Exchange& x) {
     QStringList out;
-    auto s = x.db().fncSelect(QStringLiteral(
-        "SELECT StartNr, StigID, Klass, Namn, Jaktklubb, Ptotalt, TidIn FROM Viza "
-        "ORDER BY StigID, StartNr, Namn"));
+    auto s = x.db().fncSelect(
+        QStringLiteral("SELECT StartNr, StigID, Klass, Namn, Jaktklubb, Ptotalt, TidIn FROM Viza "
+                       "ORDER BY StigID, StartNr, Namn"));
     for (int r = 0; s && r < s->recordCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < s->columnCount(); ++c)
@@ -185,9 +185,9 @@ void TstNameSearch::numberlessShooterFromSearch() {
         QVERIFY(s.openSearch());
         s.d.type(QStringLiteral("utan"));
         s.d.enter();
-        QCOMPARE(s.lines(), QStringList{QStringLiteral("     - Utan Nummer (") +
-                                        w.Combo1->itemText(1) +
-                                        QStringLiteral("), Vägen 1, 123 45 Byn")});
+        QCOMPARE(s.lines(),
+                 QStringList{QStringLiteral("     - Utan Nummer (") + w.Combo1->itemText(1) +
+                             QStringLiteral("), Vägen 1, 123 45 Byn")});
         s.d.enter();
         QVERIFY(!s.sok()->isVisible());
         QCOMPARE(w.Txt1->text(), QStringLiteral("-"));
@@ -224,8 +224,8 @@ void TstNameSearch::numberlessShooterFromSearch() {
     const QList<QStringList> dropped = s.d.dropped();
     QCOMPARE(dropped.size(), 1); // the "new"; the removal is a .del file
     QStringList del;
-    for (const QString& f : QDir(x.dbFile(QStringLiteral("RW")))
-                                .entryList({QStringLiteral("PC1.*.del")}, QDir::Files))
+    for (const QString& f :
+         QDir(x.dbFile(QStringLiteral("RW"))).entryList({QStringLiteral("PC1.*.del")}, QDir::Files))
         del = fieldsOf(x.dbFile(QStringLiteral("RW/")) + f);
     QCOMPARE(del, (QStringList{QStringLiteral("del"),
                                QStringLiteral("SELECT * FROM Viza WHERE ID=") + QString::number(id),
@@ -287,8 +287,7 @@ void TstNameSearch::removal() {
     w.mTabort->trigger();
     QVERIFY(w.Txt2->text().isEmpty());
     QVERIFY(QFile::exists(x.requestFile()));
-    const QStringList dels =
-        QDir(rw).entryList({QStringLiteral("PC1.*.del")}, QDir::Files);
+    const QStringList dels = QDir(rw).entryList({QStringLiteral("PC1.*.del")}, QDir::Files);
     QCOMPARE(dels.size(), 1);
     QCOMPARE(fieldsOf(rw + QLatin1Char('/') + dels.first()),
              (QStringList{QStringLiteral("del"),

@@ -80,10 +80,11 @@ void TstRebuild::columnNames() {
 }
 
 void TstRebuild::rebuild_data() {
-    QTest::addColumn<QStringList>("make");     // statements; first "old" or "current"
-    QTest::addColumn<QStringList>("expected"); // server rows: "StartNr|StigID|Klass|Namn|P1|P20|TidIn"
-    QTest::addColumn<QString>("nextNr");       // current.nr afterwards
-    QTest::addColumn<QStringList>("stig");     // StigID|Stigar|Vodorave|Stigtyp of the server
+    QTest::addColumn<QStringList>("make"); // statements; first "old" or "current"
+    QTest::addColumn<QStringList>(
+        "expected");                       // server rows: "StartNr|StigID|Klass|Namn|P1|P20|TidIn"
+    QTest::addColumn<QString>("nextNr");   // current.nr afterwards
+    QTest::addColumn<QStringList>("stig"); // StigID|Stigar|Vodorave|Stigtyp of the server
 
     const QString stigOld =
         QStringLiteral("CREATE TABLE Stig (Stigar INTEGER, Stationer INTEGER, Vodorave TEXT, "
@@ -109,7 +110,8 @@ void TstRebuild::rebuild_data() {
         << QStringLiteral("58")
         << QStringList{QStringLiteral("1|2|Norra|1"), QStringLiteral("2|2|Södra|1")};
     QTest::newRow("old layout, season 2012")
-        << QStringList{QStringLiteral("old"), stigOld,
+        << QStringList{QStringLiteral("old"),
+                       stigOld,
                        QStringLiteral("INSERT INTO Stig VALUES (1, 10, 'Gamla', '2012-06-02', "
                                       "'www.example.se')"),
                        oldVizaTable(),
@@ -175,8 +177,9 @@ void TstRebuild::rebuild() {
             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(debug.size(), stig.size() + expected.size());
     for (int i = 0; i < debug.size(); ++i)
-        QCOMPARE(debug.at(i).section(QLatin1Char('\t'), 1, 1).startsWith(
-                     QStringLiteral("SELECT * FROM Stig")),
+        QCOMPARE(debug.at(i)
+                     .section(QLatin1Char('\t'), 1, 1)
+                     .startsWith(QStringLiteral("SELECT * FROM Stig")),
                  i < stig.size());
 
     // The server numbers and applies everything before the desks look: they never see the
@@ -212,8 +215,7 @@ void TstRebuild::rebuild() {
         QStringList mine = dump(*d, QStringLiteral("Stig"), QStringLiteral("StigID"));
         QStringList server = dump(srv, QStringLiteral("Stig"), QStringLiteral("StigID"));
         for (QStringList* l : {&mine, &server})
-            l->replaceInStrings(QRegularExpression(QStringLiteral("Startkort=[^|]*")),
-                                QString());
+            l->replaceInStrings(QRegularExpression(QStringLiteral("Startkort=[^|]*")), QString());
         QCOMPARE(mine, server);
     }
     QVERIFY(sd.desk->log().contains(QStringLiteral(
@@ -228,15 +230,15 @@ void TstRebuild::debugListingBytes() {
     Instance& srv = *sd.srv;
     const QString file = sd.tmp->filePath(QStringLiteral("GAMMAL.MDB"));
     QVERIFY(makeOldFile(
-        file, {QStringLiteral("CREATE TABLE Trans (Nr INTEGER, Ver TEXT)"),
-               QStringLiteral("INSERT INTO Trans VALUES (3, '1.5.7')"),
-               QStringLiteral("CREATE TABLE Stig (Stigar INTEGER, Vodorave TEXT, Datum TEXT)"),
-               QStringLiteral("INSERT INTO Stig VALUES (1, 'Älgstigen', '2012-06-02')"),
-               oldVizaTable(),
-               QStringLiteral("INSERT INTO Viza (ID, StartNr, Klass, Namn, P00, P91, Gammal) "
-                              "VALUES (1, 3, 5, 'Åsa Öberg', '8', '7', 'x')"),
-               QStringLiteral("INSERT INTO Viza (ID, Klass, Namn, Gammal) VALUES "
-                              "(2, 2, 'Per Ek', 'y')")}));
+        file,
+        {QStringLiteral("CREATE TABLE Trans (Nr INTEGER, Ver TEXT)"),
+         QStringLiteral("INSERT INTO Trans VALUES (3, '1.5.7')"),
+         QStringLiteral("CREATE TABLE Stig (Stigar INTEGER, Vodorave TEXT, Datum TEXT)"),
+         QStringLiteral("INSERT INTO Stig VALUES (1, 'Älgstigen', '2012-06-02')"), oldVizaTable(),
+         QStringLiteral("INSERT INTO Viza (ID, StartNr, Klass, Namn, P00, P91, Gammal) "
+                        "VALUES (1, 3, 5, 'Åsa Öberg', '8', '7', 'x')"),
+         QStringLiteral("INSERT INTO Viza (ID, Klass, Namn, Gammal) VALUES "
+                        "(2, 2, 'Per Ek', 'y')")}));
     rebuildFromFile(*srv.ex, AdminHooks{}, file);
     QVERIFY(srv.view.traces.contains(QStringLiteral(" [mOppna_Click] Öppnar MDB version 1.5.7")));
     const QString expected =
