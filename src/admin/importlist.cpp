@@ -149,4 +149,20 @@ Record record(const QString& line, const Columns& columns) {
     return r;
 }
 
+DuplicateQuery duplicateQuery(const QString& namn, const QString& adress, const QString& postadress,
+                              long klass) {
+    DuplicateQuery q{QStringLiteral("SELECT Namn FROM Viza WHERE Namn=?"), {namn.trimmed()}};
+    if (!adress.isEmpty()) {
+        q.sql += QStringLiteral(" AND Adress=?");
+        q.params << adress.trimmed();
+    }
+    if (!postadress.isEmpty()) {
+        q.sql += QStringLiteral(" AND Postnummer=?");
+        q.params << postadress.trimmed();
+    }
+    q.sql += QStringLiteral(" AND Klass=?");
+    q.params << qlonglong(klass);
+    return q;
+}
+
 } // namespace ImportList

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <array>
 
 // Reading a TAB-separated list of shooters with a heading line, as a spreadsheet saves it.
@@ -45,5 +46,14 @@ struct Record {
     bool hasName = false; // a first name or surname was given
 };
 Record record(const QString& line, const Columns& columns);
+
+// The statement that finds a shooter already in the database: same name, and the same address
+// and postal address where they are given, and the same class. The texts are bound.
+struct DuplicateQuery {
+    QString sql;
+    QVariantList params;
+};
+DuplicateQuery duplicateQuery(const QString& namn, const QString& adress, const QString& postadress,
+                              long klass);
 
 } // namespace ImportList

@@ -37,23 +37,12 @@ bool readFile(const QString& path, QByteArray& bytes, Prompts& prompts) {
     return false;
 }
 
-// Whether the shooter is already in this computer's database (same name, address, postal
-// address and class). The texts are bound, so any name can be tested.
+// Whether the shooter is already in this computer's database.
 bool alreadyThere(JaktMain& w) {
-    QString sql = QStringLiteral("SELECT Namn FROM Viza WHERE Namn=?");
-    QVariantList params{w.Txt2->text().trimmed()};
-    if (!w.Txt3->text().isEmpty()) {
-        sql += QStringLiteral(" AND Adress=?");
-        params << w.Txt3->text().trimmed();
-    }
-    if (!w.Txt4->text().isEmpty()) {
-        sql += QStringLiteral(" AND Postnummer=?");
-        params << w.Txt4->text().trimmed();
-    }
-    sql += QStringLiteral(" AND Klass=?");
-    params << qlonglong(w.Combo1->currentIndex() + 1);
+    const ImportList::DuplicateQuery q = ImportList::duplicateQuery(
+        w.Txt2->text(), w.Txt3->text(), w.Txt4->text(), w.Combo1->currentIndex() + 1);
     clsDB db = w.exchange().db();
-    const auto found = db.fncSelect(sql, params);
+    const auto found = db.fncSelect(q.sql, q.params);
     return found && found->recordCount() > 0;
 }
 
