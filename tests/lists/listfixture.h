@@ -30,17 +30,29 @@ struct Shooter {
 
 inline bool addShooter(Exchange& x, const Shooter& s) {
     clsDB db = x.db();
-    QStringList f{QStringLiteral("new"),
-                  QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND StigID=%2")
-                      .arg(s.nr)
-                      .arg(s.stig),
-                  QStringLiteral("StartNr"), QString::number(s.nr), QStringLiteral("Klass"),
-                  QString::number(s.klass), QStringLiteral("Namn"), s.namn,
-                  QStringLiteral("Jaktklubb"), s.klubb, QStringLiteral("Postnummer"),
-                  QStringLiteral("901 87 Umeå"), QStringLiteral("Telefon"), QStringLiteral("-"),
-                  QStringLiteral("Ptotalt"), s.total, QStringLiteral("Pskilje"), s.skilje,
-                  QStringLiteral("Plista"), QString::number(s.plista), QStringLiteral("StigID"),
-                  QString::number(s.stig)};
+    QStringList f{
+        QStringLiteral("new"),
+        QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND StigID=%2").arg(s.nr).arg(s.stig),
+        QStringLiteral("StartNr"),
+        QString::number(s.nr),
+        QStringLiteral("Klass"),
+        QString::number(s.klass),
+        QStringLiteral("Namn"),
+        s.namn,
+        QStringLiteral("Jaktklubb"),
+        s.klubb,
+        QStringLiteral("Postnummer"),
+        QStringLiteral("901 87 Umeå"),
+        QStringLiteral("Telefon"),
+        QStringLiteral("-"),
+        QStringLiteral("Ptotalt"),
+        s.total,
+        QStringLiteral("Pskilje"),
+        s.skilje,
+        QStringLiteral("Plista"),
+        QString::number(s.plista),
+        QStringLiteral("StigID"),
+        QString::number(s.stig)};
     if (!s.adress.isEmpty())
         f << QStringLiteral("Adress") << s.adress;
     if (!s.tidIn.isEmpty())
@@ -55,7 +67,8 @@ inline bool addShooter(Exchange& x, const Shooter& s) {
 // n scored shooters in one class: totals 200, 199, ... and names Skytt 001 ...
 inline void addClass(Exchange& x, int n, int klass = 2, int firstNr = 1, int stig = 1) {
     for (int i = 0; i < n; ++i) {
-        Shooter s{firstNr + i, klass, QStringLiteral("Skytt %1").arg(firstNr + i, 3, 10, QChar('0'))};
+        Shooter s{firstNr + i, klass,
+                  QStringLiteral("Skytt %1").arg(firstNr + i, 3, 10, QChar('0'))};
         s.total = QString::number(200 - i % 150);
         s.plista = (200 - i % 150) * 1000;
         s.stig = stig;

@@ -21,7 +21,7 @@ private slots:
         addShooter(x, {1, 2, "Berg Bo", "85", "7", 85007});
         addShooter(x, {2, 2, "Andersson Anna", "85", "7", 85007}); // tie: name order
         addShooter(x, {3, 2, "Ceder Carl", "90", " ", 90000});
-        addShooter(x, {4, 2, "Dahl Dan", "95", " ", 95000, QString()}); // not checked in
+        addShooter(x, {4, 2, "Dahl Dan", "95", " ", 95000, QString()});  // not checked in
         addShooter(x, {5, 3, "Ek Eva", "99", " ", 99000});               // other class
         addShooter(x, {6, 2, "Falk Fia", "99", " ", 99000, "08:00", 2}); // other trail
         ::JaktList* l = f.openList();

@@ -50,12 +50,24 @@ private slots:
         QTest::addColumn<QString>("top");
         QTest::addColumn<int>("rows");
         // A4 (16838 twips high), bottom margin 1,76 cm.
-        QTest::newRow("defaults") << "24" << "10" << "0,88" << 55;
-        QTest::newRow("point decimal") << "24" << "10" << "0.88" << 55;
-        QTest::newRow("large list font") << "24" << "20" << "0,88" << 26;
-        QTest::newRow("font text is not a number") << "24" << "abc" << "0,88" << 572;
-        QTest::newRow("font size zero") << "0" << "0" << "0,88" << 591;
-        QTest::newRow("margins fill the page") << "24" << "10" << "40" << 1;
+        QTest::newRow("defaults") << "24"
+                                  << "10"
+                                  << "0,88" << 55;
+        QTest::newRow("point decimal") << "24"
+                                       << "10"
+                                       << "0.88" << 55;
+        QTest::newRow("large list font") << "24"
+                                         << "20"
+                                         << "0,88" << 26;
+        QTest::newRow("font text is not a number") << "24"
+                                                   << "abc"
+                                                   << "0,88" << 572;
+        QTest::newRow("font size zero") << "0"
+                                        << "0"
+                                        << "0,88" << 591;
+        QTest::newRow("margins fill the page") << "24"
+                                               << "10"
+                                               << "40" << 1;
     }
     void rowsPerPage() {
         QFETCH(QString, fontR);
@@ -77,8 +89,7 @@ private slots:
 
     void columnBoxes() {
         // Plac, Startnr fixed; Namn, Postadress share; Poäng fixed.
-        const auto boxes =
-            PageLayout::columnBoxes({true, true, false, false, true}, 500, 10000);
+        const auto boxes = PageLayout::columnBoxes({true, true, false, false, true}, 500, 10000);
         QCOMPARE(boxes.size(), 5);
         QCOMPARE(boxes[0].x, 500.0);
         QCOMPARE(boxes[2].x, 2500.0);
@@ -121,20 +132,25 @@ private slots:
         QTest::addColumn<long>("current");
         QTest::addColumn<long>("klass");
         QTest::addColumn<long>("found");
-        QTest::newRow("3 and 7 ticked, from 3") << "001000100" << "111111111" << 4L << 8L << 1L;
-        QTest::newRow("3 and 7 ticked, from 7") << "001000100" << "111111111" << 8L << 4L << 1L;
-        QTest::newRow("ticked class without shooters skipped")
-            << "011000100" << "101111111" << 4L << 8L << 1L;
+        QTest::newRow("3 and 7 ticked, from 3") << "001000100"
+                                                << "111111111" << 4L << 8L << 1L;
+        QTest::newRow("3 and 7 ticked, from 7") << "001000100"
+                                                << "111111111" << 8L << 4L << 1L;
+        QTest::newRow("ticked class without shooters skipped") << "011000100"
+                                                               << "101111111" << 4L << 8L << 1L;
         // After the wrap the ticks still count: class 1 is not ticked.
-        QTest::newRow("wrap skips unticked first class")
-            << "010000001" << "111111111" << 10L << 3L << 1L;
-        QTest::newRow("from a general list") << "000010000" << "111111111" << 11L << 6L << 1L;
-        QTest::newRow("only the class shown") << "000100000" << "111111111" << 5L << 5L << 1L;
-        QTest::newRow("no ticked class has shooters")
-            << "110000000" << "001111111" << 2L << 2L << 0L;
-        QTest::newRow("failed count is no shooter")
-            << "111000000" << "1e1111111" << 2L << 4L << 1L;
-        QTest::newRow("nothing ticked") << "000000000" << "111111111" << 2L << 2L << 0L;
+        QTest::newRow("wrap skips unticked first class") << "010000001"
+                                                         << "111111111" << 10L << 3L << 1L;
+        QTest::newRow("from a general list") << "000010000"
+                                             << "111111111" << 11L << 6L << 1L;
+        QTest::newRow("only the class shown") << "000100000"
+                                              << "111111111" << 5L << 5L << 1L;
+        QTest::newRow("no ticked class has shooters") << "110000000"
+                                                      << "001111111" << 2L << 2L << 0L;
+        QTest::newRow("failed count is no shooter") << "111000000"
+                                                    << "1e1111111" << 2L << 4L << 1L;
+        QTest::newRow("nothing ticked") << "000000000"
+                                        << "111111111" << 2L << 2L << 0L;
     }
     void nextClass() {
         QFETCH(QString, ticks);

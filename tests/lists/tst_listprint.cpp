@@ -84,7 +84,8 @@ private slots:
         const QString with = f.root.filePath(QStringLiteral("med.pdf"));
         QVERIFY(l->saveListPdf(with, false));
         text = flat(pdfText(with));
-        QVERIFY2(text.contains(QStringLiteral("1. 7 Berg Bo 901 87 Umeå 85 / 7\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("1. 7 Berg Bo 901 87 Umeå 85 / 7\n")),
+                 qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("2. 8 Ek Eva 901 87 Umeå 80\n"))); // tie-break 0
     }
 
