@@ -163,4 +163,5 @@ private:
     ListModel* m_model;
     QStringListModel* m_places;
     bool m_printing = false;
+    long m_shownColor = -1;
 };
