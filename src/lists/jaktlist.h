@@ -156,6 +156,7 @@ private:
     void showEmptyClass();
     int printAll(const std::function<bool()>& each);
     QString listTitle() const;
+    QString askPdfFile();
     bool drawJob(PageTarget& target, ListPrintJob& job, int maxPages);
     void finishCaption();
 
