@@ -511,6 +511,10 @@ void JaktList::resizeEvent(QResizeEvent* event) {
 }
 
 void JaktList::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    m_main.mAvsluta_Click();
+    // Closing the list ends the program, with the list's place stored while it is still shown.
+    if (!m_exiting) {
+        m_exiting = true;
+        m_main.mAvsluta_Click();
+    }
+    event->accept();
 }

@@ -165,4 +165,5 @@ private:
     QStringListModel* m_places;
     bool m_printing = false;
     long m_shownColor = -1;
+    bool m_exiting = false;
 };
