@@ -5,9 +5,6 @@
 
 #include <QKeyEvent>
 
-void JaktMain::mSkrivut_Click() {}
 void JaktMain::mSkrivKort_Click() {}
-void JaktMain::mGalist_Click() {}
 void JaktMain::mJaktInfo_Click() {}
-void JaktMain::startAutoDisplay() {}
 void JaktMain::subSkrivKort() {}
