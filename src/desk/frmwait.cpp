@@ -5,14 +5,18 @@
 #include "platform/environment.h"
 #include "platform/vbtext.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
 frmWait::frmWait(QWidget* mainWindow, Exchange& exchange, std::function<void()> restoreFocus)
-    : QWidget(mainWindow, Qt::Tool | Qt::WindowStaysOnTopHint), m_mainWindow(mainWindow),
-      m_exchange(exchange), m_restoreFocus(std::move(restoreFocus)) {
+    : QWidget(mainWindow, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      m_mainWindow(mainWindow), m_exchange(exchange), m_restoreFocus(std::move(restoreFocus)) {
+    // A message, not a place to type: the desk keeps the activation and the keyboard.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("frmWait"));
     setWindowTitle(QStringLiteral("Väntar på startnr..."));
     lblMsg = new QLabel(this);
@@ -57,8 +61,20 @@ void frmWait::Wait() {
     }
     lblMsg->clear();
     hide();
+    giveBackActivation();
     if (m_restoreFocus)
         m_restoreFocus();
+}
+
+void frmWait::giveBackActivation() {
+    // Where a window system handed the activation to this window, the desk takes it back so
+    // the operator's keys reach the card again.
+    if (!m_mainWindow || !m_mainWindow->isVisible() || m_mainWindow->isActiveWindow())
+        return;
+    m_mainWindow->activateWindow();
+    QDeadlineTimer deadline(500);
+    while (!m_mainWindow->isActiveWindow() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 void frmWait::Form_Terminate() {

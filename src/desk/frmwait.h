@@ -25,6 +25,7 @@ public:
 
 private:
     void waitSlice(int ms);
+    void giveBackActivation();
 
     QWidget* m_mainWindow;
     Exchange& m_exchange;

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -251,8 +252,14 @@ public:
     QString timeNow() const; // "HH:MM"
     TrailRules trailRules() const;
     bool limitAccepted(const QString& text); // beep, limit message; true on OK
-    void regainActivation();                 // after the waiting window, before focus moves
+    // A focus move of the program: the LostFocus and GotFocus handlers run after the handler
+    // now running, whether or not the window has the activation.
+    void SetFocus(QWidget* control);
+    // The card's own command (menu, button, timer): focus moves it makes run their handlers.
+    void command(const std::function<void()>& handler);
     bool bInputOK = true;
+    // The start number whose check-in waits for a class (cmdTimeIn_Click); 0 when none.
+    long lCheckInNr = 0;
     CardEvents* m_cardEvents = nullptr;
     frmWait* m_wait = nullptr;
 
