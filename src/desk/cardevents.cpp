@@ -128,7 +128,7 @@ bool CardEvents::leaveLogical() {
 
 bool CardEvents::settle() {
     QWidget* now = m_w.focusWidget();
-    if (!now || now == m_logical || !now->isEnabled())
+    if (!now || now == m_logical || !now->isEnabled() || !now->isVisibleTo(&m_w))
         return false;
     queueFocus(now, true);
     return true;

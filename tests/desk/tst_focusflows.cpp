@@ -18,6 +18,7 @@ private slots:
     void limitCancelReturnsToTheField();
     void checkInRefusedForClassIsCompletedBySave();
     void classListLeftAfterSaveAsksOnce();
+    void saveQuestionAfterStartNumberWait();
 };
 
 // F1 saves the edited card and opens an empty one; F1 again on it must not take the saved
@@ -221,6 +222,34 @@ void TestFocusFlows::classListLeftAfterSaveAsksOnce() {
     QVERIFY(desk.backToDesk());
     QCOMPARE(desk.focus(), w.Picture1);
     QCOMPARE(w.T, 0L);
+    QVERIFY(!desk.edited());
+}
+
+// Enter in the class list before the start number has come: the waiting window is shown, and
+// once the number is there leaving the list asks the save question, once.
+void TestFocusFlows::saveQuestionAfterStartNumberWait() {
+    BoxDesk desk;
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    desk.type(QStringLiteral("Lisa"));
+    for (int i = 2; i <= 6; ++i)
+        desk.enter();
+    desk.key(Qt::Key_Down);
+    QVERIFY(ValLong(w.Txt1->text()) < 1);
+
+    long nr = 0;
+    QTimer::singleShot(0, [&] { nr = desk.takeStartNumber(); });
+    desk.boxes.answer(PromptAnswer::Yes);
+    desk.enter();
+    QVERIFY(nr >= 1);
+    QCOMPARE(desk.boxes.texts(), QStringList{QStringLiteral("Ska Lisa läggas till Gröna Stigen?")});
+    const QList<QStringList> saved = desk.dropped();
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(columnValue(saved.first(), "StartNr"), QString::number(nr));
+    QCOMPARE(columnValue(saved.first(), "TidIn"), QStringLiteral("07:05"));
+    QVERIFY(desk.backToDesk());
+    QCOMPARE(desk.focus(), w.Picture1);
+    QVERIFY(w.KeyPreview);
     QVERIFY(!desk.edited());
 }
 
