@@ -36,21 +36,17 @@ void CardEvents::afterHandlers(std::function<void()> action) {
 }
 
 void CardEvents::run(std::function<void()> handler, bool deferred, bool focus) {
-    if (m_busy && deferred) {
-        m_queue.push_back({std::move(handler), focus});
+    if (m_busy) {
+        if (deferred)
+            m_queue.push_back({std::move(handler), focus});
+        else
+            handler();
         return;
     }
-    const bool outer = !m_busy;
     m_busy = true;
-    if (outer)
-        settle(); // a move made while nothing ran (a test, start-up) comes first
-    if (outer) {
-        // The moves settle queued, then the handler itself.
-        m_queue.push_back({std::move(handler), false});
-    } else {
-        handler();
-        return;
-    }
+    // A move made while nothing ran (start-up, a test) comes before the handler.
+    settle();
+    m_queue.push_back({std::move(handler), false});
     // A handler may move the focus once more in every round; a bound keeps a control that
     // refuses to stay from looping for ever.
     for (int round = 0; round < 100; ++round) {
