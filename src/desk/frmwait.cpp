@@ -5,8 +5,6 @@
 #include "platform/environment.h"
 #include "platform/vbtext.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
@@ -61,20 +59,8 @@ void frmWait::Wait() {
     }
     lblMsg->clear();
     hide();
-    giveBackActivation();
     if (m_restoreFocus)
         m_restoreFocus();
-}
-
-void frmWait::giveBackActivation() {
-    // Where a window system handed the activation to this window, the desk takes it back so
-    // the operator's keys reach the card again.
-    if (!m_mainWindow || !m_mainWindow->isVisible() || m_mainWindow->isActiveWindow())
-        return;
-    m_mainWindow->activateWindow();
-    QDeadlineTimer deadline(500);
-    while (!m_mainWindow->isActiveWindow() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 void frmWait::Form_Terminate() {

@@ -25,7 +25,6 @@ public:
 
 private:
     void waitSlice(int ms);
-    void giveBackActivation();
 
     QWidget* m_mainWindow;
     Exchange& m_exchange;

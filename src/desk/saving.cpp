@@ -10,6 +10,8 @@
 #include "platform/vbtext.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +39,7 @@ void JaktMain::Combo1_KeyPress(int& KeyAscii) {
             m_exchange->NyttNr();
             if (!m_wait)
                 m_wait = new frmWait(this, *m_exchange, [this] {
+                    regainActivation();
                     if (Combo1->isVisible())
                         SetFocus(Combo1);
                     SetFocus(Picture1);
@@ -71,6 +74,17 @@ void JaktMain::Combo1_KeyPress(int& KeyAscii) {
         subEsc();
     }
     T = kComboDone;
+}
+
+void JaktMain::regainActivation() {
+    // Back from a window of the desk's own (a wait, a search): the operator's keys reach the
+    // card again. The focus handlers do not depend on it.
+    if (isActiveWindow() || !isVisible())
+        return;
+    activateWindow();
+    QDeadlineTimer deadline(500);
+    while (!isActiveWindow() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 void JaktMain::Combo1_LostFocus() {
@@ -177,12 +191,12 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
                         QStringLiteral("[Combo1.KeyPress]"));
     if (r == DropResult::NoFileName)
         return;
-    if (completesCheckIn) {
-        lCheckInNr = 0;
-        lblTid->setText(timeNow());
-        ShowButton(false);
-    }
     if (bSetTidIn) {
+        if (completesCheckIn) {
+            lCheckInNr = 0;
+            lblTid->setText(timeNow());
+            ShowButton(false);
+        }
         x.lLastNr = ValLong(Txt1->text());
         if (lSokID != -1) {
             // The row chosen in the name search now has its number; the copy without one goes.
