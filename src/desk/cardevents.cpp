@@ -124,7 +124,9 @@ bool CardEvents::leaveLogical() {
 
 bool CardEvents::settle() {
     QWidget* now = m_w.focusWidget();
-    if (!now || now == m_logical || !now->isEnabled() || !now->isVisibleTo(&m_w))
+    // The menu bar holds the focus only while it is worked from the keyboard: not a move.
+    if (!now || now == m_logical || now->focusPolicy() == Qt::NoFocus || !now->isEnabled() ||
+        !now->isVisibleTo(&m_w))
         return false;
     queueFocus(now, true);
     return true;
