@@ -175,6 +175,13 @@ struct World {
         desk->bLostConn = false;
         if (!desk->bDBOK || desk->lUniqueNr != identity || desk->lCurrentTrans != 0) {
             desk->subLoadDB();
+            if (!desk->bDBOK) {
+                // A run can leave the desk's counter ahead of the folder (a missing file skipped
+                // after its tries): loading then stops, as it should. Start that desk afresh.
+                clsDB::releaseFile(desk->JaktDB);
+                QFile::remove(desk->JaktDB);
+                desk->subLoadDB();
+            }
             if (!desk->bDBOK)
                 fail("setup", QStringLiteral("the desk does not load"));
         }
