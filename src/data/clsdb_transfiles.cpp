@@ -2,7 +2,6 @@
 
 #include "exchange/transactionfile.h"
 
-
 using namespace TransactionFile;
 
 long clsDB::fncWriteTrans(const QString& sFile, const QString& sSep, const QStringList& aFields) {
