@@ -5,7 +5,6 @@
 using namespace TransactionFile;
 
 long clsDB::fncWriteTrans(const QString& sFile, const QString& sSep, const QStringList& aFields) {
-    m_lastError = DbError{};
     m_lastError = writeFile(sFile, encode(aFields, sSep));
     if (m_lastError.isError()) {
         m_lastError.source = QStringLiteral("fncWriteTrans");
