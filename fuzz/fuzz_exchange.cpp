@@ -5,8 +5,8 @@
 // start number taken from outside the 32-bit range, and any change of the database by a
 // statement of a shape the program does not write.
 //
-// The first byte chooses the case; the rest is the file (or, for the apply path, the fields as
-// UTF-8 text joined by TAB).
+// The first byte chooses the case (or FUZZ_EXCHANGE_CASE does); the rest is the file (or, for
+// the apply path, a flag byte and the fields as UTF-8 text joined by TAB).
 
 #include "data/clsdb.h"
 #include "exchange/exchange.h"
@@ -345,7 +345,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     const QByteArray rest(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
-    switch (data[0] % 3) {
+    // FUZZ_EXCHANGE_CASE=0, 1 or 2 keeps a run on one case (the reader alone runs far faster).
+    static const int only = qEnvironmentVariableIsSet("FUZZ_EXCHANGE_CASE")
+                                ? qEnvironmentVariableIntValue("FUZZ_EXCHANGE_CASE")
+                                : -1;
+    switch (only >= 0 ? only : data[0] % 3) {
     case 0:
         readerCase(rest);
         break;
