@@ -288,7 +288,7 @@ bool whitelisted(const QStringList& fields) {
     if (fields.size() < 3 || fields.last() != kEnd)
         return false;
     if (kind == QLatin1String("del"))
-        return viza.match(sql).hasMatch() || vizaById.match(sql).hasMatch();
+        return fields.size() == 3 && viza.match(sql).hasMatch() || vizaById.match(sql).hasMatch();
     if (kind == QLatin1String("new") || kind == QLatin1String("upd"))
         return fields.size() % 2 == 1 && (viza.match(sql).hasMatch() || stig.match(sql).hasMatch());
     return false;

@@ -267,6 +267,8 @@ void TestClsDB::refusesStatementsNotWrittenByProgram_data() {
         << QStringList{d, QStringLiteral("SELECT * FROM Stig WHERE StigID=99999999999"), kEnd};
     QTest::newRow("missing *END") << QStringList{n, byNr(1, 1), namn, QStringLiteral("x")};
     QTest::newRow("odd pair") << QStringList{n, byNr(1, 1), namn, kEnd};
+    QTest::newRow("removal without *END") << QStringList{d, byNr(1, 1), QStringLiteral("*E?D")};
+    QTest::newRow("removal with more fields") << QStringList{d, byNr(1, 1), namn, kEnd};
 }
 
 void TestClsDB::refusesStatementsNotWrittenByProgram() {
