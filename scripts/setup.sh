@@ -42,6 +42,7 @@ test)
     runtime=$(mktemp -d)
     chmod 700 "$runtime"
     cd "$build_dir"
-    XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+    # The soak run (label "soak") takes minutes: .ci/run starts it on its own.
+    XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -LE soak
     ;;
 esac

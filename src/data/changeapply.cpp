@@ -128,6 +128,14 @@ long erase(DbConnection& connection, const QStringList& aFields, DbError& error)
     if (aFields.value(0) != QLatin1String("del") || aFields.size() < 2)
         return refuse(error,
                       QStringLiteral("Not a \"del\" change: '%1'").arg(aFields.value(0).left(50)));
+    // A removal is "del", its statement and "*END", nothing else.
+    if (aFields.size() != 3 || aFields[2] != kEnd)
+        return refuse(error, QStringLiteral("The removal's fields are not its statement closed by "
+                                            "*END."));
+    // The program removes shooters only: a removal on any other table is refused.
+    if (!aFields[1].startsWith(QLatin1String("SELECT * FROM Viza ")))
+        return refuse(error,
+                      QStringLiteral("Not a removal of a shooter: '%1'").arg(aFields[1].left(200)));
     long result = -1;
     auto rows = openChange(connection, aFields[1], true, error, result);
     if (!rows)

@@ -47,7 +47,8 @@ public:
     // Trans.Nr + 1. 0 or the error number.
     long fncIncMDBTrans();
     // Applies a "del" change: 0 removed; -2 the statement did not pick exactly one row; -1 not a
-    // "del" or a statement the program does not write; else the error number.
+    // "del", a statement the program does not write (it removes shooters only), or fields other
+    // than the statement and "*END"; else the error number.
     long fncEraseHunter(const QStringList& aFields);
     // Applies a "new"/"upd" change: 0 stored; -1 wrong kind, an "upd" without a row, a
     // statement the program does not write, or fields that are not column/value pairs closed by

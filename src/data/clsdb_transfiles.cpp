@@ -2,27 +2,14 @@
 
 #include "exchange/transactionfile.h"
 
-#include <QFile>
-
 using namespace TransactionFile;
 
 long clsDB::fncWriteTrans(const QString& sFile, const QString& sSep, const QStringList& aFields) {
-    m_lastError = DbError{};
-    const QByteArray bytes = encode(aFields, sSep);
-    QFile file(sFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_lastError = fileError(file.error(), sFile);
+    m_lastError = writeFile(sFile, encode(aFields, sSep));
+    if (m_lastError.isError()) {
         m_lastError.source = QStringLiteral("fncWriteTrans");
         return m_lastError.number;
     }
-    // One write, so a reader elsewhere sees either no "*END" or the whole line.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        m_lastError = fileError(
-            file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error(), sFile);
-        m_lastError.source = QStringLiteral("fncWriteTrans");
-        return m_lastError.number;
-    }
-    file.close();
     return 0;
 }
 

@@ -40,14 +40,16 @@ void Exchange::applyNumberedFiles() {
     QStringList fields;
     if (database.fncReadTrans(currentTrans, SepChar, fields) != 0)
         return;
-    const long folderCounter = ValLong(fields.value(0));
-    const long folderId = ValLong(fields.value(1));
+    long folderCounter = 0;
+    long folderId = 0;
+    if (!currentTransNumbers(fields, folderCounter, folderId, kTag))
+        return;
 
     // Only a reset changes the identity: a desk rebuilds whenever it sees another one, also when
     // the server has already numbered files of the new competition.
     if (folderId != lUniqueNr && !bIsSrv) {
         SaveLog(QStringLiteral("Databasen nollställd på servern. Skapar nu en ny MDB-fil.") + kTag);
-        BackupMDB();
+        // subLoadDB moves the database aside itself, once the new one could be made.
         subLoadDB();
         return;
     }

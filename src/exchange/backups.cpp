@@ -18,6 +18,11 @@ namespace Err = TransactionFile::Err;
 long Exchange::fncTestRW(const QString& sDir) {
     const QString name = joinPath(sDir, QStringLiteral("~testRW.tmp"));
     QDir dir;
+    // A crash between the two steps below leaves the folder behind; an empty one is removed
+    // (rmdir takes nothing else), whatever holds content stays and the test fails as before.
+    const QFileInfo left(name);
+    if (left.isDir() && !left.isSymLink())
+        dir.rmdir(name);
     if (!dir.mkdir(name)) {
         const long e = QFileInfo(sDir).isDir() ? Err::AccessError : Err::PathNotFound;
         SaveLog(QStringLiteral("Kunde inte skriva till '") + name + QStringLiteral("', fel ") +

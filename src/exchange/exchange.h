@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/dberror.h"
+#include "exchange/answeredrequests.h"
 
 #include <QString>
 #include <QStringList>
@@ -90,6 +91,13 @@ private:
     void counterFailed(long r, const QString& description);
 
     DbError m_chkError; // why fncChkDB could not read the database, for subLoadDB's log line
+
+    // The counter and identity of current.trans when both are in range; otherwise false, and
+    // the line is logged (once while it stays the same) with the caller's tag.
+    bool currentTransNumbers(const QStringList& fields, long& counter, long& identity,
+                             const QString& tag);
+    QString m_badCounterLine;
+    AnsweredRequests m_answeredRequests; // requests answered but not deletable
 
     Environment& m_env;
     Prompts& m_prompts;

@@ -1,6 +1,7 @@
 #include "exchange/exchange.h"
 
 #include "data/clsdb.h"
+#include "exchange/counterfile.h"
 #include "exchange/exchangeview.h"
 #include "exchange/transactionfile.h"
 #include "platform/environment.h"
@@ -54,7 +55,9 @@ long Exchange::fncChkDB(const QString& DB_Filename) {
 
 bool Exchange::createLocalDatabase() {
     JaktDB = joinPath(m_env.programDir(), QStringLiteral("Viza.MDB"));
-    BackupMDB();
+    // The new database is made beside the old one first: the old one is moved aside only once
+    // its successor exists, so a failure never leaves this computer without a database.
+    const QString fresh = JaktDB + QStringLiteral(".new");
     NewDatabaseValues values;
     values.lUniqueNr = lUniqueNr;
     values.version = programVersion();
@@ -62,16 +65,39 @@ bool Exchange::createLocalDatabase() {
     values.klubb = InfoKlubb;
     values.datum = m_env.now().date().toString(QStringLiteral("yyyy-MM-dd"));
     clsDB creator(QString(), &m_prompts);
-    const long c = creator.fncCreateMDB(JaktDB, values);
-    if (c != 0) {
-        const DbError& e = creator.lastError();
-        SaveLog(QStringLiteral("Kunde inte skapa tom MDB-fil (") + JaktDB +
-                QStringLiteral("), fel ") + NumText(c) + QStringLiteral(" Err:") +
-                NumText(e.number) + QStringLiteral(" (") + e.description +
-                QStringLiteral(") [subLoadDB]"));
-        return false;
+    long c = creator.fncCreateMDB(fresh, values);
+    DbError e = creator.lastError();
+    clsDB::releaseFile(fresh);
+    if (c == 0) {
+        BackupMDB();
+        QFile made(fresh);
+        if (made.rename(JaktDB))
+            return true;
+        e = TransactionFile::fileError(made.error(), JaktDB);
+        c = e.isError() ? e.number : TransactionFile::Err::AccessError;
     }
-    return true;
+    QFile::remove(fresh);
+    SaveLog(QStringLiteral("Kunde inte skapa tom MDB-fil (") + JaktDB + QStringLiteral("), fel ") +
+            NumText(c) + QStringLiteral(" Err:") + NumText(e.number) + QStringLiteral(" (") +
+            e.description + QStringLiteral(") [subLoadDB]"));
+    return false;
+}
+
+bool Exchange::currentTransNumbers(const QStringList& fields, long& counter, long& identity,
+                                   const QString& tag) {
+    if (CounterFile::counter(fields.value(0), counter) &&
+        CounterFile::identity(fields.value(1), identity)) {
+        m_badCounterLine.clear();
+        return true;
+    }
+    const QString line = fields.join(SepChar);
+    if (line != m_badCounterLine) {
+        m_badCounterLine = line;
+        const QString field =
+            CounterFile::counter(fields.value(0), counter) ? fields.value(1) : fields.value(0);
+        SaveLog(CounterFile::outOfRangeMessage(QStringLiteral("current.trans"), field) + tag);
+    }
+    return false;
 }
 
 void Exchange::subLoadDB() {
@@ -104,10 +130,13 @@ void Exchange::subLoadDB() {
 
     clsDB files(QString(), &m_prompts);
     QStringList fields;
+    long counter = 0;
+    long identity = 0;
     if (files.fncReadTrans(dbFile(QStringLiteral("current.trans")), SepChar, fields) == 0 &&
-        fields.size() >= 2) {
-        lCurrentTrans = ValLong(fields[0]);
-        lUniqueNr = ValLong(fields[1]);
+        fields.size() >= 2 &&
+        currentTransNumbers(fields, counter, identity, QStringLiteral(" [subLoadDB]"))) {
+        lCurrentTrans = counter;
+        lUniqueNr = identity;
     } else if (!bIsSrv) {
         bWaitForServer = true; // the desk waits for the server
         return;
@@ -183,10 +212,12 @@ void Exchange::subLoadDB() {
     }
 
     fields.clear();
-    if (files.fncReadTrans(dbFile(QStringLiteral("current.nr")), SepChar, fields) == 0)
-        lStartNr = ValLong(fields.value(0));
-    else
-        lStartNr = 1;
+    lStartNr = 1;
+    if (files.fncReadTrans(dbFile(QStringLiteral("current.nr")), SepChar, fields) == 0 &&
+        !CounterFile::counter(fields.value(0), lStartNr)) {
+        SaveLog(CounterFile::outOfRangeMessage(QStringLiteral("current.nr"), fields.value(0)) +
+                QStringLiteral(" [subLoadDB]"));
+    }
 
     const long e = m_view.loadSettingsAndInitForm();
     if (e != 0) {

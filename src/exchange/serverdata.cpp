@@ -7,6 +7,7 @@
 #include "platform/vbtext.h"
 #include "platform/version.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,12 +49,19 @@ void Exchange::subChkServerData() {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
 
+    m_answeredRequests.keepOnly(names);
+
     clsDB files(QString(), &m_prompts);
     bool answered = false;
     const QDateTime stalledBefore = m_env.now().addSecs(-60);
 
     for (const QString& name : names) {
         const QString path = joinPath(rw, name);
+        // Only regular files are drops: a FIFO, device or socket could block the server, a
+        // link could lead out of the folder.
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile())
+            continue;
         const TransactionFile::FirstLine first = TransactionFile::readFirstLine(path);
         if (!first.complete) {
             if (QFileInfo(path).lastModified() < stalledBefore)
@@ -70,13 +78,23 @@ void Exchange::subChkServerData() {
                 QFile::remove(path);
                 continue;
             }
-            QFile::remove(path);
+            // A request that cannot be deleted is answered once, not on every pass: each answer
+            // spends a start number.
+            const QDateTime written = info.lastModified();
+            if (m_answeredRequests.contains(name, written))
+                continue;
+            const bool deleted = QFile::remove(path);
             const QString answer = dbFile(computer + QStringLiteral(".nr"));
             const long e =
                 files.fncWriteTrans(answer, SepChar, {NumText(lStartNr), QStringLiteral("*END")});
             if (e == 0) {
                 ++lStartNr;
                 answered = true;
+                if (!deleted) {
+                    m_answeredRequests.add(name, written);
+                    SaveLog(QStringLiteral("Kunde inte radera startnrbegäran '") + name +
+                            QStringLiteral("' [subChkServerData]"));
+                }
                 QFile marker(answer + QStringLiteral(".new"));
                 if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     marker.close();

@@ -1,6 +1,7 @@
 #include "exchange/exchange.h"
 
 #include "data/clsdb.h"
+#include "exchange/counterfile.h"
 #include "exchange/exchangeview.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -34,7 +35,8 @@ void Exchange::NyttNr() {
     if (r == 0) {
         const QString first = fields.value(0);
         m_view.trace(QStringLiteral(" [NyttNr] Startnr: ") + first);
-        const long n = ValLong(first);
+        long n = 0;
+        CounterFile::counter(first, n);
         if (n > 0) {
             if (database.fncCheckNr(n, -1) == 0) {
                 m_view.trace(QStringLiteral(" [NyttNr] Startnr är ej upptaget: ") + first);
@@ -96,7 +98,8 @@ void Exchange::TimerStartNr_Timer() {
                 clsDB database = db();
                 QStringList fields;
                 if (database.fncReadTrans(answer, SepChar, fields) == 0) {
-                    const long n = ValLong(fields.value(0));
+                    long n = 0;
+                    CounterFile::counter(fields.value(0), n);
                     if (n > 0) {
                         if (database.fncCheckNr(n, -1) == 0) {
                             m_view.setStartNrText(NumText(n));

@@ -3,7 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QtEndian>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace TransactionFile {
 
@@ -61,6 +69,104 @@ DbError fileError(QFileDevice::FileError error, const QString& path) {
     return DbError{number, errorDescription(number), path};
 }
 
+namespace {
+QString s_interruptedWrite;
+} // namespace
+
+void setInterruptedWriteForTest(const QString& fileName) {
+    s_interruptedWrite = fileName;
+}
+
+bool interrupted(const QString& path) {
+    return !s_interruptedWrite.isEmpty() && QFileInfo(path).fileName() == s_interruptedWrite;
+}
+
+DbError writeFile(const QString& path, const QByteArray& bytes) {
+    const QFileInfo target(path);
+    if (!target.exists() && !target.isSymLink()) {
+        // A new name: readers ignore the file until its "*END" is there, and the line goes in
+        // one write. (A drop file must not pass through a second name: the server would take
+        // any complete file it finds in RW.)
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return fileError(file.error(), path);
+        if (interrupted(path))
+            return fileError(QFileDevice::WriteError, path);
+        if (file.write(bytes) != bytes.size() || !file.flush())
+            return fileError(file.error() == QFileDevice::NoError ? QFileDevice::WriteError
+                                                                  : file.error(),
+                             path);
+        file.close();
+        return DbError{};
+    }
+    // A file rewritten in place (counters, answers): the new line goes into a temporary file
+    // beside it, which then takes the old one's name, so a reader on any computer, and the
+    // server after a crash or a power cut, finds either the old or the new complete line.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fileError(file.error(), path);
+    if (file.write(bytes) != bytes.size())
+        return fileError(
+            file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error(), path);
+    if (interrupted(path)) {
+        file.cancelWriting();
+        return fileError(QFileDevice::WriteError, path);
+    }
+    if (!file.commit())
+        return fileError(
+            file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error(), path);
+    return DbError{};
+}
+
+bool openRegular(QFile& file, const QString& path, DbError& error) {
+    const DbError notFound{Err::FileNotFound, errorDescription(Err::FileNotFound), path};
+    // Only a regular file is ever opened: opening or reading a FIFO (which anyone who can
+    // write the shared folder can make) would block for ever.
+    const DbError special{Err::AccessError, QStringLiteral("Not a regular file"), path};
+#ifdef Q_OS_UNIX
+    // O_NONBLOCK: should the name turn into a FIFO after any check, the open still returns.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            error = notFound;
+        else if (errno == EACCES || errno == EPERM)
+            error = fileError(QFileDevice::PermissionsError, path);
+        else
+            error = fileError(QFileDevice::OpenError, path);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = special;
+        return false;
+    }
+    // Unbuffered: the bytes come straight into the caller's buffer.
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = fileError(file.error(), path);
+        return false;
+    }
+    return true;
+#else
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        error = notFound;
+        return false;
+    }
+    if (!info.isFile()) {
+        error = special;
+        return false;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        error = QFile::exists(path) ? fileError(file.error(), path) : notFound;
+        return false;
+    }
+    return true;
+#endif
+}
+
 QByteArray encode(const QStringList& fields, const QString& sep) {
     const QString line = fields.join(sep);
     QByteArray bytes;
@@ -76,14 +182,9 @@ QByteArray encode(const QStringList& fields, const QString& sep) {
 
 FirstLine readFirstLine(const QString& path) {
     FirstLine result;
-    QFile file(path);
-    // Unbuffered: the bytes come straight into `bytes`, without Qt's buffer in between.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        result.error = QFile::exists(path)
-                           ? fileError(file.error(), path)
-                           : DbError{Err::FileNotFound, errorDescription(Err::FileNotFound), path};
+    QFile file;
+    if (!openRegular(file, path, result.error))
         return result;
-    }
     // One byte more than is ever taken tells whether the file goes on past the limit. Files are
     // mostly a few hundred bytes: start small rather than with room for the limit.
     QByteArray bytes(4096, Qt::Uninitialized);

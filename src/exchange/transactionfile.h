@@ -3,6 +3,7 @@
 #include "data/dberror.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,16 @@ DbError fileError(QFileDevice::FileError error, const QString& path);
 
 // The bytes of a file holding these fields.
 QByteArray encode(const QStringList& fields, const QString& sep);
+
+// Writes the bytes as the whole content of the file (created or replaced).
+DbError writeFile(const QString& path, const QByteArray& bytes);
+
+// Test seam: a write of a file with this name (no folder) stops between its two steps, as if the
+// computer died there, and reports a failure. Empty = normal work.
+void setInterruptedWriteForTest(const QString& fileName);
+
+// Opens a regular file for reading without ever blocking (a FIFO or device is refused).
+bool openRegular(QFile& file, const QString& path, DbError& error);
 
 // The first line of a file: complete when it ends in "*END".
 struct FirstLine {

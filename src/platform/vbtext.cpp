@@ -1,6 +1,7 @@
 #include "platform/vbtext.h"
 
 #include <cmath>
+#include <limits>
 
 double Val(const QString& text) {
     int i = 0;
@@ -36,16 +37,29 @@ double Val(const QString& text) {
         return 0;
     bool ok = false;
     const double v = digits.toDouble(&ok);
-    return ok ? v : 0;
+    // A number too large for a double reads as infinitely large, not as 0.
+    return ok || std::isinf(v) ? v : 0;
 }
 
-long ValLong(const QString& text) { return std::lround(Val(text)); }
+long ValLong(const QString& text) {
+    // Beyond the range of a whole number the rounding is undefined: stop at the nearest end.
+    const double v = Val(text);
+    if (v >= double(std::numeric_limits<long>::max()))
+        return std::numeric_limits<long>::max();
+    if (v <= double(std::numeric_limits<long>::min()))
+        return std::numeric_limits<long>::min();
+    return std::lround(v);
+}
 
 QString StrNum(double value) {
     QString s = QString::number(value, 'g', 15);
     return value < 0 ? s : QLatin1Char(' ') + s;
 }
 
-QString NumText(long long value) { return QString::number(value); }
+QString NumText(long long value) {
+    return QString::number(value);
+}
 
-QString HHMM(const QTime& time) { return time.toString(QStringLiteral("HH:mm")); }
+QString HHMM(const QTime& time) {
+    return time.toString(QStringLiteral("HH:mm"));
+}

@@ -10,7 +10,8 @@
 // "12abc" -> 12, " 7.5" -> 7.5, "-3" -> -3, "abc" -> 0, "" -> 0.
 double Val(const QString& text);
 
-// Val rounded to a whole number, as used for start numbers, counters and classes.
+// Val rounded to a whole number, as used for start numbers, counters and classes; a text
+// beyond the range of a long gives its largest or smallest value.
 long ValLong(const QString& text);
 
 // A number with a leading blank for its sign: 5 -> " 5", -5 -> "-5".

@@ -27,6 +27,7 @@ private slots:
     void batchUpdateStopsOnBadPair();
     void refusesStatementsNotWrittenByProgram_data();
     void refusesStatementsNotWrittenByProgram();
+    void removalOnlyTakesShooters();
     void selectMDBRefusesForeignFiles();
     void applyNumberedIsAllOrNothing();
     void applyBatchKeepsNothingUntilCommit();
@@ -266,6 +267,8 @@ void TestClsDB::refusesStatementsNotWrittenByProgram_data() {
         << QStringList{d, QStringLiteral("SELECT * FROM Stig WHERE StigID=99999999999"), kEnd};
     QTest::newRow("missing *END") << QStringList{n, byNr(1, 1), namn, QStringLiteral("x")};
     QTest::newRow("odd pair") << QStringList{n, byNr(1, 1), namn, kEnd};
+    QTest::newRow("removal without *END") << QStringList{d, byNr(1, 1), QStringLiteral("*E?D")};
+    QTest::newRow("removal with more fields") << QStringList{d, byNr(1, 1), namn, kEnd};
 }
 
 void TestClsDB::refusesStatementsNotWrittenByProgram() {
@@ -281,6 +284,23 @@ void TestClsDB::refusesStatementsNotWrittenByProgram() {
     QCOMPARE(applied.counter, 0L); // the transaction still counts as done
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza WHERE Namn='Anna'")), 1);
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 1);
+}
+
+// The program only ever removes shooters: a removal naming the settings table changes nothing.
+void TestClsDB::removalOnlyTakesShooters() {
+    DbFixture f;
+    f.addShooter(1, 1, QStringLiteral("Anna"));
+    const int stigRows = f.count(QStringLiteral("SELECT * FROM Stig"));
+    QVERIFY(stigRows > 0);
+    for (const QString& sql : {QStringLiteral("SELECT * FROM Stig WHERE StigID=1"),
+                               QStringLiteral("SELECT * FROM Stig WHERE StigID=2")}) {
+        const QStringList fields{QStringLiteral("del"), sql, kEnd};
+        QCOMPARE(f.db.fncEraseHunter(fields), -1L);
+        QCOMPARE(f.db.fncApplyNumbered(fields).change, -1L);
+    }
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Stig")), stigRows);
+    QCOMPARE(f.count(QStringLiteral("SELECT * FROM Stig WHERE StigID=1")), 1);
+    QCOMPARE(f.db.fncEraseHunter({QStringLiteral("del"), byNr(1, 1), kEnd}), 0L);
 }
 
 void TestClsDB::selectMDBRefusesForeignFiles() {

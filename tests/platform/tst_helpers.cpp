@@ -3,6 +3,7 @@
 #include "platform/widgets/colors.h"
 
 #include <QtTest>
+#include <limits>
 
 // The shared text, path and colour rules every room leans on.
 class TestHelpers : public QObject {
@@ -33,6 +34,17 @@ private slots:
     void valLongRounds() {
         QCOMPARE(ValLong(QStringLiteral("12.6")), 13L);
         QCOMPARE(ValLong(QStringLiteral("x")), 0L);
+    }
+
+    // A number beyond what a whole number holds ends at the nearest end, never wraps.
+    void valLongClampsBeyondRange() {
+        const long most = std::numeric_limits<long>::max();
+        const long least = std::numeric_limits<long>::min();
+        QCOMPARE(ValLong(QStringLiteral("99999999999999999999")), most);
+        QCOMPARE(ValLong(QStringLiteral("9223372036854775808")), most);
+        QCOMPARE(ValLong(QStringLiteral("-99999999999999999999")), least);
+        QCOMPARE(ValLong(QString(400, QLatin1Char('9'))), most);
+        QCOMPARE(ValLong(QStringLiteral("2147483648")), 2147483648L);
     }
 
     void strNumGivesTheSignItsBlank() {
