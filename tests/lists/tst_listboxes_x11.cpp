@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -91,7 +92,13 @@ private slots:
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Exportera Databas"));
-            dialog->selectFile(file);
+            // Typed as a user would: the dialog re-selects its default name ("*.TXT") once
+            // its folder has loaded, which would undo a selectFile made before that.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            QTRY_VERIFY(dialog->selectedFiles().value(0).endsWith(QStringLiteral("*.TXT")));
+            name->setText(file);
+            QTRY_COMPARE(dialog->selectedFiles().value(0), file);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         });
         exportAnswers.add([&](QWidget* modal) {
