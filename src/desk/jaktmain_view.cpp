@@ -52,6 +52,10 @@ void JaktMain::refreshDebugStatus() {
     m_debug->cmdRefresh_Click();
 }
 
+namespace {
+const QString kNoContact = QStringLiteral("Ingen kontakt med servern");
+} // namespace
+
 void JaktMain::showContact(bool lost) {
     const QColor color =
         lost ? bgrColor(0x8080FF) : QApplication::palette().color(QPalette::Button);
@@ -59,6 +63,21 @@ void JaktMain::showContact(bool lost) {
         w->setAutoFillBackground(lost);
         setBackground(w, color);
     }
+    if (lost)
+        setStatus(kNoContact);
+    else if (lblStatus->text() == kNoContact)
+        setStatus(QString());
+}
+
+void JaktMain::showWaiting(int changes) {
+    QString title = QStringLiteral("Statistik");
+    if (changes == 1)
+        title += QStringLiteral(" – 1 ändring väntar på servern");
+    else if (changes > 1)
+        title += QStringLiteral(" – ") + QString::number(changes) +
+                 QStringLiteral(" ändringar väntar på servern");
+    if (fraStat->title() != title)
+        fraStat->setTitle(title);
 }
 
 void JaktMain::setStartNrInterval(int ms) {
@@ -99,5 +118,6 @@ void JaktMain::TimerStatistik_Timer() {
         UpdateStat();
     if (isVisible() && !m_exchange->bLostConn)
         ShowDBN();
+    showWaiting(m_exchange->waitingChanges());
     setTimerCaption(TimerFrame::Statistik, QString());
 }

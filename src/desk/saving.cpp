@@ -67,8 +67,11 @@ void JaktMain::Combo1_KeyPress(int& KeyAscii) {
             } else {
                 SaveHunter(false, false, false);
             }
-            lblStatus->setText(QStringLiteral("Uppdaterade startnr ") + Txt1->text());
-            subSaveOtherTrails();
+            if (!cardEdited()) {
+                lblStatus->setText(QStringLiteral("Uppdaterade startnr ") + Txt1->text());
+                subSaveOtherTrails();
+                showSaveWaiting();
+            }
         }
     } else if (KeyAscii == 27) {
         subEsc();
@@ -126,6 +129,7 @@ long JaktMain::CheckUpdate() {
                 ClearTxt();
             } else {
                 SumTot_LostFocus();
+                showSaveWaiting();
                 if (!bInputOK) {
                     Picture1->setFocus(Qt::OtherFocusReason);
                     KeyPreview = true;
@@ -143,9 +147,16 @@ long JaktMain::CheckUpdate() {
                 ClearTxt();
             } else {
                 SaveHunter(true, false, false);
+                if (cardEdited()) {
+                    // Not written: the card stays open with its edits.
+                    Txt1->setText(STxt1);
+                    KeyPreview = true;
+                    return 2;
+                }
                 lblTid->setText(timeNow());
                 typed = Txt1->text();
                 subSaveOtherTrails();
+                showSaveWaiting();
                 result = 0;
                 KeyPreview = true;
                 setNormalColor(Txt1);
@@ -177,8 +188,14 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
                         QStringLiteral("Kunde inte skapa en unik temporär fil! ") + Txt2->text() +
                             QStringLiteral(" [SaveHunter]"),
                         QStringLiteral("[Combo1.KeyPress]"));
-    if (r == DropResult::NoFileName)
+    if (r == DropResult::NoFileName || r == DropResult::WriteFailed) {
+        // Written nowhere: the card keeps its edits and shows them unsaved.
+        setCardMarker(true);
+        bInputOK = false;
         return;
+    }
+    // The outbox is delivered in order: the last save tells whether everything has arrived.
+    m_savedWaiting = r == DropResult::Waiting;
     if (bSetTidIn) {
         x.lLastNr = ValLong(Txt1->text());
         if (lSokID != -1) {
@@ -191,7 +208,15 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
             subSkrivKort();
     }
     setCardMarker(false);
+    showSaveWaiting();
     Picture1->setFocus(Qt::OtherFocusReason);
+}
+
+void JaktMain::showSaveWaiting() {
+    if (m_savedWaiting)
+        lblStatus->setText(QStringLiteral("Sparad lokalt, skickas när servern svarar (startnr ") +
+                           Txt1->text() + QLatin1Char(')'));
+    showWaiting(m_exchange->waitingChanges());
 }
 
 void JaktMain::subSaveOtherTrails() {
