@@ -62,8 +62,10 @@ void JaktMain::Combo1_KeyPress(int& KeyAscii) {
         if (a == PromptAnswer::Yes) {
             if (n == 0) {
                 SaveHunter(true, false, true);
-                lblTid->setText(timeNow());
-                ShowButton(false);
+                if (!cardEdited()) {
+                    lblTid->setText(timeNow());
+                    ShowButton(false);
+                }
             } else {
                 SaveHunter(false, false, false);
             }
