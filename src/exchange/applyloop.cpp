@@ -46,9 +46,10 @@ void Exchange::applyNumberedFiles() {
     if (readShareTrans(currentTrans, fields, readError, unreachable) != 0) {
         if (desk) {
             m_view.trace(QStringLiteral(" [TimerWriteDB_Timer] Kan inte läsa: ") + currentTrans);
+            // A share that has not answered yet is judged by the contact tick (over 5 s).
             QString why;
-            if (unreachable || !shareReachable(&why))
-                setContact(true, unreachable ? readError.description : why);
+            if (!unreachable && !shareReachable(&why) && why != kNoAnswer)
+                setContact(true, why);
         }
         return;
     }
@@ -90,7 +91,8 @@ void Exchange::applyNumberedFiles() {
             // file: it is read again once contact is back, and never skipped for it.
             QString why;
             if (desk && (unreachable || !shareReachable(&why))) {
-                setContact(true, unreachable ? readError.description : why);
+                if (!unreachable && why != kNoAnswer)
+                    setContact(true, why);
                 return;
             }
             failedRead(database, file, r, readError); // its counter step runs on its own connection

@@ -99,6 +99,8 @@ public:
     static constexpr int kLostCheckMs = 2000;
     // A numbered file that the share holds but that cannot be read is tried again after this.
     static constexpr double kUnreadableRetrySeconds = 10;
+    // Why a share call failed when it did not finish within kShareWaitMs.
+    static const QString kNoAnswer;
 
 private:
     // The text for an error number: the failing operation's own description when it has one.

@@ -34,6 +34,8 @@ QString reachError(const QString& dir, const QString& currentTrans, const QStrin
 
 } // namespace
 
+const QString Exchange::kNoAnswer = QStringLiteral("Servern svarar inte");
+
 bool Exchange::usesOutbox() const {
     return isSharePath(DBPath);
 }
@@ -119,8 +121,7 @@ long Exchange::readShareTrans(const QString& path, QStringList& fields, DbError&
             },
             kShareWaitMs)) {
         unreachable = true;
-        error =
-            DbError{TransactionFile::Err::AccessError, QStringLiteral("Servern svarar inte"), path};
+        error = DbError{TransactionFile::Err::AccessError, kNoAnswer, path};
         return -1;
     }
     error = read->error;
@@ -136,7 +137,7 @@ bool Exchange::shareReachable(QString* why) {
     auto answer = std::make_shared<QString>();
     const bool done =
         m_share->run([answer, dir, ct, rw] { *answer = reachError(dir, ct, rw); }, kShareWaitMs);
-    const QString reason = done ? *answer : QStringLiteral("Servern svarar inte");
+    const QString reason = done ? *answer : kNoAnswer;
     if (why)
         *why = reason;
     return reason.isEmpty();
