@@ -255,6 +255,7 @@ public:
     // After a save: says so when it only reached this desk's outbox, and shows the count.
     void showSaveWaiting();
     bool m_savedWaiting = false; // the last save waits in the outbox for the server
+    bool m_contactLostShown = false;
     bool bInputOK = true;
     CardEvents* m_cardEvents = nullptr;
     frmWait* m_wait = nullptr;

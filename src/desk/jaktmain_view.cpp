@@ -54,6 +54,7 @@ void JaktMain::refreshDebugStatus() {
 
 namespace {
 const QString kNoContact = QStringLiteral("Ingen kontakt med servern");
+const QString kSavedLocally = QStringLiteral("Sparad lokalt");
 } // namespace
 
 void JaktMain::showContact(bool lost) {
@@ -63,10 +64,12 @@ void JaktMain::showContact(bool lost) {
         w->setAutoFillBackground(lost);
         setBackground(w, color);
     }
-    if (lost)
+    // Said once when contact goes, so a save's own status line is not wiped by the next check.
+    if (lost && !m_contactLostShown)
         setStatus(kNoContact);
-    else if (lblStatus->text() == kNoContact)
+    else if (!lost && lblStatus->text() == kNoContact)
         setStatus(QString());
+    m_contactLostShown = lost;
 }
 
 void JaktMain::showWaiting(int changes) {
@@ -78,6 +81,8 @@ void JaktMain::showWaiting(int changes) {
                  QStringLiteral(" ändringar väntar på servern");
     if (fraStat->title() != title)
         fraStat->setTitle(title);
+    if (changes == 0 && lblStatus->text().startsWith(kSavedLocally))
+        setStatus(QStringLiteral("Sparade ändringar har skickats till servern"));
 }
 
 void JaktMain::setStartNrInterval(int ms) {

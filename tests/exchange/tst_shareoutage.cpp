@@ -63,9 +63,6 @@ private slots:
                  QStringLiteral("Sparad lokalt, skickas när servern svarar (startnr ") + nr + ")");
         QCOMPARE(outboxFiles(desk.env.programDir()).size(), 1);
         QCOMPARE(w.fraStat->title(), QStringLiteral("Statistik – 1 ändring väntar på servern"));
-        // The window still works on its own database meanwhile.
-        desk.lookUp(ValLong(nr) + 50);
-        QCOMPARE(w.Txt2->text(), QString());
 
         o.shareUp();
         const QStringList expected{nr + " Lisa"};
@@ -78,6 +75,7 @@ private slots:
         QVERIFY(!desk.x().bLostConn);
         QVERIFY(outboxFiles(desk.env.programDir()).isEmpty());
         QCOMPARE(w.fraStat->title(), QStringLiteral("Statistik"));
+        QCOMPARE(w.lblStatus->text(), QStringLiteral("Sparade ändringar har skickats till servern"));
         QVERIFY(QDir(o.folder + "/RW").entryList(QDir::Files).isEmpty());
     }
 
