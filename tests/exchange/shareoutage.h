@@ -126,6 +126,18 @@ struct LinkedDesk : Desk {
     LinkedDesk(ShareOutage& o, const QString& comp)
         : Desk(o.tmp.path(), comp, QStringLiteral("//srv/JaktDB"), o.linkRoot()) {}
 
+    // Opens and loads the window; where the window manager's focus follows the pointer, the
+    // operator clicks the window first.
+    bool start() {
+        w = load();
+        if (!QTest::qWaitForWindowActive(w.get(), 1000)) {
+            w->activateWindow();
+            if (!QTest::qWaitForWindowActive(w.get()))
+                return false;
+        }
+        w->Picture1->setFocus();
+        return x().bDBOK;
+    }
     // One tick of each share timer, as the running window has them.
     void tick() {
         x().TimerStartNr_Timer();
