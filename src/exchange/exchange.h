@@ -135,6 +135,10 @@ private:
     std::unique_ptr<Outbox> m_outbox;
     QSet<QString> m_issued;      // drop-file names given out in this run
     double m_nextReadRetry = -1; // a reachable but unreadable numbered file is tried again then
+    // What share calls found after their caller had stopped waiting: a sluggish share still
+    // gets its answers used, one tick later.
+    struct LateResults;
+    std::shared_ptr<LateResults> m_late;
 
     Environment& m_env;
     Prompts& m_prompts;

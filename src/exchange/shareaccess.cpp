@@ -13,8 +13,11 @@
 #include "platform/vbtext.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <mutex>
 
 namespace {
 
@@ -33,6 +36,20 @@ QString reachError(const QString& dir, const QString& currentTrans, const QStrin
 }
 
 } // namespace
+
+struct Exchange::LateResults {
+    std::mutex mutex;
+    QHash<QString, QStringList> reads; // complete files read, by path
+    struct Look {
+        QString why;
+        bool marker = false;
+        bool answerExists = false;
+        long answerRead = -1;
+        QStringList answer;
+        double seconds = 0; // how long the look took
+        bool fresh = false; // not yet used by a tick
+    } look;
+};
 
 const QString Exchange::kNoAnswer = QStringLiteral("Servern svarar inte");
 
@@ -106,6 +123,20 @@ long Exchange::readShareTrans(const QString& path, QStringList& fields, DbError&
         error = files.lastError();
         return r;
     }
+    if (!m_late)
+        m_late = std::make_shared<LateResults>();
+    {
+        // A complete file found by a call that came too late for its tick: numbered files never
+        // change, and current.trans only grows, so it still holds.
+        std::lock_guard<std::mutex> lock(m_late->mutex);
+        const auto it = m_late->reads.constFind(path);
+        if (it != m_late->reads.constEnd()) {
+            fields = *it;
+            m_late->reads.erase(it);
+            error = DbError{};
+            return 0;
+        }
+    }
     struct Read {
         long r = -1;
         QStringList fields;
@@ -113,16 +144,25 @@ long Exchange::readShareTrans(const QString& path, QStringList& fields, DbError&
     };
     auto read = std::make_shared<Read>();
     const QString sep = SepChar;
+    auto late = m_late;
     if (!m_share->run(
-            [read, path, sep] {
+            [read, path, sep, late] {
                 clsDB files;
                 read->r = files.fncReadTrans(path, sep, read->fields);
                 read->error = files.lastError();
+                if (read->r == 0) {
+                    std::lock_guard<std::mutex> lock(late->mutex);
+                    late->reads.insert(path, read->fields);
+                }
             },
             kShareWaitMs)) {
         unreachable = true;
         error = DbError{TransactionFile::Err::AccessError, kNoAnswer, path};
         return -1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_late->mutex);
+        m_late->reads.remove(path);
     }
     error = read->error;
     if (read->r == 0)
@@ -167,14 +207,9 @@ void Exchange::setContact(bool lost, const QString& why) {
 }
 
 void Exchange::deskStartNrTick() {
-    struct Look {
-        QString why;
-        bool marker = false;
-        bool answerExists = false;
-        long answerRead = -1;
-        QStringList answer;
-    };
-    auto look = std::make_shared<Look>();
+    if (!m_late)
+        m_late = std::make_shared<LateResults>();
+    using Look = LateResults::Look;
     const QString dir = dbDir();
     const QString ct = joinPath(dir, QStringLiteral("current.trans"));
     const QString rw = joinPath(dir, QStringLiteral("RW"));
@@ -182,27 +217,45 @@ void Exchange::deskStartNrTick() {
     const QString marker = answer + QStringLiteral(".new");
     const QString sep = SepChar;
     const bool wantAnswer = m_view.startNrText() == QLatin1String("-");
+    auto late = m_late;
 
     const double t0 = m_env.secondsSinceMidnight();
     const bool done = m_share->run(
         [=] {
-            look->why = reachError(dir, ct, rw);
-            if (!look->why.isEmpty())
-                return;
-            look->marker = QFileInfo::exists(marker);
-            if (wantAnswer || look->marker) {
-                look->answerExists = QFileInfo::exists(answer);
-                if (look->answerExists) {
-                    clsDB files;
-                    look->answerRead = files.fncReadTrans(answer, sep, look->answer);
+            QElapsedTimer took;
+            took.start();
+            Look found;
+            found.why = reachError(dir, ct, rw);
+            if (found.why.isEmpty()) {
+                found.marker = QFileInfo::exists(marker);
+                if (wantAnswer || found.marker) {
+                    found.answerExists = QFileInfo::exists(answer);
+                    if (found.answerExists) {
+                        clsDB files;
+                        found.answerRead = files.fncReadTrans(answer, sep, found.answer);
+                    }
                 }
             }
+            found.seconds = took.elapsed() / 1000.0;
+            found.fresh = true;
+            std::lock_guard<std::mutex> lock(late->mutex);
+            late->look = found;
         },
         kShareWaitMs);
-    const double elapsed = done ? m_env.secondsSinceMidnight() - t0 : m_share->busySeconds();
+    double elapsed = done ? m_env.secondsSinceMidnight() - t0 : m_share->busySeconds();
+    std::shared_ptr<Look> look;
+    {
+        std::lock_guard<std::mutex> lock(late->mutex);
+        if (done || late->look.fresh) {
+            look = std::make_shared<Look>(late->look);
+            late->look.fresh = false;
+            if (!done)
+                elapsed = look->seconds; // the last tick's look, finished since
+        }
+    }
     m_view.setRuntime(QString::number(elapsed, 'f', 6));
 
-    if (!done) {
+    if (!look) {
         // The share has not answered yet: lost once a call has hung for over 5 seconds,
         // undecided before that.
         if (elapsed > 5)

@@ -87,6 +87,35 @@ private slots:
         std::printf("slow share: contact back %lld ms after the share answered again\n",
                     static_cast<long long>(back.elapsed()));
         QVERIFY(w.lblStatus->text() != QStringLiteral("Ingen kontakt med servern"));
+
+        // A sluggish share, every call half a second: slower than the window waits, never
+        // lost, and its answers are still used: changes arrive and a start number comes.
+        qputenv("VIZA_SLOW_MS", "500");
+        QVERIFY(slow.open(QIODevice::WriteOnly));
+        slow.close();
+        QCOMPARE(files.fncWriteTrans(o.folder + "/RW/TEST.2.trans", "\t",
+                                     {"new", "SELECT * FROM Viza WHERE StartNr=8 AND StigID=1",
+                                      "StartNr", "8", "Namn", "Eva Ek", "Klass", "2", "StigID", "1",
+                                      "*END"}),
+                 0L);
+        desk.escape();
+        QElapsedTimer sluggish;
+        sluggish.start();
+        QVERIFY(ShareOutage::waitFor(
+            [&] {
+                return desk.names() == QStringList{"7 Bo Ek", "8 Eva Ek"};
+            },
+            60000));
+        const qint64 replayed = sluggish.elapsed();
+        w.Picture1->setFocus();
+        desk.type(QStringLiteral("K"));
+        QVERIFY(ShareOutage::waitFor([&] { return ValLong(w.Txt1->text()) > 0; }, 60000));
+        std::printf("sluggish share: change replayed after %lld ms, start number after %lld ms "
+                    "more\n",
+                    static_cast<long long>(replayed),
+                    static_cast<long long>(sluggish.elapsed() - replayed));
+        QVERIFY(!desk.x().bLostConn);
+        QVERIFY(QFile::remove(flag));
         w.stopTimers();
     }
 };
