@@ -56,6 +56,8 @@ void Exchange::applyNumberedFiles() {
     const long folderCounter = ValLong(fields.value(0));
     const long folderId = ValLong(fields.value(1));
 
+    if (folderId != lUniqueNr)
+        forgetLateReads();
     if (folderId != lUniqueNr && folderCounter == 0 && !bIsSrv) {
         SaveLog(QStringLiteral("Databasen nollställd på servern. Skapar nu en ny MDB-fil.") + kTag);
         BackupMDB();

@@ -139,6 +139,8 @@ private:
     // gets its answers used, one tick later.
     struct LateResults;
     std::shared_ptr<LateResults> m_late;
+    // The folder holds another competition now: what was read of the old one goes.
+    void forgetLateReads();
 
     Environment& m_env;
     Prompts& m_prompts;

@@ -23,6 +23,19 @@ namespace {
 
 enum PostedJob { Delivery = 1 };
 
+// A file read after its tick had gone on is used only this soon after (the folder may have
+// been started afresh meanwhile).
+constexpr qint64 kLateReadMs = 10000;
+
+qint64 monotonicMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
 // Empty when the database folder answers; otherwise what is wrong with it.
 QString reachError(const QString& dir, const QString& currentTrans, const QString& rw) {
     if (!QFileInfo(dir).isDir())
@@ -39,7 +52,11 @@ QString reachError(const QString& dir, const QString& currentTrans, const QStrin
 
 struct Exchange::LateResults {
     std::mutex mutex;
-    QHash<QString, QStringList> reads; // complete files read, by path
+    struct Read {
+        QStringList fields;
+        qint64 at = 0; // when it was read, on the monotonic clock
+    };
+    QHash<QString, Read> reads; // complete files read, by path
     struct Look {
         QString why;
         bool marker = false;
@@ -131,10 +148,14 @@ long Exchange::readShareTrans(const QString& path, QStringList& fields, DbError&
         std::lock_guard<std::mutex> lock(m_late->mutex);
         const auto it = m_late->reads.constFind(path);
         if (it != m_late->reads.constEnd()) {
-            fields = *it;
+            const bool recent = monotonicMs() - it->at < kLateReadMs;
+            if (recent)
+                fields = it->fields;
             m_late->reads.erase(it);
-            error = DbError{};
-            return 0;
+            if (recent) {
+                error = DbError{};
+                return 0;
+            }
         }
     }
     struct Read {
@@ -152,7 +173,7 @@ long Exchange::readShareTrans(const QString& path, QStringList& fields, DbError&
                 read->error = files.lastError();
                 if (read->r == 0) {
                     std::lock_guard<std::mutex> lock(late->mutex);
-                    late->reads.insert(path, read->fields);
+                    late->reads.insert(path, {read->fields, monotonicMs()});
                 }
             },
             kShareWaitMs)) {
@@ -168,6 +189,13 @@ long Exchange::readShareTrans(const QString& path, QStringList& fields, DbError&
     if (read->r == 0)
         fields = read->fields;
     return read->r;
+}
+
+void Exchange::forgetLateReads() {
+    if (!m_late)
+        return;
+    std::lock_guard<std::mutex> lock(m_late->mutex);
+    m_late->reads.clear();
 }
 
 bool Exchange::shareReachable(QString* why) {
