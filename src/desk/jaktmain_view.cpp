@@ -70,6 +70,7 @@ void JaktMain::showContact(bool lost) {
     else if (!lost && lblStatus->text() == kNoContact)
         setStatus(QString());
     m_contactLostShown = lost;
+    showListContact(lost);
 }
 
 void JaktMain::showWaiting(int changes) {
