@@ -84,7 +84,7 @@ void JaktMain::Form_Load() {
     x.subLoadDB();
 
     DBN->setText(QString());
-    Picture1->setFocus();
+    SetFocus(Picture1);
 
     obeyCommandLine();
 }

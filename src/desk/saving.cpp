@@ -1,5 +1,6 @@
 // Saving the card: the save question of the class list, the check for unsaved edits before a
 // card is left, the shooter transaction and its copy to the shooter's other trails.
+#include "admin/removal.h"
 #include "data/clsdb.h"
 #include "desk/frmwait.h"
 #include "desk/hunterstore.h"
@@ -30,7 +31,7 @@ void JaktMain::Combo1_KeyPress(int& KeyAscii) {
     if (KeyAscii == 13) {
         if (Txt2->text().isEmpty()) {
             if (Txt2->isEnabled() && isVisible())
-                Txt2->setFocus(Qt::OtherFocusReason);
+                SetFocus(Txt2);
             return;
         }
         if (Combo1->currentIndex() == 0)
@@ -41,8 +42,8 @@ void JaktMain::Combo1_KeyPress(int& KeyAscii) {
                 m_wait = new frmWait(this, *m_exchange, [this] {
                     regainActivation();
                     if (Combo1->isVisible())
-                        Combo1->setFocus(Qt::OtherFocusReason);
-                    Picture1->setFocus(Qt::OtherFocusReason);
+                        SetFocus(Combo1);
+                    SetFocus(Picture1);
                 });
             m_wait->Wait();
             return;
@@ -82,7 +83,8 @@ void JaktMain::Combo1_KeyPress(int& KeyAscii) {
 }
 
 void JaktMain::regainActivation() {
-    // The waiting window had the activation; focus moves count only in the active window.
+    // Back from a window of the desk's own (a wait, a search): the operator's keys reach the
+    // card again. The focus handlers do not depend on it.
     if (isActiveWindow() || !isVisible())
         return;
     activateWindow();
@@ -95,7 +97,9 @@ void JaktMain::Combo1_LostFocus() {
     setNormalColor(Combo1);
     if (T == kComboDone)
         T = kComboLeft;
-    if (T != kComboLeft) {
+    // Leaving acts as Enter only while there is something to save: a card that a question
+    // of this visit has just saved (or thrown away) is not asked about again.
+    if (T != kComboLeft && cardEdited()) {
         int enter = 13;
         Combo1_KeyPress(enter);
     }
@@ -117,7 +121,7 @@ long JaktMain::CheckUpdate() {
                 // Out of start-number entry: the rest the save leads back to takes keys again.
                 KeyPreview = true;
                 if (Combo1->isEnabled())
-                    Combo1->setFocus(Qt::OtherFocusReason);
+                    SetFocus(Combo1);
                 return 2;
             }
             ClearTxt();
@@ -133,7 +137,7 @@ long JaktMain::CheckUpdate() {
                 SumTot_LostFocus();
                 showSaveWaiting();
                 if (!bInputOK) {
-                    Picture1->setFocus(Qt::OtherFocusReason);
+                    SetFocus(Picture1);
                     KeyPreview = true;
                     return 2;
                 }
@@ -174,6 +178,15 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
     Exchange& x = *m_exchange;
     if (Val(Txt1->text()) < 1 && !bNoStartNr)
         return;
+    // A check-in refused for want of a class is completed by the first save with a class,
+    // as the check-in button would have done it.
+    const bool completesCheckIn = !bSetTidIn && lCheckInNr > 0 &&
+                                  lCheckInNr == ValLong(Txt1->text()) &&
+                                  Combo1->currentIndex() >= 1;
+    if (completesCheckIn) {
+        bSetTidIn = true;
+        bPrint = true;
+    }
     for (int i = 2; i <= 6; ++i)
         if (cardText(i)->text().isEmpty())
             cardText(i)->setText(QStringLiteral("-"));
@@ -199,19 +212,28 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
     // The outbox is delivered in order: the last save tells whether everything has arrived.
     m_savedWaiting = r == DropResult::Waiting;
     if (bSetTidIn) {
+        if (completesCheckIn) {
+            lCheckInNr = 0;
+            lblTid->setText(timeNow());
+            ShowButton(false);
+        }
         x.lLastNr = ValLong(Txt1->text());
         if (lSokID != -1) {
-            // The row chosen in the name search now has its number; the copy without one goes.
-            clsDB db = x.db();
-            deleteHunterById(db, lSokID);
+            // The row chosen in the name search now has its number; the copy without one goes,
+            // on every computer.
+            Removal::dropById(x, lSokID, QStringLiteral("[SaveHunter]"));
             lSokID = -1;
         }
         if (m_info.chkAutoKort == 1 && bPrint)
             subSkrivKort();
     }
     setCardMarker(false);
+<<<<<<< HEAD
     showSaveWaiting();
     Picture1->setFocus(Qt::OtherFocusReason);
+=======
+    SetFocus(Picture1);
+>>>>>>> main
 }
 
 void JaktMain::showSaveWaiting() {
@@ -239,5 +261,5 @@ void JaktMain::mNyskytt_Click() {
     ClearTxt();
     m_exchange->NyttNr();
     if (Txt2->isVisible())
-        Txt2->setFocus(Qt::OtherFocusReason);
+        SetFocus(Txt2);
 }

@@ -227,8 +227,8 @@ void Exchange::setContact(bool lost, const QString& why) {
     m_view.setStartNrInterval(1000);
     if (wasLost) {
         m_view.trace(QStringLiteral(" [TimerStartNr_Timer] Kontakt med servern igen."));
-        // A desk that started while the share was away loads its database now.
-        if (!bDBOK)
+        // A desk that waits for the server loads its database now, not at its next try.
+        if (!bDBOK && bWaitForServer)
             subLoadDB();
     }
     deliverOutbox();
