@@ -228,12 +228,8 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
             subSkrivKort();
     }
     setCardMarker(false);
-<<<<<<< HEAD
     showSaveWaiting();
-    Picture1->setFocus(Qt::OtherFocusReason);
-=======
     SetFocus(Picture1);
->>>>>>> main
 }
 
 void JaktMain::showSaveWaiting() {
