@@ -52,6 +52,10 @@ void frmWait::Wait() {
         waitSlice(1100);
         if (lblMsg->text().isEmpty())
             return;
+        // The operator sees why the number does not come.
+        lblMsg->setText(m_exchange.bLostConn
+                            ? QStringLiteral("Väntar på startnr...\nIngen kontakt med servern")
+                            : QStringLiteral("Väntar på startnr..."));
         if (env.secondsSinceMidnight() > deadline) {
             m_exchange.NyttNr();
             deadline = env.secondsSinceMidnight() + 5;

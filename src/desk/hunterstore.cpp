@@ -2,6 +2,7 @@
 
 #include "data/clsdb.h"
 #include "exchange/exchange.h"
+#include "platform/prompts.h"
 #include "platform/vbtext.h"
 
 namespace {
@@ -44,15 +45,19 @@ DropResult dropTransaction(Exchange& exchange, const QStringList& fields, const 
         exchange.SaveLog(noNameLog);
         return DropResult::NoFileName;
     }
-    clsDB db = exchange.db();
-    const long r = db.fncWriteTrans(file, exchange.SepChar, fields);
-    if (r != 0) {
-        exchange.SaveLog(QStringLiteral("Kunde inte skriva transaktion, fel ") + NumText(r) +
-                         QStringLiteral(" (") + db.lastError().description + QStringLiteral(") ") +
-                         writeFailTail);
+    const Exchange::DropOutcome out = exchange.dropFile(file, fields);
+    if (out.state == Exchange::Drop::Failed) {
+        const QString what = NumText(out.error.number) + QStringLiteral(" (") +
+                             out.error.description + QStringLiteral(")");
+        exchange.SaveLog(QStringLiteral("Kunde inte skriva transaktion, fel ") + what +
+                         QStringLiteral(" ") + writeFailTail);
+        showMessage(&exchange.prompts(),
+                    QStringLiteral("Ändringen kunde inte sparas, fel ") + what +
+                        QStringLiteral(".\nKortet är inte sparat."),
+                    QStringLiteral("Vovize Viza"), PromptIcon::Critical);
         return DropResult::WriteFailed;
     }
-    return DropResult::Written;
+    return out.state == Exchange::Drop::Waiting ? DropResult::Waiting : DropResult::Written;
 }
 
 std::optional<HunterRow> fetchHunter(clsDB& db, long startNr, long lStigID, int indexSkilje) {

@@ -8,10 +8,12 @@
 class Exchange;
 class clsDB;
 
-// Dropping a change into the database folder.
-enum class DropResult { Written, NoFileName, WriteFailed };
+// Dropping a change into the database folder. Waiting: kept in this desk's outbox until the
+// share takes it.
+enum class DropResult { Written, Waiting, NoFileName, WriteFailed };
 // Gets a drop-file name and writes the fields. No name: logs noNameLog and gives NoFileName.
-// A failed write is logged as "Kunde inte skriva transaktion, fel ..." + writeFailTail.
+// A failed write is logged as "Kunde inte skriva transaktion, fel ..." + writeFailTail and
+// shown in a message box: the change exists nowhere, and the operator must not think it saved.
 DropResult dropTransaction(Exchange& exchange, const QStringList& fields, const QString& noNameLog,
                            const QString& writeFailTail);
 

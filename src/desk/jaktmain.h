@@ -263,6 +263,10 @@ public:
     TrailRules trailRules() const;
     bool limitAccepted(const QString& text); // beep, limit message; true on OK
     void regainActivation();                 // after the waiting window, before focus moves
+    // After a save: says so when it only reached this desk's outbox, and shows the count.
+    void showSaveWaiting();
+    bool m_savedWaiting = false; // the last save waits in the outbox for the server
+    bool m_contactLostShown = false;
     bool bInputOK = true;
     CardEvents* m_cardEvents = nullptr;
     frmWait* m_wait = nullptr;
@@ -276,6 +280,7 @@ public:
     void cutTrace() override;
     void refreshDebugStatus() override;
     void showContact(bool lost) override;
+    void showWaiting(int changes) override;
     void setStartNrInterval(int ms) override;
     QString startNrText() const override;
     void setStartNrText(const QString& text) override;

@@ -52,6 +52,11 @@ void JaktMain::refreshDebugStatus() {
     m_debug->cmdRefresh_Click();
 }
 
+namespace {
+const QString kNoContact = QStringLiteral("Ingen kontakt med servern");
+const QString kSavedLocally = QStringLiteral("Sparad lokalt");
+} // namespace
+
 void JaktMain::showContact(bool lost) {
     const QColor color =
         lost ? bgrColor(0x8080FF) : QApplication::palette().color(QPalette::Button);
@@ -59,7 +64,26 @@ void JaktMain::showContact(bool lost) {
         w->setAutoFillBackground(lost);
         setBackground(w, color);
     }
+    // Said once when contact goes, so a save's own status line is not wiped by the next check.
+    if (lost && !m_contactLostShown)
+        setStatus(kNoContact);
+    else if (!lost && lblStatus->text() == kNoContact)
+        setStatus(QString());
+    m_contactLostShown = lost;
     showListContact(lost);
+}
+
+void JaktMain::showWaiting(int changes) {
+    QString title = QStringLiteral("Statistik");
+    if (changes == 1)
+        title += QStringLiteral(" – 1 ändring väntar på servern");
+    else if (changes > 1)
+        title += QStringLiteral(" – ") + QString::number(changes) +
+                 QStringLiteral(" ändringar väntar på servern");
+    if (fraStat->title() != title)
+        fraStat->setTitle(title);
+    if (changes == 0 && lblStatus->text().startsWith(kSavedLocally))
+        setStatus(QStringLiteral("Sparade ändringar har skickats till servern"));
 }
 
 void JaktMain::setStartNrInterval(int ms) {
@@ -100,5 +124,6 @@ void JaktMain::TimerStatistik_Timer() {
         UpdateStat();
     if (isVisible() && !m_exchange->bLostConn)
         ShowDBN();
+    showWaiting(m_exchange->waitingChanges());
     setTimerCaption(TimerFrame::Statistik, QString());
 }

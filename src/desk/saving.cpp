@@ -63,13 +63,18 @@ void JaktMain::Combo1_KeyPress(int& KeyAscii) {
         if (a == PromptAnswer::Yes) {
             if (n == 0) {
                 SaveHunter(true, false, true);
-                lblTid->setText(timeNow());
-                ShowButton(false);
+                if (!cardEdited()) {
+                    lblTid->setText(timeNow());
+                    ShowButton(false);
+                }
             } else {
                 SaveHunter(false, false, false);
             }
-            lblStatus->setText(QStringLiteral("Uppdaterade startnr ") + Txt1->text());
-            subSaveOtherTrails();
+            if (!cardEdited()) {
+                lblStatus->setText(QStringLiteral("Uppdaterade startnr ") + Txt1->text());
+                subSaveOtherTrails();
+                showSaveWaiting();
+            }
         }
     } else if (KeyAscii == 27) {
         subEsc();
@@ -130,6 +135,7 @@ long JaktMain::CheckUpdate() {
                 ClearTxt();
             } else {
                 SumTot_LostFocus();
+                showSaveWaiting();
                 if (!bInputOK) {
                     SetFocus(Picture1);
                     KeyPreview = true;
@@ -147,9 +153,16 @@ long JaktMain::CheckUpdate() {
                 ClearTxt();
             } else {
                 SaveHunter(true, false, false);
+                if (cardEdited()) {
+                    // Not written: the card stays open with its edits.
+                    Txt1->setText(STxt1);
+                    KeyPreview = true;
+                    return 2;
+                }
                 lblTid->setText(timeNow());
                 typed = Txt1->text();
                 subSaveOtherTrails();
+                showSaveWaiting();
                 result = 0;
                 KeyPreview = true;
                 setNormalColor(Txt1);
@@ -190,8 +203,14 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
                         QStringLiteral("Kunde inte skapa en unik temporär fil! ") + Txt2->text() +
                             QStringLiteral(" [SaveHunter]"),
                         QStringLiteral("[Combo1.KeyPress]"));
-    if (r == DropResult::NoFileName)
+    if (r == DropResult::NoFileName || r == DropResult::WriteFailed) {
+        // Written nowhere: the card keeps its edits and shows them unsaved.
+        setCardMarker(true);
+        bInputOK = false;
         return;
+    }
+    // The outbox is delivered in order: the last save tells whether everything has arrived.
+    m_savedWaiting = r == DropResult::Waiting;
     if (bSetTidIn) {
         if (completesCheckIn) {
             lCheckInNr = 0;
@@ -209,7 +228,15 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
             subSkrivKort();
     }
     setCardMarker(false);
+    showSaveWaiting();
     SetFocus(Picture1);
+}
+
+void JaktMain::showSaveWaiting() {
+    if (m_savedWaiting)
+        lblStatus->setText(QStringLiteral("Sparad lokalt, skickas när servern svarar (startnr ") +
+                           Txt1->text() + QLatin1Char(')'));
+    showWaiting(m_exchange->waitingChanges());
 }
 
 void JaktMain::subSaveOtherTrails() {

@@ -154,6 +154,10 @@ void JaktMain::SumTot_LostFocus() {
     Exchange& x = *m_exchange;
     if (x.db().fncCheckNr(Txt1->text(), x.lStigID) != 0) {
         SaveScore();
+        if (!bInputOK) {
+            setCardMarker(true); // the scores were written nowhere
+            return;
+        }
         SaveCard();
         SaveHunter(false, false, false);
         bUpd = false;
@@ -174,13 +178,17 @@ void JaktMain::SaveScore() {
         card.pointFields << Sum[size_t(i)]->text();
     card.tieBreak = Sum[size_t(IndexSkilje)]->text();
     card.sumTot = SumTot->text();
-    dropTransaction(x,
-                    scoreTransFields(card, x.lStigID,
-                                     TrailRules::forType(m_info.stigtyp(), int(AntStat)),
-                                     timeNow()),
-                    QStringLiteral("Kunde inte skapa en unik temporär fil! StartNr:") +
-                        Txt1->text() + QStringLiteral(" [SaveScore]"),
-                    QStringLiteral("[Combo1.KeyPress]"));
+    const DropResult r = dropTransaction(
+        x,
+        scoreTransFields(card, x.lStigID, TrailRules::forType(m_info.stigtyp(), int(AntStat)),
+                         timeNow()),
+        QStringLiteral("Kunde inte skapa en unik temporär fil! StartNr:") + Txt1->text() +
+            QStringLiteral(" [SaveScore]"),
+        QStringLiteral("[Combo1.KeyPress]"));
+    if (r == DropResult::NoFileName || r == DropResult::WriteFailed)
+        bInputOK = false;
+    else
+        m_savedWaiting = r == DropResult::Waiting;
 }
 
 void JaktMain::mPoang_Click() {

@@ -32,19 +32,36 @@ void Exchange::applyNumberedFiles() {
 
     const QString dir = dbDir(); // once per tick: it reads the settings store
     const QString currentTrans = joinPath(dir, QStringLiteral("current.trans"));
-    if (!QFileInfo::exists(currentTrans)) {
+    const bool desk = usesOutbox();
+    if (!desk && !QFileInfo::exists(currentTrans)) {
         m_view.trace(QStringLiteral(" [TimerWriteDB_Timer] Kan inte läsa: ") + currentTrans);
         return;
     }
+    // A reachable but unreadable numbered file is tried again after a pause, not every tick.
+    if (desk && m_nextReadRetry >= 0 && m_env.secondsSinceMidnight() < m_nextReadRetry &&
+        m_env.secondsSinceMidnight() > m_nextReadRetry - 60)
+        return;
     clsDB database = db();
     QStringList fields;
-    if (database.fncReadTrans(currentTrans, SepChar, fields) != 0)
+    DbError readError;
+    bool unreachable = false;
+    if (readShareTrans(currentTrans, fields, readError, unreachable) != 0) {
+        if (desk) {
+            m_view.trace(QStringLiteral(" [TimerWriteDB_Timer] Kan inte läsa: ") + currentTrans);
+            // A share that has not answered yet is judged by the contact tick (over 5 s).
+            QString why;
+            if (!unreachable && !shareReachable(&why) && why != kNoAnswer)
+                setContact(true, why);
+        }
         return;
+    }
     long folderCounter = 0;
     long folderId = 0;
     if (!currentTransNumbers(fields, folderCounter, folderId, kTag))
         return;
 
+    if (folderId != lUniqueNr)
+        forgetLateReads();
     // Only a reset changes the identity: a desk rebuilds whenever it sees another one, also when
     // the server has already numbered files of the new competition.
     if (folderId != lUniqueNr && !bIsSrv) {
@@ -74,12 +91,22 @@ void Exchange::applyNumberedFiles() {
     while (m_env.secondsSinceMidnight() < deadline && local < folderCounter) {
         fields.clear();
         const QString file = joinPath(dir, NumText(local) + QStringLiteral(".trans"));
-        const long r = database.fncReadTrans(file, SepChar, fields);
+        const long r = readShareTrans(file, fields, readError, unreachable);
         if (r != 0) {
-            if (commitRun())
-                failedRead(database, file, r); // its counter step runs on its own connection
+            if (!commitRun())
+                return;
+            // A file the share does not hand over because the share is away is not a broken
+            // file: it is read again once contact is back, and never skipped for it.
+            QString why;
+            if (desk && (unreachable || !shareReachable(&why))) {
+                if (!unreachable && why != kNoAnswer)
+                    setContact(true, why);
+                return;
+            }
+            failedRead(database, file, r, readError); // its counter step runs on its own connection
             return;
         }
+        m_nextReadRetry = -1;
         lLastErrCount = 0;
         lLastErr = 0;
         m_view.setDBN(QStringLiteral("Upd:") + NumText(local));
@@ -137,9 +164,9 @@ void Exchange::counterFailed(long r, const QString& description) {
                  what);
 }
 
-void Exchange::failedRead(clsDB& database, const QString& file, long r) {
-    const long e = database.lastError().number;
-    const QString description = database.lastError().description;
+void Exchange::failedRead(clsDB& database, const QString& file, long r, const DbError& error) {
+    const long e = error.number;
+    const QString description = error.description;
     SaveLog(QStringLiteral("Kunde inte läsa '") + file + QStringLiteral("', fel ") + NumText(r) +
             QStringLiteral(" (") + description + QLatin1Char(')') + kTag);
     const QString tail = NumText(r) + QStringLiteral(" (") + description +
@@ -158,6 +185,11 @@ void Exchange::failedRead(clsDB& database, const QString& file, long r) {
                 SaveLog(QStringLiteral("Kunde inte läsa öka transaktionsräknare i MDB, fel ") +
                         NumText(inc) + QStringLiteral(" (") + database.lastError().description +
                         QLatin1Char(')') + kTag);
+            // The local database now lacks that change: the operator must know.
+            m_view.setStatus(HHMM(m_env.now().time()) + QStringLiteral(" Varning: '") + file +
+                             QStringLiteral("' gick inte att läsa och hoppades över. Databasen "
+                                            "kan sakna ändringar."));
+            m_view.trace(QStringLiteral(" [TimerWriteDB_Timer] Hoppade över ") + file);
         }
     } else {
         lLastErrCount = 0;
@@ -166,6 +198,13 @@ void Exchange::failedRead(clsDB& database, const QString& file, long r) {
     lLastErr = skipped ? 0 : e;
     if (skipped)
         lLastErrCount = 0;
+    if (usesOutbox()) {
+        // The share answers, only this file does not: contact is not lost, and the file is
+        // tried again after a pause so a passing lock gets time to clear.
+        m_nextReadRetry = skipped ? -1 : m_env.secondsSinceMidnight() + kUnreadableRetrySeconds;
+        m_view.refreshDebugStatus();
+        return;
+    }
     m_view.setStartNrInterval(60000);
     bLostConn = true;
     m_view.refreshDebugStatus();

@@ -2,16 +2,21 @@
 
 #include "data/clsdb.h"
 #include "exchange/exchangeview.h"
+#include "exchange/outbox.h"
+#include "exchange/shareio.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/settingsstore.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
 
 Exchange::Exchange(Environment& env, Prompts& prompts, ExchangeView& view)
-    : m_env(env), m_prompts(prompts), m_view(view) {
+    : m_share(std::make_unique<ShareIo>()),
+      m_outbox(std::make_unique<Outbox>(joinPath(env.programDir(), QStringLiteral("Outbox")))),
+      m_env(env), m_prompts(prompts), m_view(view) {
     sComp = env.computerName();
 }
 
@@ -32,20 +37,31 @@ clsDB Exchange::db() const {
 
 QString Exchange::TempFile(const QString& sExt) {
     const QString prefix = joinPath(dbFile(QStringLiteral("RW")), sComp + QLatin1Char('.'));
+    // A desk's files are made in its outbox: a name is free when the outbox does not hold it
+    // and this run has not given it out before (a file already delivered may still lie in RW
+    // under it). The share is not asked, so a hanging share cannot hold the save up.
+    const bool desk = usesOutbox();
+    auto taken = [&](const QString& path) {
+        const QString file = QFileInfo(path).fileName();
+        if (m_issued.contains(file))
+            return true;
+        return desk ? m_outbox->contains(file) : QFile::exists(path);
+    };
     QString name;
     const double deadline = std::round(m_env.secondsSinceMidnight() + 5);
     // The clock may stand still (or be a test's fixed clock): never spin past 5 real seconds.
     QElapsedTimer spent;
     spent.start();
-    while ((name.isEmpty() || QFile::exists(name)) && m_env.secondsSinceMidnight() < deadline &&
+    while ((name.isEmpty() || taken(name)) && m_env.secondsSinceMidnight() < deadline &&
            spent.elapsed() < 5000) {
         const long long n = std::llround(m_env.secondsSinceMidnight() * 10000000.0);
         name = prefix + QString::number(n) + sExt;
     }
-    if (name.isEmpty() || QFile::exists(name)) {
+    if (name.isEmpty() || taken(name)) {
         SaveLog(QStringLiteral("Kunde inte skapa en unik temporär fil! ") + sExt +
                 QStringLiteral(" [TempFile]"));
         return QString();
     }
+    m_issued.insert(QFileInfo(name).fileName());
     return name;
 }

@@ -3,10 +3,14 @@
 #include "data/dberror.h"
 #include "exchange/answeredrequests.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class Environment;
+class Outbox;
+class ShareIo;
 class ExchangeView;
 class Prompts;
 class clsDB;
@@ -74,6 +78,34 @@ public:
     QString requestFile() const;
     QString answerFile() const;
 
+    // --- A desk's way to the share (exchange/shareaccess.cpp) ---
+    // A desk (its database folder is a share) writes changes and requests into its outbox and
+    // does every share call on the share thread; the server works on its own folder directly.
+    bool usesOutbox() const;
+    enum class Drop { Delivered, Waiting, Failed };
+    struct DropOutcome {
+        Drop state = Drop::Failed;
+        DbError error; // why it could not be written at all
+    };
+    // Writes a change or request file that belongs in RW under `path` (a name in RW). On a
+    // desk it is kept in the outbox until it has reached RW; Waiting when the share did not take
+    // it at once.
+    DropOutcome dropFile(const QString& path, const QStringList& fields);
+    // Starts delivering the outbox (and this desk's log lines) on the share thread.
+    void deliverOutbox();
+    // Changes waiting in the outbox for the share.
+    int waitingChanges() const;
+    Outbox& outbox() const { return *m_outbox; }
+    ShareIo& shareIo() const { return *m_share; }
+    // How long a window-thread caller waits for one share call before it goes on without it.
+    static constexpr int kShareWaitMs = 300;
+    // The interval of TimerStartNr while contact is lost: contact is checked again this often.
+    static constexpr int kLostCheckMs = 2000;
+    // A numbered file that the share holds but that cannot be read is tried again after this.
+    static constexpr double kUnreadableRetrySeconds = 10;
+    // Why a share call failed when it did not finish within kShareWaitMs.
+    static const QString kNoAnswer;
+
 private:
     // The text for an error number: the failing operation's own description when it has one.
     static QString describe(long number, const DbError& error);
@@ -83,14 +115,39 @@ private:
     bool moveToErr(const QString& path, const QString& fileName);
     // The body of the apply tick, between the debug caption's set and clear.
     void applyNumberedFiles();
-    void failedRead(clsDB& database, const QString& file, long r);
+    void failedRead(clsDB& database, const QString& file, long r, const DbError& error);
     // A waiting desk's next try to load (every 5 seconds).
     void retryLoad();
     double m_nextLoadTry = -1;
     // Logs and traces a counter step that could not be kept.
     void counterFailed(long r, const QString& description);
 
+    // The contact tick of a desk: every share call on the share thread.
+    void deskStartNrTick();
+    // Contact lost or back (a desk): state, timer interval, colours, status text, trace.
+    void setContact(bool lost, const QString& why);
+    // Reads a file of the share on the share thread (directly on the server). unreachable: the
+    // call did not finish in time, or the share itself cannot be reached.
+    long readShareTrans(const QString& path, QStringList& fields, DbError& error,
+                        bool& unreachable);
+    // Whether the database folder answers: it exists, current.trans reads complete and RW is a
+    // writable folder. Runs on the share thread; false also when it does not finish in time.
+    bool shareReachable(QString* why = nullptr);
+    QString stageDir() const;
+    QString pendingLogPath() const;
+    bool deliverNow(int limitMs);
+
     DbError m_chkError; // why fncChkDB could not read the database, for subLoadDB's log line
+    std::unique_ptr<ShareIo> m_share;
+    std::unique_ptr<Outbox> m_outbox;
+    QSet<QString> m_issued;      // drop-file names given out in this run
+    double m_nextReadRetry = -1; // a reachable but unreadable numbered file is tried again then
+    // What share calls found after their caller had stopped waiting: a sluggish share still
+    // gets its answers used, one tick later.
+    struct LateResults;
+    std::shared_ptr<LateResults> m_late;
+    // The folder holds another competition now: what was read of the old one goes.
+    void forgetLateReads();
 
     // The counter and identity of current.trans when both are in range; otherwise false, and
     // the line is logged (once while it stays the same) with the caller's tag.

@@ -28,8 +28,10 @@ public:
     virtual void cutTrace() {}
     // Refresh the debug window's status fields from the current state.
     virtual void refreshDebugStatus() {}
-    // Contact with the database folder lost or restored: colours, lblErr.
+    // Contact with the database folder lost or restored: colours, lblErr, the status text.
     virtual void showContact(bool lost) { (void)lost; }
+    // How many changes wait in this desk's outbox for the server.
+    virtual void showWaiting(int changes) { (void)changes; }
     // The interval of TimerStartNr (1000 ms, or 60000 ms while contact is lost).
     virtual void setStartNrInterval(int ms) { (void)ms; }
     // The start-number field Txt1.

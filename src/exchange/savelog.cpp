@@ -1,28 +1,22 @@
 #include "exchange/exchange.h"
 
+#include "exchange/locallog.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 
-#include <QFile>
-
-// One line per message in Logs/<computer>.log: UTF-16 LE with its mark, CR LF line ends.
-// A missing Logs folder loses the line silently.
+// One line per message in Logs/<computer>.log: UTF-16 LE with its mark, CR LF line ends. A desk
+// writes the line into the same kind of file in its program folder, and the share thread moves
+// it on to the share: a line is neither lost nor waited for while the share does not answer.
 void Exchange::SaveLog(const QString& sMsg) {
     if (DBPath.isEmpty())
         return;
-    const QString logs = dbFile(QStringLiteral("Logs"));
-    const QString path = joinPath(logs, sComp + QStringLiteral(".log"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
     const QString line = m_env.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                          QLatin1Char(' ') + sMsg + QStringLiteral("\r\n");
-    QByteArray bytes;
-    if (file.size() == 0)
-        bytes.append("\xFF\xFE", 2);
-    for (const QChar c : line) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
+    if (usesOutbox()) {
+        LocalLog::append(pendingLogPath(), line);
+        deliverNow(kShareWaitMs);
+        return;
     }
-    file.write(bytes);
+    LocalLog::append(joinPath(dbFile(QStringLiteral("Logs")), sComp + QStringLiteral(".log")),
+                     line);
 }

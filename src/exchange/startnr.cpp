@@ -3,6 +3,8 @@
 #include "data/clsdb.h"
 #include "exchange/counterfile.h"
 #include "exchange/exchangeview.h"
+#include "exchange/outbox.h"
+#include "exchange/shareio.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/vbtext.h"
@@ -19,46 +21,73 @@ QString Exchange::answerFile() const {
 }
 
 void Exchange::NyttNr() {
-    if (bLostConn)
-        return;
+    const bool desk = usesOutbox();
+    if (bLostConn) {
+        if (!desk)
+            return;
+        // A request checks the contact at once rather than at the next slow re-check.
+        QString why;
+        if (shareReachable(&why))
+            setContact(false, QString());
+    }
     const QString request = requestFile();
-    if (QFileInfo::exists(request)) {
+    if (desk && m_outbox->contains(QFileInfo(request).fileName())) {
+        m_view.trace(QStringLiteral(" [NyttNr] REQ-fil väntar i utkorgen: ") +
+                     joinPath(m_outbox->folder(), QFileInfo(request).fileName()));
+        return;
+    }
+    bool requestLies = false;
+    if (!bLostConn) {
+        if (desk) {
+            auto lies = std::make_shared<bool>(false);
+            m_share->run([lies, request] { *lies = QFileInfo::exists(request); }, kShareWaitMs);
+            requestLies = *lies;
+        } else {
+            requestLies = QFileInfo::exists(request);
+        }
+    }
+    if (requestLies) {
         m_view.trace(QStringLiteral(" [NyttNr] REQ-fil finns redan: ") + request);
         return;
     }
     clsDB database = db();
-    const QString answer = answerFile();
-    QStringList fields;
-    const long r = database.fncReadTrans(answer, SepChar, fields);
-    m_view.trace(QStringLiteral(" [NyttNr] Läser fil: ") + answer + QStringLiteral(" (ret:") +
-                 NumText(r) + QLatin1Char(')'));
-    if (r == 0) {
-        const QString first = fields.value(0);
-        m_view.trace(QStringLiteral(" [NyttNr] Startnr: ") + first);
-        long n = 0;
-        CounterFile::counter(first, n);
-        if (n > 0) {
-            if (database.fncCheckNr(n, -1) == 0) {
-                m_view.trace(QStringLiteral(" [NyttNr] Startnr är ej upptaget: ") + first);
-                if (n != lLastNr) {
-                    m_view.setStartNrText(QStringLiteral("-"));
-                    return;
+    if (!bLostConn) {
+        const QString answer = answerFile();
+        QStringList fields;
+        DbError readError;
+        bool unreachable = false;
+        const long r = readShareTrans(answer, fields, readError, unreachable);
+        m_view.trace(QStringLiteral(" [NyttNr] Läser fil: ") + answer + QStringLiteral(" (ret:") +
+                     NumText(r) + QLatin1Char(')'));
+        if (r == 0) {
+            const QString first = fields.value(0);
+            m_view.trace(QStringLiteral(" [NyttNr] Startnr: ") + first);
+            long n = 0;
+            CounterFile::counter(first, n);
+            if (n > 0) {
+                if (database.fncCheckNr(n, -1) == 0) {
+                    m_view.trace(QStringLiteral(" [NyttNr] Startnr är ej upptaget: ") + first);
+                    if (n != lLastNr) {
+                        m_view.setStartNrText(QStringLiteral("-"));
+                        return;
+                    }
+                } else {
+                    m_view.trace(QStringLiteral(" [NyttNr] Startnr var upptaget: ") + first);
                 }
-            } else {
-                m_view.trace(QStringLiteral(" [NyttNr] Startnr var upptaget: ") + first);
             }
         }
     }
+    // Without contact the request waits in the outbox and goes to the server when it answers.
     m_view.trace(QStringLiteral(" [NyttNr] Skriver fil för startnrbegäran för datornamn: ") +
                  sComp);
-    const long e = database.fncWriteTrans(
-        request, SepChar, {QStringLiteral("req"), sComp, NumText(lStigID), QStringLiteral("*END")});
-    if (e != 0) {
+    const DropOutcome out =
+        dropFile(request, {QStringLiteral("req"), sComp, NumText(lStigID), QStringLiteral("*END")});
+    if (out.state == Drop::Failed) {
+        const long e = out.error.number;
         m_view.trace(QStringLiteral(" [NyttNr] Kunde inte skriva startnrbegäran! (ret:") +
                      NumText(e) + QLatin1Char(')'));
         SaveLog(QStringLiteral("Kunde inte skapa startnrbegäran, fel ") + NumText(e) +
-                QStringLiteral(" (") + database.lastError().description +
-                QStringLiteral(") [NyttNr]"));
+                QStringLiteral(" (") + out.error.description + QStringLiteral(") [NyttNr]"));
     }
 }
 
@@ -69,6 +98,13 @@ void Exchange::TimerStartNr_Timer() {
     m_view.cutTrace();
     m_view.refreshDebugStatus();
 
+    if (usesOutbox()) {
+        deskStartNrTick();
+        m_view.showWaiting(waitingChanges());
+        m_view.setTimerCaption(ExchangeView::TimerFrame::StartNr, QString());
+        m_view.refreshDebugStatus();
+        return;
+    }
     const double t0 = m_env.secondsSinceMidnight();
     const QString answer = answerFile();
     const QString marker = answer + QStringLiteral(".new");

@@ -2,6 +2,8 @@
 
 #include "data/clsdb.h"
 #include "exchange/exchange.h"
+#include "exchange/outbox.h"
+#include "exchange/shareio.h"
 #include "exchangetestutil.h"
 #include "platform/settingsstore.h"
 #include "recordingview.h"

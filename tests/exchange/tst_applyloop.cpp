@@ -111,7 +111,10 @@ private slots:
             log.filter(QStringLiteral("Kunde inte läsa '") + one + QStringLiteral("', fel -1 ("))
                 .size(),
             4);
-        QVERIFY(srv->view.status.contains("1.trans' [TimerWriteDB.Timer]"));
+        // The skip is shown, not only logged: this database now lacks a change.
+        QVERIFY(
+            srv->view.status.contains(QStringLiteral(" Varning: '") + one +
+                                      QStringLiteral("' gick inte att läsa och hoppades över.")));
 
         for (int attempt = 1; attempt <= 3; ++attempt) {
             srv->ex->TimerWriteDB_Timer();

@@ -120,11 +120,39 @@ private slots:
                  QStringLiteral(" [TimerStartNr_Timer] Hittade inte ") + answer());
     }
 
+    // Without RW the request waits in the desk's outbox and reaches the server once RW is back.
+    void requestWaitsWhileRwIsGone() {
+        QDir(comp->serverFolder + "/RW").removeRecursively();
+        desk->ex->NyttNr();
+        QVERIFY(!QFile::exists(request()));
+        QVERIFY(desk->ex->outbox().contains(QStringLiteral("DESK1.req")));
+        desk->ex->TimerStartNr_Timer();
+        QVERIFY(desk->ex->bLostConn);
+        QCOMPARE(desk->view.startNrInterval, int(Exchange::kLostCheckMs));
+
+        QDir().mkpath(comp->serverFolder + "/RW");
+        desk->ex->TimerStartNr_Timer(); // contact back: the outbox goes out at once
+        desk->ex->shareIo().drain();
+        QVERIFY(!desk->ex->bLostConn);
+        QCOMPARE(fieldsOf(request()), (QStringList{"req", "DESK1", "3", "*END"}));
+        QVERIFY(!desk->ex->outbox().contains(QStringLiteral("DESK1.req")));
+        srv->ex->subChkServerData();
+        desk->ex->TimerStartNr_Timer();
+        QCOMPARE(desk->view.startNrText(), QStringLiteral("1"));
+    }
+
+    // A request that cannot even be kept in the outbox is traced and logged.
     void unwritableRequestIsLogged() {
         QDir(comp->serverFolder + "/RW").removeRecursively();
+        QFile blocker(desk->env->programDir() + "/Outbox"); // a file where the folder belongs
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
         desk->ex->NyttNr();
         QVERIFY(desk->view.traces.last().startsWith(
             QStringLiteral(" [NyttNr] Kunde inte skriva startnrbegäran! (ret:")));
+        QDir().mkpath(comp->serverFolder + "/RW");
+        desk->ex->TimerStartNr_Timer(); // the log lines reach the share with the contact
+        desk->ex->shareIo().drain();
         QVERIFY(
             desk->log().last().startsWith(QStringLiteral("Kunde inte skapa startnrbegäran, fel ")));
         QVERIFY(desk->log().last().endsWith(QStringLiteral(") [NyttNr]")));
@@ -163,12 +191,15 @@ private slots:
         QCOMPARE(view.runtime, runtime);
         QCOMPARE(ex.bLostConn, lost);
         QCOMPARE(view.contactLost, lost);
-        QCOMPARE(view.startNrInterval, lost ? 60000 : 1000);
+        // While lost, contact is looked at again within seconds.
+        QCOMPARE(view.startNrInterval, lost ? int(Exchange::kLostCheckMs) : 1000);
         QCOMPARE(view.traces.contains(QStringLiteral(
                      " [TimerStartNr_Timer] Tappade kontakt med server! Över 5 sek responstid.")),
                  lost);
-        ex.NyttNr(); // no request while contact is lost
-        QCOMPARE(QFile::exists(ex.requestFile()), !lost);
+        env.step = 0.01;
+        ex.NyttNr(); // a request looks at once: the folder answers, so it goes out
+        QVERIFY(!ex.bLostConn);
+        QVERIFY(QFile::exists(ex.requestFile()));
 
         env.step = 0.01; // the next quick look restores contact
         ex.TimerStartNr_Timer();

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/dberror.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The desk's outbox: a folder on the desk's own disk where every change file and start-number
+// request is written first, under the name it will have in the share's RW, and from where it is
+// delivered into RW. A change therefore exists somewhere from the moment the operator saves it,
+// whether or not the share answers.
+//
+// Delivery of one file is exactly once, also across a crash at any step:
+//   1. the bytes are copied into a staging folder inside RW that the server never reads
+//      (the outbox and the share are on different file systems, so this is a copy);
+//   2. a local mark notes that the staged copy is complete;
+//   3. the staged copy is renamed into RW (one atomic step on the share: the server sees the
+//      whole file or nothing);
+//   4. the outbox file and its mark are removed.
+// A file without a mark is staged again; a marked file whose staged copy is gone was renamed
+// already and is only cleared away; a file found in RW as well is not sent twice.
+class Outbox {
+public:
+    // folder: the outbox folder on the desk's disk (made when needed).
+    explicit Outbox(QString folder);
+
+    const QString& folder() const { return m_folder; }
+
+    // Writes the bytes as the outbox file `name`; written under a temporary name first, so a
+    // half-written file never counts as waiting. An error when it could not be written.
+    DbError write(const QString& name, const QByteArray& bytes) const;
+    bool contains(const QString& name) const;
+    // The waiting files, oldest first.
+    QStringList waiting() const;
+    // How many waiting files are changes (start-number requests not counted).
+    int waitingChanges() const;
+
+    struct Delivery {
+        int delivered = 0;
+        bool complete = true; // false: a file could not be delivered (it stays waiting)
+        QString failedFile;
+    };
+    // Delivers the waiting files in order into rwDir, staging them in stageDir. Stops at the
+    // first file that cannot be delivered, so the order is kept. Runs on the share thread.
+    Delivery deliver(const QString& rwDir, const QString& stageDir) const;
+
+private:
+    bool deliverOne(const QString& name, const QString& rwDir, const QString& stageDir) const;
+
+    QString m_folder;
+};

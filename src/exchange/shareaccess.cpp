@@ -1,0 +1,326 @@
+// A desk's way to the shared database folder: the outbox, the share thread, and the contact
+// state that both measure.
+#include "exchange/exchange.h"
+
+#include "data/clsdb.h"
+#include "exchange/exchangeview.h"
+#include "exchange/locallog.h"
+#include "exchange/outbox.h"
+#include "exchange/shareio.h"
+#include "exchange/transactionfile.h"
+#include "platform/environment.h"
+#include "platform/paths.h"
+#include "platform/vbtext.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <mutex>
+
+namespace {
+
+enum PostedJob { Delivery = 1 };
+
+// A file read after its tick had gone on is used only this soon after (the folder may have
+// been started afresh meanwhile).
+constexpr qint64 kLateReadMs = 10000;
+
+qint64 monotonicMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+// Empty when the database folder answers; otherwise what is wrong with it.
+QString reachError(const QString& dir, const QString& currentTrans, const QString& rw) {
+    if (!QFileInfo(dir).isDir())
+        return QStringLiteral("Hittar inte ") + dir;
+    if (!TransactionFile::readFirstLine(currentTrans).complete)
+        return QStringLiteral("Kan inte läsa ") + currentTrans;
+    const QFileInfo rwInfo(rw);
+    if (!rwInfo.isDir() || !rwInfo.isWritable())
+        return QStringLiteral("Kan inte skriva i ") + rw;
+    return QString();
+}
+
+} // namespace
+
+struct Exchange::LateResults {
+    std::mutex mutex;
+    struct Read {
+        QStringList fields;
+        qint64 at = 0; // when it was read, on the monotonic clock
+    };
+    QHash<QString, Read> reads; // complete files read, by path
+    struct Look {
+        QString why;
+        bool marker = false;
+        bool answerExists = false;
+        long answerRead = -1;
+        QStringList answer;
+        double seconds = 0; // how long the look took
+        bool fresh = false; // not yet used by a tick
+    } look;
+};
+
+const QString Exchange::kNoAnswer = QStringLiteral("Servern svarar inte");
+
+bool Exchange::usesOutbox() const {
+    return isSharePath(DBPath);
+}
+
+QString Exchange::stageDir() const {
+    return joinPath(dbFile(QStringLiteral("RW")), sComp + QStringLiteral(".sending"));
+}
+
+QString Exchange::pendingLogPath() const {
+    return joinPath(m_env.programDir(), sComp + QStringLiteral(".log"));
+}
+
+int Exchange::waitingChanges() const {
+    return m_outbox->waitingChanges();
+}
+
+Exchange::DropOutcome Exchange::dropFile(const QString& path, const QStringList& fields) {
+    DropOutcome out;
+    if (!usesOutbox()) {
+        clsDB files(QString(), &m_prompts);
+        if (files.fncWriteTrans(path, SepChar, fields) != 0) {
+            out.error = files.lastError();
+            return out;
+        }
+        out.state = Drop::Delivered;
+        return out;
+    }
+    const QString name = QFileInfo(path).fileName();
+    out.error = m_outbox->write(name, TransactionFile::encode(fields, SepChar));
+    if (out.error.isError())
+        return out;
+    deliverNow(kShareWaitMs);
+    out.state = m_outbox->contains(name) ? Drop::Waiting : Drop::Delivered;
+    m_view.showWaiting(waitingChanges());
+    return out;
+}
+
+bool Exchange::deliverNow(int limitMs) {
+    const Outbox outbox = *m_outbox;
+    const QString rw = dbFile(QStringLiteral("RW"));
+    const QString stage = stageDir();
+    const QString log = pendingLogPath();
+    const QString shareLog =
+        joinPath(dbFile(QStringLiteral("Logs")), sComp + QStringLiteral(".log"));
+    auto job = [outbox, rw, stage, log, shareLog] {
+        outbox.deliver(rw, stage);
+        if (LocalLog::pending(log) && QFileInfo(shareLog).dir().exists())
+            LocalLog::flush(log, shareLog) && LocalLog::flush(log, shareLog);
+    };
+    if (limitMs <= 0) {
+        m_share->post(Delivery, job);
+        return false;
+    }
+    return m_share->run(job, limitMs);
+}
+
+void Exchange::deliverOutbox() {
+    if (usesOutbox())
+        deliverNow(0);
+}
+
+long Exchange::readShareTrans(const QString& path, QStringList& fields, DbError& error,
+                              bool& unreachable) {
+    unreachable = false;
+    if (!usesOutbox()) {
+        clsDB files(QString(), &m_prompts);
+        const long r = files.fncReadTrans(path, SepChar, fields);
+        error = files.lastError();
+        return r;
+    }
+    if (!m_late)
+        m_late = std::make_shared<LateResults>();
+    {
+        // A complete file found by a call that came too late for its tick: numbered files never
+        // change, and current.trans only grows, so it still holds.
+        std::lock_guard<std::mutex> lock(m_late->mutex);
+        const auto it = m_late->reads.constFind(path);
+        if (it != m_late->reads.constEnd()) {
+            const bool recent = monotonicMs() - it->at < kLateReadMs;
+            if (recent)
+                fields = it->fields;
+            m_late->reads.erase(it);
+            if (recent) {
+                error = DbError{};
+                return 0;
+            }
+        }
+    }
+    struct Read {
+        long r = -1;
+        QStringList fields;
+        DbError error;
+    };
+    auto read = std::make_shared<Read>();
+    const QString sep = SepChar;
+    auto late = m_late;
+    if (!m_share->run(
+            [read, path, sep, late] {
+                clsDB files;
+                read->r = files.fncReadTrans(path, sep, read->fields);
+                read->error = files.lastError();
+                if (read->r == 0) {
+                    std::lock_guard<std::mutex> lock(late->mutex);
+                    late->reads.insert(path, {read->fields, monotonicMs()});
+                }
+            },
+            kShareWaitMs)) {
+        unreachable = true;
+        error = DbError{TransactionFile::Err::AccessError, kNoAnswer, path};
+        return -1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_late->mutex);
+        m_late->reads.remove(path);
+    }
+    error = read->error;
+    if (read->r == 0)
+        fields = read->fields;
+    return read->r;
+}
+
+void Exchange::forgetLateReads() {
+    if (!m_late)
+        return;
+    std::lock_guard<std::mutex> lock(m_late->mutex);
+    m_late->reads.clear();
+}
+
+bool Exchange::shareReachable(QString* why) {
+    const QString dir = dbDir();
+    const QString ct = joinPath(dir, QStringLiteral("current.trans"));
+    const QString rw = joinPath(dir, QStringLiteral("RW"));
+    auto answer = std::make_shared<QString>();
+    const bool done =
+        m_share->run([answer, dir, ct, rw] { *answer = reachError(dir, ct, rw); }, kShareWaitMs);
+    const QString reason = done ? *answer : kNoAnswer;
+    if (why)
+        *why = reason;
+    return reason.isEmpty();
+}
+
+void Exchange::setContact(bool lost, const QString& why) {
+    if (lost) {
+        if (!bLostConn)
+            m_view.trace(QStringLiteral(" [TimerStartNr_Timer] Tappade kontakt med server! ") +
+                         why);
+        bLostConn = true;
+        m_view.setStartNrInterval(kLostCheckMs);
+        m_view.showContact(true);
+        return;
+    }
+    const bool wasLost = bLostConn;
+    m_view.showContact(false);
+    bLostConn = false;
+    m_view.setStartNrInterval(1000);
+    if (wasLost) {
+        m_view.trace(QStringLiteral(" [TimerStartNr_Timer] Kontakt med servern igen."));
+        // A desk that waits for the server loads its database now, not at its next try.
+        if (!bDBOK && bWaitForServer)
+            subLoadDB();
+    }
+    deliverOutbox();
+}
+
+void Exchange::deskStartNrTick() {
+    if (!m_late)
+        m_late = std::make_shared<LateResults>();
+    using Look = LateResults::Look;
+    const QString dir = dbDir();
+    const QString ct = joinPath(dir, QStringLiteral("current.trans"));
+    const QString rw = joinPath(dir, QStringLiteral("RW"));
+    const QString answer = answerFile();
+    const QString marker = answer + QStringLiteral(".new");
+    const QString sep = SepChar;
+    const bool wantAnswer = m_view.startNrText() == QLatin1String("-");
+    auto late = m_late;
+
+    const double t0 = m_env.secondsSinceMidnight();
+    const bool done = m_share->run(
+        [=] {
+            QElapsedTimer took;
+            took.start();
+            Look found;
+            found.why = reachError(dir, ct, rw);
+            if (found.why.isEmpty()) {
+                found.marker = QFileInfo::exists(marker);
+                if (wantAnswer || found.marker) {
+                    found.answerExists = QFileInfo::exists(answer);
+                    if (found.answerExists) {
+                        clsDB files;
+                        found.answerRead = files.fncReadTrans(answer, sep, found.answer);
+                    }
+                }
+            }
+            found.seconds = took.elapsed() / 1000.0;
+            found.fresh = true;
+            std::lock_guard<std::mutex> lock(late->mutex);
+            late->look = found;
+        },
+        kShareWaitMs);
+    double elapsed = done ? m_env.secondsSinceMidnight() - t0 : m_share->busySeconds();
+    std::shared_ptr<Look> look;
+    {
+        std::lock_guard<std::mutex> lock(late->mutex);
+        if (done || late->look.fresh) {
+            look = std::make_shared<Look>(late->look);
+            late->look.fresh = false;
+            if (!done)
+                elapsed = look->seconds; // the last tick's look, finished since
+        }
+    }
+    m_view.setRuntime(QString::number(elapsed, 'f', 6));
+
+    if (!look) {
+        // The share has not answered yet: lost once a call has hung for over 5 seconds,
+        // undecided before that.
+        if (elapsed > 5)
+            setContact(true, QStringLiteral("Över 5 sek responstid."));
+        return;
+    }
+    if (elapsed > 5) {
+        setContact(true, QStringLiteral("Över 5 sek responstid."));
+        return;
+    }
+    if (!look->why.isEmpty()) {
+        setContact(true, look->why);
+        return;
+    }
+    if (look->marker) {
+        m_view.trace(QStringLiteral(" [TimerStartNr_Timer] Nytt startnr finns.") + marker);
+        m_view.setStartNrText(QStringLiteral("-"));
+        m_share->run([marker] { QFile::remove(marker); }, kShareWaitMs);
+    }
+    setContact(false, QString());
+    m_view.checkWindowState();
+    if (m_view.startNrText() != QLatin1String("-"))
+        return;
+    if (!look->answerExists) {
+        m_view.trace(QStringLiteral(" [TimerStartNr_Timer] Hittade inte ") + answer);
+        return;
+    }
+    if (look->answerRead != 0)
+        return;
+    const long n = ValLong(look->answer.value(0));
+    if (n <= 0)
+        return;
+    if (db().fncCheckNr(n, -1) == 0) {
+        m_view.setStartNrText(NumText(n));
+    } else {
+        m_view.trace(
+            QStringLiteral(" [TimerStartNr_Timer] Startnr var redan använt! Begär nytt nr..."));
+        NyttNr();
+    }
+}

@@ -1,0 +1,202 @@
+#include "shareoutage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+// A desk whose share goes away and comes back: nothing it saves is lost or doubled, the operator
+// sees what waits, and it recovers at once.
+class TstShareOutage : public QObject {
+    Q_OBJECT
+
+    // A new shooter typed at rest: the number comes from the server, then name and class.
+    static void typeNewShooter(LinkedDesk& desk, const QString& name) {
+        desk.type(name.left(1));
+        QVERIFY(desk.tickUntil([&] { return ValLong(desk.w->Txt1->text()) > 0; }, 20000));
+        desk.type(name.mid(1));
+        desk.w->Combo1->setFocus();
+        desk.key(Qt::Key_Down);
+    }
+    // Enter in the class list, the save question answered Yes.
+    static void saveFromClassList(LinkedDesk& desk) {
+        desk.w->Combo1->setFocus();
+        desk.prompts.answer(PromptAnswer::Yes);
+        desk.enter();
+    }
+    static QStringList outboxFiles(const QString& programDir) {
+        return QDir(programDir + "/Outbox").entryList(QDir::Files);
+    }
+
+private slots:
+    void initTestCase() {
+        prepareTestRuntime();
+        if (qEnvironmentVariable("VIZA_VIZA_BIN").isEmpty())
+            QSKIP("VIZA_VIZA_BIN is not set (run through ctest)");
+    }
+
+    // Saved while the share is gone: the card says it waits, the change waits in the outbox,
+    // and once the share is back it reaches the server and every desk, once.
+    void saveDuringOutage() {
+        ShareOutage o;
+        QVERIFY(o.startServer());
+        o.shareUp();
+        QVERIFY(o.startProgram("DESK2", "//srv/JaktDB", o.tmp.filePath("share")));
+        LinkedDesk desk(o, "DESK1");
+        QVERIFY(desk.start());
+        JaktMain& w = *desk.w;
+        typeNewShooter(desk, QStringLiteral("Lisa"));
+        const QString nr = w.Txt1->text();
+
+        o.shareDown();
+        desk.tick();
+        QVERIFY(desk.x().bLostConn);
+        QCOMPARE(w.lblStatus->text(), QStringLiteral("Ingen kontakt med servern"));
+        QCOMPARE(w.TimerStartNr->interval(), 2000);
+
+        saveFromClassList(desk);
+        QCOMPARE(desk.prompts.texts().last(), QStringLiteral("Ska Lisa läggas till Gröna Stigen?"));
+        QVERIFY(!desk.edited());
+        QCOMPARE(w.lblStatus->text(),
+                 QStringLiteral("Sparad lokalt, skickas när servern svarar (startnr ") + nr + ")");
+        QCOMPARE(outboxFiles(desk.env.programDir()).size(), 1);
+        QCOMPARE(w.fraStat->title(), QStringLiteral("Statistik – 1 ändring väntar på servern"));
+
+        o.shareUp();
+        const QStringList expected{nr + " Lisa"};
+        QVERIFY(desk.tickUntil(
+            [&] {
+                return o.serverNames() == expected && desk.names() == expected &&
+                       ShareOutage::names(o.programDir("DESK2") + "/Viza.MDB") == expected;
+            },
+            30000));
+        QVERIFY(!desk.x().bLostConn);
+        QVERIFY(outboxFiles(desk.env.programDir()).isEmpty());
+        QCOMPARE(w.fraStat->title(), QStringLiteral("Statistik"));
+        QCOMPARE(w.lblStatus->text(), QStringLiteral("Sparade ändringar har skickats till servern"));
+        QVERIFY(QDir(o.folder + "/RW").entryList(QDir::Files).isEmpty());
+    }
+
+    // A new shooter begun while the share is gone: the request waits and is answered after.
+    void startNumberDuringOutage() {
+        ShareOutage o;
+        QVERIFY(o.startServer());
+        o.shareUp();
+        LinkedDesk desk(o, "DESK1");
+        QVERIFY(desk.start());
+        o.shareDown();
+        desk.tick();
+        QVERIFY(desk.x().bLostConn);
+
+        desk.type(QStringLiteral("P"));
+        QVERIFY(desk.x().outbox().contains(QStringLiteral("DESK1.req")));
+        for (int i = 0; i < 3; ++i)
+            desk.tick();
+        QCOMPARE(ValLong(desk.w->Txt1->text()), 0L);
+
+        o.shareUp();
+        QVERIFY(desk.tickUntil([&] { return ValLong(desk.w->Txt1->text()) > 0; }, 20000));
+        QVERIFY(!desk.x().outbox().contains(QStringLiteral("DESK1.req")));
+        QCOMPARE(desk.w->Txt2->text(), QStringLiteral("P"));
+    }
+
+    // Changes wait in the outbox, the desk program is killed (also halfway through a delivery),
+    // and after a restart every change arrives exactly once.
+    void killedDeskDeliversAfterRestart() {
+        ShareOutage o;
+        QVERIFY(o.startServer());
+        o.shareUp();
+        QStringList expected;
+        {
+            LinkedDesk desk(o, "DESK1");
+            QVERIFY(desk.start());
+            for (const QString& name :
+                 {QStringLiteral("Anna"), QStringLiteral("Bertil"), QStringLiteral("Cecilia")}) {
+                typeNewShooter(desk, name);
+                expected << desk.w->Txt1->text() + " " + name;
+                o.shareDown(); // the number is handed out, then the share goes
+                saveFromClassList(desk);
+                QVERIFY(desk.w->lblStatus->text().startsWith(QStringLiteral("Sparad lokalt")));
+                if (name != QLatin1String("Cecilia")) {
+                    o.shareUp();
+                    QVERIFY(desk.tickUntil([&] { return !desk.x().bLostConn; }, 10000));
+                    desk.x().shareIo().drain();
+                }
+            }
+        }
+        expected.sort();
+        const QString program = o.programDir("DESK1");
+        QCOMPARE(outboxFiles(program).size(), 1);
+        // Stage Cecilia's file as a delivery cut off after the copy: copied and marked, not
+        // yet renamed into RW.
+        const QString waiting = outboxFiles(program).first();
+        const QString staging = o.folder + "/RW/DESK1.sending";
+        QDir().mkpath(staging);
+        QVERIFY(QFile::copy(program + "/Outbox/" + waiting, staging + "/" + waiting));
+        QFile mark(program + "/Outbox/" + waiting + ".staged");
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+        mark.close();
+
+        // The program starts with the share away, and is killed before it ever reaches it.
+        o.shareDown();
+        QProcess* first = o.startProgram("DESK1", "//srv/JaktDB", o.linkRoot());
+        QVERIFY(first);
+        QTest::qWait(3000);
+        ShareOutage::killHard(first);
+        QVERIFY(QFile::exists(program + "/Outbox/" + waiting));
+
+        o.shareUp();
+        QVERIFY(o.startProgram("DESK1", "//srv/JaktDB", o.linkRoot()));
+        QVERIFY2(ShareOutage::waitFor([&] { return o.serverNames().size() >= 3; }, 30000),
+                 qPrintable(o.serverNames().join(",")));
+        QTest::qWait(2500); // a second copy would be numbered by now
+        QCOMPARE(o.serverNames(), expected);
+        QVERIFY(outboxFiles(program).isEmpty());
+        QVERIFY(QDir(staging).entryList(QDir::Files).isEmpty());
+        QVERIFY(ShareOutage::waitFor(
+            [&] { return ShareOutage::names(program + "/Viza.MDB") == expected; }, 20000));
+    }
+
+    // A change that cannot even be kept on the desk's own disk: a message box, and the card
+    // stays unsaved with its edits.
+    void unwritableOutbox() {
+        ShareOutage o;
+        QVERIFY(o.startServer());
+        o.shareUp();
+        LinkedDesk desk(o, "DESK1");
+        QVERIFY(desk.start());
+        typeNewShooter(desk, QStringLiteral("Olle"));
+        o.shareDown();
+        desk.tick();
+        QDir(desk.env.programDir() + "/Outbox").removeRecursively();
+        QFile blocker(desk.env.programDir() + "/Outbox"); // a file where the folder belongs
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        saveFromClassList(desk);
+        const ScriptedPrompts::Asked box = desk.prompts.asked().last();
+        QVERIFY2(box.text.startsWith(QStringLiteral("Ändringen kunde inte sparas, fel ")),
+                 qPrintable(box.text));
+        QCOMPARE(box.icon, PromptIcon::Critical);
+        QVERIFY(desk.edited());
+        QCOMPARE(desk.w->Txt2->text(), QStringLiteral("Olle"));
+        QVERIFY(!desk.w->lblStatus->text().startsWith(QStringLiteral("Uppdaterade")));
+        QCOMPARE(desk.w->lblTid->text(), QStringLiteral("-"));
+
+        o.shareUp();
+        for (int i = 0; i < 3; ++i)
+            desk.tick();
+        desk.x().shareIo().drain();
+        QVERIFY(QDir(o.folder + "/RW").entryList(QDir::Files).isEmpty());
+        // The failure is in this desk's log on the share once contact is back.
+        QFile log(o.folder + "/Logs/DESK1.log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf16(reinterpret_cast<const char16_t*>(log.readAll().constData() + 2))
+                    .contains(QStringLiteral("Kunde inte skriva transaktion, fel ")));
+    }
+};
+
+QTEST_MAIN(TstShareOutage)
+#include "tst_shareoutage.moc"

@@ -1,0 +1,88 @@
+#include "competition.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace testutil;
+
+// A desk catching up on the numbered files while its share comes and goes: a file it cannot
+// read because the share is away is read later, never skipped.
+class TstShareReplay : public QObject, private ServerAndDesk {
+    Q_OBJECT
+
+    QString link() const { return tmp->filePath("link"); }
+
+    // The server with `count` shooters numbered, and a fresh desk on a linked share root.
+    void serverWithShooters(int count) {
+        tmp = std::make_unique<QTemporaryDir>();
+        comp = std::make_unique<Competition>(tmp->path());
+        srv = comp->server();
+        srv->ex->subLoadDB();
+        for (int i = 1; i <= count; ++i)
+            QVERIFY(srv->drop(newShooter(i, 1, QStringLiteral("Skytt %1").arg(i))));
+        srv->ex->TimerWriteDB_Timer();
+        QCOMPARE(srv->localCounter(), long(count));
+        QVERIFY(QFile::link(tmp->filePath("share"), link()));
+        desk = comp->desk(QStringLiteral("DESK1"));
+        desk->env->settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("ShareRoot"),
+                                          link());
+        desk->ex->subLoadDB();
+        QVERIFY(desk->ex->bDBOK);
+    }
+
+private slots:
+    void initTestCase() { prepareTestRuntime(); }
+
+    void shareGoneDuringCatchUp() {
+        serverWithShooters(12);
+        desk->view.onDBN = [&](const QString& caption) {
+            if (caption == QLatin1String("Upd:5"))
+                QFile::remove(link());
+        };
+        desk->ex->TimerWriteDB_Timer();
+        QCOMPARE(desk->localCounter(), 6L); // 0 ... 5 applied, 6 not reachable
+        QVERIFY(desk->ex->bLostConn);
+        QVERIFY(desk->view.contactLost);
+        for (int i = 0; i < 6; ++i) {
+            desk->ex->TimerStartNr_Timer();
+            desk->ex->TimerWriteDB_Timer();
+        }
+        QCOMPARE(desk->localCounter(), 6L);
+        QCOMPARE(desk->ex->lLastErrCount, 0L);
+
+        QVERIFY(QFile::link(tmp->filePath("share"), link()));
+        desk->ex->TimerStartNr_Timer();
+        QVERIFY(!desk->ex->bLostConn);
+        desk->ex->TimerWriteDB_Timer();
+        QCOMPARE(desk->localCounter(), 12L);
+        QCOMPARE(desk->rows(), srv->rows());
+        desk->ex->shareIo().drain();
+        QVERIFY(desk->log().filter(QStringLiteral("Hoppar över")).isEmpty());
+    }
+
+    // A file the share holds but that cannot be read: contact stays, the file is tried again
+    // after a pause, and on the fourth failure it is skipped with a warning on the desk.
+    void unreadableFileOnReachableShare() {
+        serverWithShooters(4);
+        QVERIFY(QFile::remove(comp->serverFolder + "/2.trans"));
+        for (int attempt = 1; attempt <= 4; ++attempt) {
+            desk->ex->TimerWriteDB_Timer();
+            QVERIFY(!desk->ex->bLostConn);
+            QCOMPARE(desk->localCounter(), attempt < 4 ? 2L : 3L);
+            desk->ex->TimerWriteDB_Timer(); // too soon for the same file; after a skip, on
+            QCOMPARE(desk->localCounter(), attempt < 4 ? 2L : 4L);
+            QCOMPARE(desk->ex->lLastErrCount, attempt < 4 ? long(attempt - 1) : 0L);
+            desk->env->advanceClock(Exchange::kUnreadableRetrySeconds + 1);
+        }
+        QVERIFY(desk->view.status.contains(QStringLiteral("2.trans' gick inte att läsa och "
+                                                          "hoppades över. Databasen kan sakna "
+                                                          "ändringar.")));
+        desk->ex->shareIo().drain();
+        QCOMPARE(desk->log().count(QStringLiteral(
+                     "För många fel i samma trans. Hoppar över transen. [TimerWriteDB.Timer]")),
+                 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstShareReplay)
+#include "tst_sharereplay.moc"
