@@ -3,6 +3,7 @@
 #include "exchange/exchange.h"
 
 #include "data/clsdb.h"
+#include "exchange/counterfile.h"
 #include "exchange/exchangeview.h"
 #include "exchange/locallog.h"
 #include "exchange/outbox.h"
@@ -313,8 +314,8 @@ void Exchange::deskStartNrTick() {
     }
     if (look->answerRead != 0)
         return;
-    const long n = ValLong(look->answer.value(0));
-    if (n <= 0)
+    long n = 0;
+    if (!CounterFile::counter(look->answer.value(0), n) || n <= 0)
         return;
     if (db().fncCheckNr(n, -1) == 0) {
         m_view.setStartNrText(NumText(n));

@@ -211,7 +211,7 @@ void CupsServer::markOutput() {
     m_before.clear();
     const QDir out(outputFolder());
     for (const QString& name : out.entryList({QStringLiteral("*.pdf")}, QDir::Files))
-        m_before.insert(out.filePath(name));
+        m_before.insert(out.filePath(name), QFileInfo(out.filePath(name)).lastModified());
 }
 
 QString CupsServer::waitForPdf(int timeoutMs) {
@@ -222,7 +222,10 @@ QString CupsServer::waitForPdf(int timeoutMs) {
         const QDir out(outputFolder());
         for (const QString& name : out.entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
             const QString path = out.filePath(name);
-            if (!m_before.contains(path) && !m_found.contains(path))
+            const auto before = m_before.constFind(path);
+            const bool fresh =
+                before == m_before.constEnd() || QFileInfo(path).lastModified() > before.value();
+            if (fresh && !m_found.contains(path))
                 candidate = path;
         }
         if (!candidate.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QProcess>
 #include <QSet>
 #include <QString>
@@ -52,7 +53,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_cupsd;
     QString m_error;
-    QSet<QString> m_before;
+    // The output folder's files when the job was marked, with their modification times: a
+    // leftover of an earlier run with the same job number is overwritten, not added.
+    QHash<QString, QDateTime> m_before;
     QStringList m_found;
     QByteArray m_oldServer, m_oldServerRoot;
     bool m_hadServer = false, m_hadServerRoot = false;
