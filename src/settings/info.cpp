@@ -73,7 +73,9 @@ Info::Info(TrailSettings& store, Exchange& exchange, Prompts& prompts, SettingsS
     txtStig->onDropDown = [this] { txtStig_DropDown(); };
     connect(cmbJaktklass, &QComboBox::activated, this, [this] { cmbJaktklass_Click(); });
     cmbJaktklass->onDropDown = [this] { cmbJaktklass_DropDown(); };
-    connect(cmbJaktklass, &QComboBox::editTextChanged, this, [this] { cmbJaktklass_Change(); });
+    // Typing only: choosing a class from the list is no change of the text.
+    connect(cmbJaktklass->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { cmbJaktklass_Change(); });
     connect(cmbPrinter, &QComboBox::activated, this, [this] { cmbPrinter_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdAbort, &QPushButton::clicked, this, [this] { cmdAbort_Click(); });
@@ -188,7 +190,6 @@ void Info::open() {
         move(frame.center() - QPoint(width() / 2, height() / 2));
     }
     QDialog::open();
-    raise();
     activateWindow();
 }
 

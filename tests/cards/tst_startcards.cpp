@@ -114,7 +114,7 @@ void TestStartCards::previewAndPdf() {
     const QString text = pdfText(pdf + QStringLiteral(".pdf"));
     QVERIFY2(text.contains(QStringLiteral("Anna Öberg")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Se resultaten på jk.se")), qPrintable(text));
-    QCOMPARE(d.focus(), w.Picture1);
+    QTRY_COMPARE(d.focus(), w.Picture1);
 }
 
 int main(int argc, char** argv) {
