@@ -63,5 +63,6 @@ void JaktMain::mForhandsKort_Click() {
     CardPreview preview(*items, job.printerName(), m_prompts, this);
     connect(&preview, &CardPreview::printRequested, this, [this] { subSkrivKort(); });
     preview.exec();
+    regainActivation();
     Picture1->setFocus(Qt::OtherFocusReason);
 }
