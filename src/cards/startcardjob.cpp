@@ -5,11 +5,11 @@
 #include "cards/startkortfile.h"
 #include "exchange/exchange.h"
 #include "platform/prompts.h"
+#include "platform/widgets/paging.h"
+#include "platform/widgets/printerchoice.h"
 #include "settings/trailsettings.h"
 
 #include <QFileInfo>
-#include <QPainter>
-#include <QPrinter>
 #include <QPrinterInfo>
 
 StartCardJob::StartCardJob(Exchange& exchange, Prompts& prompts, SettingsStore& settings,
@@ -19,7 +19,8 @@ StartCardJob::StartCardJob(Exchange& exchange, Prompts& prompts, SettingsStore& 
 QString StartCardJob::printerName() const {
     return StartCardPrint::printerName(
         TrailSettings::storedPrinter(m_settings, int(m_exchange.lStigID)),
-        QPrinterInfo::availablePrinterNames(), QString(), QPrinterInfo::defaultPrinterName());
+        QPrinterInfo::availablePrinterNames(), PrinterChoice::chosenName(),
+        QPrinterInfo::defaultPrinterName());
 }
 
 std::optional<QList<CardItem>> StartCardJob::prints(const CardContent& card,
@@ -40,19 +41,16 @@ std::optional<QList<CardItem>> StartCardJob::prints(const CardContent& card,
 }
 
 bool StartCardJob::print(const CardContent& card, const QString& folder) {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!StartCardPrint::setUp(printer, printerName())) {
+    auto target =
+        PageTarget::toNamedPrinter(QStringLiteral("Startkort ") + card.startNr, printerName());
+    if (!target || target->paperSize().height() <= 0) {
         showMessage(&m_prompts, QStringLiteral("Du måste välja en standardskrivare!"),
                     QStringLiteral("Vovize Viza Utskrifter"), PromptIcon::Exclamation);
         return false;
     }
     const auto items = prints(card, folder);
-    if (!items)
+    if (!items || !target->begin())
         return false;
-    printer.setDocName(QStringLiteral("Startkort ") + card.startNr);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    drawCard(painter, QPointF(0, 0), printer.resolution(), *items);
-    return painter.end();
+    drawCard(target->painter(), target->area().topLeft(), target->dpi(), *items);
+    return target->finish();
 }

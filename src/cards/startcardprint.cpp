@@ -1,9 +1,9 @@
 #include "cards/startcardprint.h"
 
 #include "cards/carddrawing.h"
+#include "platform/widgets/paging.h"
 
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -39,17 +39,11 @@ void drawOn(QPrinter& printer, const QList<CardItem>& items) {
 }
 
 bool savePdf(const QString& fileName, const QPageLayout& layout, const QList<CardItem>& items) {
-    QPdfWriter pdf(fileName);
-    pdf.setResolution(1200);
-    pdf.setPageLayout(layout);
-    pdf.setTitle(QStringLiteral("Startkort"));
-    pdf.setCreator(QStringLiteral("Vovize Viza"));
-    QPainter painter;
-    if (!painter.begin(&pdf))
+    auto target = PageTarget::toPdf(fileName, QStringLiteral("Startkort"), layout);
+    if (!target->begin())
         return false;
-    // The painter's origin is the top-left of the page's margins.
-    drawCard(painter, QPointF(0, 0), pdf.resolution(), items);
-    return painter.end();
+    drawCard(target->painter(), target->area().topLeft(), target->dpi(), items);
+    return target->finish();
 }
 
 QPageLayout pageLayoutOf(const QString& name) {
