@@ -5,11 +5,13 @@
 #include "platform/prompts.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 CardPreview::CardPreview(const QList<CardItem>& items, const QString& printerName, Prompts& prompts,
@@ -51,7 +53,9 @@ CardPreview::CardPreview(const QList<CardItem>& items, const QString& printerNam
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(preview, 1);
     layout->addLayout(buttons);
-    resize(700, 800);
+    const QRect screen =
+        (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    resize(qMin(700, screen.width() * 9 / 10), qMin(800, screen.height() * 9 / 10));
     preview->fitInView();
 }
 

@@ -45,7 +45,7 @@ void JaktMain::createMenus() {
     mSkrivut = item(mArkiv, "mSkrivut", QStringLiteral("&Utskriftsformat"));
     mSkrivKort = item(mArkiv, "mSkrivKort", QStringLiteral("&Skriv ut startkort"),
                       QKeySequence(Qt::CTRL | Qt::Key_P));
-    mForhandsKort = item(mArkiv, "mForhandsKort", QStringLiteral("Förhandsgranska startkort"));
+    mForhandsKort = item(mArkiv, "mForhandsKort", QStringLiteral("&Förhandsgranska startkort"));
     mSep2 = separator(mArkiv, "mSep2");
     mAvsluta = item(mArkiv, "mAvsluta", QStringLiteral("&Avsluta"));
 
