@@ -2,13 +2,16 @@
 // Ctrl+P after answering No to the save question, automatic printing at registration, and the
 // trail's own start-card printer.
 
+#include "cards/cardpreview.h"
 #include "desk/deskflow.h"
 #include "platform/widgets/printerchoice.h"
 #include "support/cupsserver.h"
 #include "support/pdftext.h"
 
 #include <QDeadlineTimer>
+#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
+#include <QTimer>
 
 class TestStartCardsCups : public QObject {
     Q_OBJECT
@@ -49,6 +52,7 @@ private slots:
     void ctrlPAfterNoPrintsTheStoredCard();
     void printedAtRegistration();
     void trailPrinterIsUsed();
+    void previewPrints();
     void cleanupTestCase() {
         for (const QString& file : m_taken)
             QFile::remove(file);
@@ -154,6 +158,28 @@ void TestStartCardsCups::trailPrinterIsUsed() {
     QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
     QVERIFY(!waitForCard(7).isEmpty());
     QCOMPARE(lastQueue(), m_cups.queueName());
+}
+
+void TestStartCardsCups::previewPrints() {
+    TempDesk d;
+    QVERIFY(d.start());
+    JaktMain& w = *d.w;
+    showShooter(d, 9, QStringLiteral("Per Al"), 2);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = w.findChild<CardPreview*>();
+        if (!preview)
+            return;
+        seen = true;
+        QCOMPARE(preview->preview->pageCount(), 1);
+        QVERIFY(preview->cmdPrint->isEnabled());
+        QTest::mouseClick(preview->cmdPrint, Qt::LeftButton);
+    });
+    w.mForhandsKort_Click();
+    QVERIFY(seen);
+    const QString pdf = waitForCard(9);
+    QVERIFY(!pdf.isEmpty());
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("Per Al")));
 }
 
 QTEST_MAIN(TestStartCardsCups)
