@@ -324,6 +324,7 @@ void JaktMain::trailSettingsChanged() {
     // still load and the window is laid out again, but the card and its class stay.
     m_keepCard = cardEdited();
     const int klass = Combo1->currentIndex();
+    const bool preview = KeyPreview;
     LoadInfo();
     if (m_keepCard) {
         const bool wasUpd = bUpd;
@@ -332,5 +333,7 @@ void JaktMain::trailSettingsChanged() {
         bUpd = wasUpd;
     }
     InitForm();
+    if (m_keepCard)
+        KeyPreview = preview; // the typing goes on where it was
     m_keepCard = false;
 }
