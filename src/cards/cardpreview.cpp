@@ -5,6 +5,7 @@
 #include "platform/prompts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -68,6 +69,12 @@ bool CardPreview::cmdPdf_Click() {
         return false;
     if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
+    if (QFileInfo::exists(file) &&
+        m_prompts.message(QStringLiteral("Filen finns redan och kommer att skrivas över! ") +
+                              QStringLiteral("Vill du fortsätta?"),
+                          QStringLiteral("Spara som PDF"), PromptIcon::Exclamation,
+                          PromptButtons::YesNo) != PromptAnswer::Yes)
+        return false;
     if (!StartCardPrint::savePdf(file, m_printer->pageLayout(), m_items)) {
         showMessage(&m_prompts,
                     QStringLiteral("Kunde inte skapa filen '") + file + QStringLiteral("'"),

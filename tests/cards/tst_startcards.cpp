@@ -114,6 +114,15 @@ void TestStartCards::previewAndPdf() {
     const QString text = pdfText(pdf + QStringLiteral(".pdf"));
     QVERIFY2(text.contains(QStringLiteral("Anna Öberg")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Se resultaten på jk.se")), qPrintable(text));
+
+    // An existing file is replaced only after the question.
+    const QByteArray first = testutil::readBytes(pdf + QStringLiteral(".pdf"));
+    d.prompts.answerText(pdf + QStringLiteral(".pdf"));
+    d.prompts.answer(PromptAnswer::No);
+    withPreview(w, [&](CardPreview* preview) { QVERIFY(!preview->cmdPdf_Click()); });
+    QCOMPARE(d.prompts.texts().last(),
+             QStringLiteral("Filen finns redan och kommer att skrivas över! Vill du fortsätta?"));
+    QCOMPARE(testutil::readBytes(pdf + QStringLiteral(".pdf")), first);
     QTRY_COMPARE(d.focus(), w.Picture1);
 }
 
