@@ -5,6 +5,9 @@
 # (the window filling the screen), debug-<size>.png (the debug window opened with Ctrl+D),
 # info-<size>.png (the competition settings dialog) and card-<size>.png (the start-card preview
 # of a shooter registered at the desk).
+# At 1024x768 also, over a competition with a few results: list-1024x768.png (the list window,
+# F8), preview-1024x768.png (its print preview) and auto-1024x768.png (the unattended display
+# started with /V).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
@@ -43,4 +46,55 @@ for size in 1024x768 1920x1080; do
     )
     rm -rf "$work"
 done
+
+# Drops "new" transactions of a few shooters into a running server's RW folder; the server
+# numbers and applies them within seconds.
+seed() {
+    local rw=$1 i=0 name klass total
+    local names=("Andersson Anna" "Berg Bo" "Ceder Carl" "Dahl Dan" "Ek Eva" "Falk Fia"
+        "Gran Gustav" "Hed Hanna" "Isaksson Ivar" "Jonsson Jenny" "Karlsson Kalle"
+        "Lund Lisa" "Mattsson Mats" "Nord Nina" "Olsson Olle" "Persson Pia" "Ström Stina"
+        "Åberg Åsa" "Öhman Örjan" "Nilsson Nils")
+    for name in "${names[@]}"; do
+        i=$((i + 1))
+        klass=$((2 + i % 3))
+        total=$((60 + (i * 37) % 40))
+        local fields="new\tSELECT * FROM Viza WHERE StartNr=$i AND StigID=1\tStartNr\t$i"
+        fields+="\tKlass\t$klass\tNamn\t$name\tPostnummer\t901 87 Umeå\tJaktklubb\tUmeå JVK"
+        fields+="\tTidIn\t08:$((10 + i))\tStigID\t1"
+        if [ $((i % 6)) -ne 0 ]; then
+            fields+="\tPtotalt\t$total\tPskilje\t$((i % 9))\tPlista\t$((total * 1000 + i % 9))"
+            fields+="\tTidUt\t10:$((10 + i))"
+        fi
+        fields+="\t*END"
+        { printf '\xff\xfe'; printf "$fields" | iconv -f UTF-8 -t UTF-16LE; } \
+            > "$rw/SEED$(printf %03d $i).trans"
+    done
+}
+
+size=1024x768
+work=$(mktemp -d)
+mkdir -m 700 "$work/runtime"
+(
+    export VIZA_PROGRAM_DIR="$work/program" XDG_CONFIG_HOME="$work/config"
+    export XDG_RUNTIME_DIR="$work/runtime" COMPUTERNAME=SKYTTE1 QT_QPA_PLATFORM=xcb
+    xvfb-run -a -s "-screen 0 ${size}x24 -dpi 96" bash -c "
+        $(declare -f seed)
+        '$build_dir/viza' & pid=\$!
+        sleep 7
+        seed '$work/program/JaktDB/RW'
+        sleep 8
+        win=\$(xdotool search --onlyvisible --name 'Vovize Vodorave' | head -1)
+        xdotool windowfocus --sync \$win key F8; sleep 3
+        import -window root '$out_dir/list-$size.png'
+        list=\$(xdotool search --onlyvisible --name 'Listor' | head -1)
+        xdotool windowfocus --sync \$list key alt+a f; sleep 3
+        import -window root '$out_dir/preview-$size.png'
+        kill \$pid; wait \$pid 2>/dev/null
+        '$build_dir/viza' /TID:3 /V & pid=\$!
+        sleep 12
+        import -window root '$out_dir/auto-$size.png'
+        kill \$pid"
+)
+rm -rf "$work"
 ls -1 "$out_dir"

@@ -11,6 +11,3 @@ void JaktMain::mNydb_Click() {}
 void JaktMain::mOpenURL_Click() {}
 void JaktMain::mOppna_Click() {}
 void JaktMain::mImportDB_Click() {}
-void JaktMain::mSkrivut_Click() {}
-void JaktMain::mGalist_Click() {}
-void JaktMain::startAutoDisplay() {}

@@ -316,6 +316,7 @@ void JaktMain::ShowButton(bool& bShow) {
 
 long JaktMain::loadSettingsAndInitForm() {
     LoadInfo();
+    refreshListWindow();
     return InitForm();
 }
 
@@ -332,6 +333,7 @@ void JaktMain::trailSettingsChanged() {
         Combo1->setCurrentIndex(klass);
         bUpd = wasUpd;
     }
+    refreshListWindow();
     InitForm();
     if (m_keepCard)
         KeyPreview = preview; // the typing goes on where it was
