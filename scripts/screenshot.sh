@@ -2,7 +2,9 @@
 # Screenshots of the main window under Xvfb, in a fresh program folder and settings folder.
 #   scripts/screenshot.sh [build-dir] [out-dir]
 # For each screen size: main-<size>.png (the window at its first-start size), filled-<size>.png
-# (the window filling the screen) and debug-<size>.png (the debug window opened with Ctrl+D).
+# (the window filling the screen), debug-<size>.png (the debug window opened with Ctrl+D),
+# info-<size>.png (the competition settings dialog) and card-<size>.png (the start-card preview
+# of a shooter registered at the desk).
 # At 1024x768 also, over a competition with a few results: list-1024x768.png (the list window,
 # F8), preview-1024x768.png (its print preview) and auto-1024x768.png (the unattended display
 # started with /V).
@@ -24,6 +26,20 @@ for size in 1024x768 1920x1080; do
             win=\$(xdotool search --onlyvisible --name 'Vovize Vodorave' | head -1)
             xdotool windowmove \$win 0 0 windowsize \$win 100% 100%; sleep 2
             import -window root '$out_dir/filled-$size.png'
+            xdotool windowfocus --sync \$win key alt+v; sleep 1; xdotool key v; sleep 2
+            dlg=\$(xdotool search --onlyvisible --name 'Vodorave Inställningar' | head -1)
+            import -window \$dlg '$out_dir/info-$size.png'
+            xdotool key Escape; sleep 1
+            xdotool windowfocus --sync \$win; sleep 1
+            xdotool type --delay 80 'anna öberg'; xdotool key Return
+            xdotool type --delay 80 'storgatan 1'; xdotool key Return
+            xdotool type --delay 80 '901 87 umeå'; xdotool key Return Return
+            xdotool type --delay 80 'umeå jvk'; xdotool key Return; sleep 1
+            xdotool key Down Return; sleep 2; xdotool key Return; sleep 2
+            xdotool windowfocus --sync \$win key alt+a; sleep 1; xdotool key f; sleep 3
+            prv=\$(xdotool search --onlyvisible --name 'Förhandsgranska startkort' | head -1)
+            import -window \$prv '$out_dir/card-$size.png'
+            xdotool key Escape; sleep 1
             xdotool windowfocus --sync \$win key ctrl+d; sleep 2
             import -window root '$out_dir/debug-$size.png'
             kill \$pid"

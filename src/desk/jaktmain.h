@@ -19,6 +19,8 @@ struct TrailRules;
 
 class Environment;
 class Exchange;
+class Info;
+struct CardContent;
 class Prompts;
 class frmDebug;
 struct DebugStatus;
@@ -101,6 +103,15 @@ public:
     void mSkrivKort_Click();
     void mGalist_Click();
     void mJaktInfo_Click();
+    // The start card of the shooter on the form in a preview, from where it can be printed or
+    // saved as PDF.
+    void mForhandsKort_Click();
+    // The settings dialog once it has been opened.
+    ::Info* infoDialog() const { return m_infoDialog; }
+    // The card as printed: the form's fields, the class name and the current trail's name.
+    CardContent cardContent() const;
+    // The folder of the start-card layout file: the database folder on this computer.
+    QString cardFolder() const;
     // "/V": the list window's automatic display (subSetAuto with true).
     void startAutoDisplay();
     // The list window after trail settings were (re)loaded: margins and class list.
@@ -194,6 +205,7 @@ public:
     QAction* mSep1;
     QAction* mSkrivut;
     QAction* mSkrivKort;
+    QAction* mForhandsKort;
     QAction* mSep2;
     QAction* mAvsluta;
     QMenu* mRedigera;
@@ -322,4 +334,6 @@ private:
     Qt::WindowStates m_prevState;
     double m_dbnHeight = 600; // DBN's current height in twips
     bool m_ending = false;
+    ::Info* m_infoDialog = nullptr;
+    bool m_keepCard = false; // a settings reload keeps the card with unsaved edits
 };

@@ -45,6 +45,7 @@ void JaktMain::createMenus() {
     mSkrivut = item(mArkiv, "mSkrivut", QStringLiteral("&Utskriftsformat"));
     mSkrivKort = item(mArkiv, "mSkrivKort", QStringLiteral("&Skriv ut startkort"),
                       QKeySequence(Qt::CTRL | Qt::Key_P));
+    mForhandsKort = item(mArkiv, "mForhandsKort", QStringLiteral("&Förhandsgranska startkort"));
     mSep2 = separator(mArkiv, "mSep2");
     mAvsluta = item(mArkiv, "mAvsluta", QStringLiteral("&Avsluta"));
 
@@ -91,6 +92,8 @@ void JaktMain::createMenus() {
     connect(mSkrivut, &QAction::triggered, this, [this] { command([this] { mSkrivut_Click(); }); });
     connect(mSkrivKort, &QAction::triggered, this,
             [this] { command([this] { mSkrivKort_Click(); }); });
+    connect(mForhandsKort, &QAction::triggered, this,
+            [this] { command([this] { mForhandsKort_Click(); }); });
     connect(mAvsluta, &QAction::triggered, this, [this] { command([this] { mAvsluta_Click(); }); });
     connect(mNyskytt, &QAction::triggered, this, [this] { command([this] { mNyskytt_Click(); }); });
     connect(mPoang, &QAction::triggered, this, [this] { command([this] { mPoang_Click(); }); });

@@ -73,6 +73,7 @@ void JaktMain::Form_Load() {
     x.sComp = m_env.computerName();
     x.lLastErr = 0;
     x.lLastErrCount = 0;
+    x.InfoKlubb = TrailSettings::storedKlubb(store);
 
     DBN->setText(QStringLiteral("Kontaktar server..."));
     show();
@@ -226,7 +227,8 @@ long JaktMain::InitForm() {
     if (AntStat >= 6 && AntStat <= 10)
         subSetStationer(AntStat);
     ShowForm(true);
-    ClearTxt(false);
+    if (!m_keepCard)
+        ClearTxt(false);
     ShowDBN();
     Form_Resize();
     return 0;
@@ -263,6 +265,7 @@ void JaktMain::ShowForm(bool i) {
     mVisa->menuAction()->setEnabled(i);
     mImportDB->setEnabled(i);
     mSkrivKort->setEnabled(i);
+    mForhandsKort->setEnabled(i);
     for (QWidget* w :
          std::initializer_list<QWidget*>{Txt1, Txt2, Txt3, Txt4, Txt5, Txt6, Combo1, SumTot})
         w->setEnabled(i);
@@ -318,7 +321,21 @@ long JaktMain::loadSettingsAndInitForm() {
 }
 
 void JaktMain::trailSettingsChanged() {
+    // A card being typed at this desk survives a settings change saved elsewhere: the settings
+    // still load and the window is laid out again, but the card and its class stay.
+    m_keepCard = cardEdited();
+    const int klass = Combo1->currentIndex();
+    const bool preview = KeyPreview;
     LoadInfo();
+    if (m_keepCard) {
+        const bool wasUpd = bUpd;
+        bUpd = true;
+        Combo1->setCurrentIndex(klass);
+        bUpd = wasUpd;
+    }
     refreshListWindow();
     InitForm();
+    if (m_keepCard)
+        KeyPreview = preview; // the typing goes on where it was
+    m_keepCard = false;
 }

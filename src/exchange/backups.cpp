@@ -74,7 +74,11 @@ void Exchange::BackupMDB() {
 
 void Exchange::BackupTrans() {
     const QDir folder(dbDir());
-    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // The club's start-card layout belongs to the folder, not to one competition: it stays.
+    files.removeIf([](const QString& f) {
+        return f.compare(QStringLiteral("Startkort.INI"), Qt::CaseInsensitive) == 0;
+    });
     if (files.isEmpty())
         return;
     long k = 1;

@@ -122,6 +122,15 @@ long TrailSettings::storedPrinter(const SettingsStore& settings, int trail) {
     return v < 1 ? 0 : v;
 }
 
+QString TrailSettings::storedKlubb(const SettingsStore& settings) {
+    return settings.GetSetting(QStringLiteral("DB"), QStringLiteral("Klubb"));
+}
+
+void TrailSettings::storeKlubb(SettingsStore& settings, const QString& klubb) {
+    settings.SaveSetting(QStringLiteral("DB"), QStringLiteral("Klubb"), klubb);
+    settings.sync();
+}
+
 std::optional<long> TrailSettings::storedStations(clsDB& db) {
     auto row = db.fncSelect(QStringLiteral("SELECT Stationer FROM Stig WHERE StigID=1"));
     if (!row || row->recordCount() < 1)

@@ -33,6 +33,10 @@ public:
     static QString printerEntry(int k, const QString& name);
     // The stored start-card printer of a trail (1-based position), 0 when none is chosen.
     static long storedPrinter(const SettingsStore& settings, int trail);
+    // The organising club's name: this user's own setting ("DB", "Klubb"), shown on every
+    // list and written into a new competition database.
+    static QString storedKlubb(const SettingsStore& settings);
+    static void storeKlubb(SettingsStore& settings, const QString& klubb);
     // The number of stations stored with trail 1; nothing when the row cannot be read.
     static std::optional<long> storedStations(clsDB& db);
 

@@ -39,6 +39,7 @@ const std::vector<Menu>& expectedMenus() {
           {"mSep1", "-", "", true},
           {"mSkrivut", "&Utskriftsformat", "", true},
           {"mSkrivKort", "&Skriv ut startkort", "Ctrl+P", true},
+          {"mForhandsKort", "&Förhandsgranska startkort", "", true},
           {"mSep2", "-", "", true},
           {"mAvsluta", "&Avsluta", "", true}}},
         {"mRedigera",

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 struct PageTarget::Device {
     std::unique_ptr<QPrinter> printer;
@@ -28,6 +29,25 @@ std::unique_ptr<PageTarget> PageTarget::toPrinter(const QString& documentName) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!PrinterChoice::apply(*printer))
         return nullptr;
+    printer->setDocName(documentName);
+    printer->setFullPage(false);
+    std::unique_ptr<PageTarget> target(new PageTarget(Kind::Printer));
+    target->m_dpi = printer->resolution();
+    const QRectF page = printer->pageRect(QPrinter::DevicePixel);
+    target->m_area = QRectF(QPointF(0, 0), page.size());
+    target->m_paper = printer->paperRect(QPrinter::DevicePixel).size();
+    target->m_device->printer = std::move(printer);
+    return target;
+}
+
+std::unique_ptr<PageTarget> PageTarget::toNamedPrinter(const QString& documentName,
+                                                       const QString& printerName) {
+    if (printerName.isEmpty() || QPrinterInfo::printerInfo(printerName).isNull())
+        return nullptr;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::NativeFormat);
+    printer->setPrinterName(printerName);
+    printer->setPageOrientation(QPageLayout::Portrait);
     printer->setDocName(documentName);
     printer->setFullPage(false);
     std::unique_ptr<PageTarget> target(new PageTarget(Kind::Printer));

@@ -26,6 +26,10 @@ public:
     // The program's printer (PrinterChoice), at its own paper and printable area; nullptr when
     // there is no printer. The document name is the job's title.
     static std::unique_ptr<PageTarget> toPrinter(const QString& documentName);
+    // The same on a printer named outright (a trail's own start-card printer), portrait at that
+    // printer's paper; nullptr when there is no such printer.
+    static std::unique_ptr<PageTarget> toNamedPrinter(const QString& documentName,
+                                                      const QString& printerName);
     // A PDF file; its printable area is the whole sheet. The file is replaced on finish and
     // removed on abort.
     static std::unique_ptr<PageTarget> toPdf(const QString& fileName, const QString& title,

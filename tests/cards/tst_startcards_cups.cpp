@@ -1,0 +1,186 @@
+// Start cards printed through a real printer queue (a private cupsd with a cups-pdf queue):
+// Ctrl+P after answering No to the save question, automatic printing at registration, and the
+// trail's own start-card printer.
+
+#include "cards/cardpreview.h"
+#include "desk/deskflow.h"
+#include "platform/widgets/printerchoice.h"
+#include "support/cupsserver.h"
+#include "support/pdftext.h"
+
+#include <QDeadlineTimer>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+#include <QTimer>
+
+class TestStartCardsCups : public QObject {
+    Q_OBJECT
+    CupsServer m_cups;
+    QStringList m_taken;
+
+    // The next card printed for that start number. cups-pdf names its files after the job's
+    // title; other test programs may print into the same folder at the same time.
+    QString waitForCard(int startNr) {
+        const QString prefix = QStringLiteral("Startkort_%1__").arg(startNr);
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
+            const QDir out(CupsServer::outputFolder());
+            for (const QString& name : out.entryList({prefix + QStringLiteral("*.pdf")})) {
+                const QString path = out.filePath(name);
+                QFile file(path);
+                if (m_taken.contains(path) || !file.open(QIODevice::ReadOnly) || file.size() < 64)
+                    continue;
+                file.seek(file.size() - 64);
+                if (file.readAll().contains("%%EOF")) {
+                    m_taken << path;
+                    return path;
+                }
+            }
+            QTest::qWait(200);
+        }
+        return QString();
+    }
+
+private slots:
+    void initTestCase() {
+        prepareTestRuntime();
+        // CUPS reads its server once per process: the private one is up before any printer
+        // is looked at.
+        if (!m_cups.start())
+            QSKIP(qPrintable(QStringLiteral("no private cupsd: ") + m_cups.errorString()));
+    }
+    void ctrlPAfterNoPrintsTheStoredCard();
+    void printedAtRegistration();
+    void trailPrinterIsUsed();
+    void previewPrints();
+    void cleanupTestCase() {
+        for (const QString& file : m_taken)
+            QFile::remove(file);
+    }
+};
+
+void TestStartCardsCups::ctrlPAfterNoPrintsTheStoredCard() {
+    TempDesk d;
+    QVERIFY(d.start());
+    JaktMain& w = *d.w;
+    showShooter(d, 7, QStringLiteral("Anna Öberg"), 3);
+    w.Txt2->setFocus();
+    d.key(Qt::Key_End);
+    d.type(QStringLiteral("x"));
+    QVERIFY(d.edited());
+    w.Picture1->setFocus();
+
+    d.prompts.answer(PromptAnswer::No);
+    QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(d.prompts.texts().value(0),
+             QStringLiteral("Ska uppgifterna för Anna Öbergx uppdateras?"));
+    const QString pdf = waitForCard(7);
+    QVERIFY(!pdf.isEmpty());
+    QCOMPARE(pdfPageCount(pdf), 1);
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("Anna Öberg")) &&
+                 !text.contains(QStringLiteral("Öbergx")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Storgatan 1")));
+    QVERIFY(text.contains(QStringLiteral("Umeå")));
+    QVERIFY(text.contains(QStringLiteral("Dam")));
+    QVERIFY(text.contains(QStringLiteral("Gröna Stigen")));
+    QCOMPARE(d.focus(), w.Picture1);
+    // The layout file was made on the way, in the database folder.
+    QVERIFY(QFileInfo::exists(d.x().dbFile(QStringLiteral("Startkort.INI"))));
+}
+
+void TestStartCardsCups::printedAtRegistration() {
+    TempDesk d;
+    QVERIFY(d.start());
+    JaktMain& w = *d.w;
+    changeStig(w, 1, {QStringLiteral("AutoPrint"), QStringLiteral("1")});
+    QCOMPARE(w.Info().chkAutoKort, 1);
+
+    w.Txt1->setText(QStringLiteral("12"));
+    w.Txt2->setText(QStringLiteral("Bo Ek"));
+    w.Txt6->setText(QStringLiteral("JVK"));
+    w.Combo1->setCurrentIndex(2);
+    w.Combo1->setFocus();
+    d.prompts.answer(PromptAnswer::Yes);
+    d.enter();
+    QCOMPARE(d.prompts.texts(), QStringList{QStringLiteral("Ska Bo Ek läggas till Gröna Stigen?")});
+    const QString pdf = waitForCard(12);
+    QVERIFY(!pdf.isEmpty());
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("Bo Ek")) && text.contains(QStringLiteral("Dam")) &&
+                 text.contains(QStringLiteral("12")),
+             qPrintable(text));
+}
+
+void TestStartCardsCups::trailPrinterIsUsed() {
+    QCOMPARE(m_cups.run(QStringLiteral("lpadmin"),
+                        {QStringLiteral("-p"), QStringLiteral("kort"), QStringLiteral("-v"),
+                         QStringLiteral("cups-pdf:/"), QStringLiteral("-P"),
+                         QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"),
+                         QStringLiteral("-E")}),
+             0);
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    QVERIFY2(printers.contains(QStringLiteral("kort")), qPrintable(printers.join(',')));
+
+    TempDesk d;
+    QVERIFY(d.start());
+    JaktMain& w = *d.w;
+    showShooter(d, 7, QStringLiteral("Anna Öberg"), 3);
+    auto lastQueue = [&] {
+        QString out;
+        m_cups.run(QStringLiteral("lpstat"),
+                   {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")}, &out);
+        QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        std::sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+            return a.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('-'), -1).toInt() <
+                   b.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('-'), -1).toInt();
+        });
+        return lines.isEmpty() ? QString() : lines.last().section(QLatin1Char('-'), 0, 0);
+    };
+
+    // The trail's own printer, chosen in the settings dialog.
+    d.settings().SaveSetting(QStringLiteral("Print"), QStringLiteral("Stig1"),
+                             QString::number(printers.indexOf(QStringLiteral("kort")) + 1));
+    QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(!waitForCard(7).isEmpty());
+    QCOMPARE(lastQueue(), QStringLiteral("kort"));
+
+    // None for the trail: the program's printer choice.
+    d.settings().SaveSetting(QStringLiteral("Print"), QStringLiteral("Stig1"), QString());
+    PrinterChoice::setChosenName(QStringLiteral("kort"));
+    QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(!waitForCard(7).isEmpty());
+    QCOMPARE(lastQueue(), QStringLiteral("kort"));
+
+    // Neither: the system default.
+    PrinterChoice::setChosenName(QString());
+    QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(!waitForCard(7).isEmpty());
+    QCOMPARE(lastQueue(), m_cups.queueName());
+}
+
+void TestStartCardsCups::previewPrints() {
+    TempDesk d;
+    QVERIFY(d.start());
+    JaktMain& w = *d.w;
+    showShooter(d, 9, QStringLiteral("Per Al"), 2);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = w.findChild<CardPreview*>();
+        if (!preview)
+            return;
+        seen = true;
+        QCOMPARE(preview->preview->pageCount(), 1);
+        QVERIFY(preview->cmdPrint->isEnabled());
+        QTest::mouseClick(preview->cmdPrint, Qt::LeftButton);
+    });
+    w.mForhandsKort_Click();
+    QVERIFY(seen);
+    const QString pdf = waitForCard(9);
+    QVERIFY(!pdf.isEmpty());
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("Per Al")));
+}
+
+QTEST_MAIN(TestStartCardsCups)
+#include "tst_startcards_cups.moc"
