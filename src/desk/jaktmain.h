@@ -102,6 +102,9 @@ public:
     void mJaktInfo_Click();
     // "/V": the list window's automatic display (subSetAuto with true).
     void startAutoDisplay();
+    // The list window after trail settings were (re)loaded: margins and class list.
+    void refreshListWindow();
+    void showListContact(bool lost);
     // The key preview: sees every key press in the window while KeyPreview is on. Return true
     // to swallow the key.
     bool Form_KeyPreview(QWidget* receiver, QKeyEvent* event);

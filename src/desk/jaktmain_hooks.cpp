@@ -11,9 +11,6 @@ void JaktMain::mNydb_Click() {}
 void JaktMain::mOpenURL_Click() {}
 void JaktMain::mOppna_Click() {}
 void JaktMain::mImportDB_Click() {}
-void JaktMain::mSkrivut_Click() {}
 void JaktMain::mSkrivKort_Click() {}
-void JaktMain::mGalist_Click() {}
 void JaktMain::mJaktInfo_Click() {}
-void JaktMain::startAutoDisplay() {}
 void JaktMain::subSkrivKort() {}

@@ -313,10 +313,12 @@ void JaktMain::ShowButton(bool& bShow) {
 
 long JaktMain::loadSettingsAndInitForm() {
     LoadInfo();
+    refreshListWindow();
     return InitForm();
 }
 
 void JaktMain::trailSettingsChanged() {
     LoadInfo();
+    refreshListWindow();
     InitForm();
 }

@@ -59,6 +59,7 @@ void JaktMain::showContact(bool lost) {
         w->setAutoFillBackground(lost);
         setBackground(w, color);
     }
+    showListContact(lost);
 }
 
 void JaktMain::setStartNrInterval(int ms) {

@@ -84,7 +84,11 @@ QString QtPrompts::openFileName(const QString& title, const QString& folder,
 
 QString QtPrompts::saveFileName(const QString& title, const QString& folder,
                                 const QString& filter) {
-    return QFileDialog::getSaveFileName(m_parent, title, folder, filter);
+    // Callers ask their own overwrite question: the dialog's would ask it twice.
+    return QFileDialog::getSaveFileName(m_parent, title, folder, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
-void QtPrompts::beep() { QApplication::beep(); }
+void QtPrompts::beep() {
+    QApplication::beep();
+}

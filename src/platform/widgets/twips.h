@@ -21,3 +21,15 @@ inline double fromPixels(int pixels, double perPixel) {
 }
 
 } // namespace Twips
+
+namespace Twips {
+
+// Twips to the units of a paint device of the given resolution (dots per inch) and back.
+inline double toDevice(double twips, double dpi) {
+    return twips * dpi / perInch;
+}
+inline double fromDevice(double units, double dpi) {
+    return dpi > 0 ? units * perInch / dpi : 0.0;
+}
+
+} // namespace Twips

@@ -1,0 +1,509 @@
+#include "lists/jaktlist.h"
+
+#include "data/clsdb.h"
+#include "data/snapshot.h"
+#include "desk/jaktmain.h"
+#include "exchange/exchange.h"
+#include "lists/frmautoinst.h"
+#include "lists/listmodel.h"
+#include "lists/listquery.h"
+#include "lists/lpt.h"
+#include "lists/prtstat.h"
+#include "platform/environment.h"
+#include "platform/vbtext.h"
+#include "platform/widgets/colors.h"
+#include "platform/widgets/twips.h"
+#include "settings/marg.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+// The place column, headed "Plac".
+class PlaceModel : public QStringListModel {
+public:
+    using QStringListModel::QStringListModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return QStringLiteral("Plac");
+        return QStringListModel::headerData(section, orientation, role);
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return QStringListModel::data(index, role);
+    }
+};
+
+} // namespace
+
+JaktList::JaktList(JaktMain& main, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), m_main(main) {
+    setObjectName(QStringLiteral("JaktList"));
+    setWindowTitle(main.JaktMainCap);
+    createControls();
+    createMenus();
+    fillClassList();
+    LoadMargSettings();
+    resize(Twips::toPixels(12000, Twips::perPixelX(this)),
+           Twips::toPixels(8000, Twips::perPixelY(this)));
+}
+
+JaktList::~JaktList() = default;
+
+void JaktList::createControls() {
+    auto* form = new QWidget(this);
+    setCentralWidget(form);
+    Label1 = new QLabel(QStringLiteral("Visa Lista :"), form);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Combo1 = new QComboBox(form);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    lblAntal = new QLabel(form);
+    lblAntal->setObjectName(QStringLiteral("lblAntal"));
+    lblKlass = new QLabel(form);
+    lblKlass->setObjectName(QStringLiteral("lblKlass"));
+    lblKlass->setAlignment(Qt::AlignCenter);
+    lblErr = new QLabel(QStringLiteral("Tappade kontakt med server!"), form);
+    lblErr->setObjectName(QStringLiteral("lblErr"));
+    lblErr->setAutoFillBackground(true);
+    lblErr->hide();
+    for (QLabel* l : {Label1, lblAntal, lblKlass})
+        l->setAutoFillBackground(true);
+
+    m_model = new ListModel(this);
+    DBGrid1 = new QTableView(form);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(m_model);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1->verticalHeader()->setMinimumWidth(Twips::toPixels(300, Twips::perPixelX(this)));
+    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    m_places = new PlaceModel(this);
+    DBPlac = new QTableView(form);
+    DBPlac->setObjectName(QStringLiteral("DBPlac"));
+    DBPlac->setModel(m_places);
+    DBPlac->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBPlac->setSelectionMode(QAbstractItemView::NoSelection);
+    DBPlac->setFocusPolicy(Qt::NoFocus);
+    DBPlac->verticalHeader()->hide();
+    DBPlac->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    DBPlac->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBPlac->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBPlac->verticalHeader()->setDefaultSectionSize(
+        DBGrid1->verticalHeader()->defaultSectionSize());
+    DBPlac->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DBPlac->resize(Twips::toPixels(700, Twips::perPixelX(this)), DBPlac->height());
+    connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, DBPlac->verticalScrollBar(),
+            &QScrollBar::setValue);
+
+    Picture1 = new QFrame(form);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    cmdPrint = new QPushButton(QStringLiteral("&Skriv ut"), Picture1);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrintAll = new QPushButton(QStringLiteral("Sk&riv ut allt"), Picture1);
+    cmdPrintAll->setObjectName(QStringLiteral("cmdPrintAll"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+
+    lpt = new LPT(this);
+    prtStat = new PrtStat(this);
+    marg = new Marg(m_main.exchange(), this);
+    autoInst = new frmAutoInst(this);
+
+    connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this] { Combo1_Click(); });
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &JaktList::DBGrid1_HeadClick);
+    connect(DBGrid1->verticalHeader(), &QHeaderView::sectionPressed, this,
+            [this](int row) { DBGrid1_MouseDown(row, -1); });
+    connect(DBGrid1, &QTableView::pressed, this,
+            [this](const QModelIndex& i) { DBGrid1_MouseDown(i.row(), i.column()); });
+    connect(DBGrid1->verticalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int row) {
+        DBGrid1_MouseDown(row, -1);
+        DBGrid1_DblClick();
+    });
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1_DblClick(); });
+    connect(cmdPrint, &QPushButton::clicked, this, &JaktList::cmdPrint_Click);
+    connect(cmdPrintAll, &QPushButton::clicked, this, &JaktList::cmdPrintAll_Click);
+    connect(Timer1, &QTimer::timeout, this, &JaktList::Timer1_Timer);
+    connect(lpt, &LPT::printRequested, this, [this] {
+        FHG = false;
+        SkrivLista();
+    });
+    connect(lpt, &LPT::formatRequested, this, [this] {
+        mSkrivut_Click();
+        FHG = true;
+        SkrivLista();
+    });
+    connect(autoInst, &frmAutoInst::started, this, [this] { subSetAuto(true); });
+}
+
+void JaktList::createMenus() {
+    auto item = [this](QMenu* menu, const QString& text, const char* name,
+                       const QKeySequence& key = QKeySequence()) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        return a;
+    };
+    mArkiv = menuBar()->addMenu(QStringLiteral("&Arkiv"));
+    mArkiv->setObjectName(QStringLiteral("mArkiv"));
+    mSkrivAktuell = item(mArkiv, QStringLiteral("Skriv ut &aktuell lista"), "mSkrivAktuell");
+    mSkrivAllt = item(mArkiv, QStringLiteral("Skriv ut alla &jaktklasser"), "mSkrivAllt");
+    mForhGr = item(mArkiv, QStringLiteral("&Förhandsgranskning..."), "mForhGr");
+    mSparaPdf = item(mArkiv, QStringLiteral("Spara som &PDF..."), "mSparaPdf");
+    mSparaPdfAllt =
+        item(mArkiv, QStringLiteral("Spara alla jaktklasser som P&DF..."), "mSparaPdfAllt");
+    mExportLista = item(mArkiv, QStringLiteral("Exportera aktuell lista"), "mExportLista");
+    mArkiv->addSeparator();
+    mSkrivut = item(mArkiv, QStringLiteral("&Utskriftsformat..."), "mSkrivut");
+    mMarg = item(mArkiv, QStringLiteral("&Inställningar..."), "mMarg");
+    mArkiv->addSeparator();
+    mAvsluta = item(mArkiv, QStringLiteral("&Avsluta"), "mAvsluta");
+
+    mRedigera = menuBar()->addMenu(QStringLiteral("&Redigera"));
+    mRedigera->setObjectName(QStringLiteral("mRedigera"));
+    mRedDB = item(mRedigera, QStringLiteral("&Tillåt redigering av databas"), "mRedDB");
+    mRedigera->setEnabled(false);
+    mRedDB->setEnabled(false);
+
+    mVisa = menuBar()->addMenu(QStringLiteral("&Visa"));
+    mVisa->setObjectName(QStringLiteral("mVisa"));
+    mGareg = item(mVisa, QStringLiteral("&Gå till registrering"), "mGareg", Qt::Key_F8);
+    mUppdatera = item(mVisa, QStringLiteral("&Uppdatera"), "mUppdatera", Qt::Key_F5);
+    mNextStig = item(mVisa, QStringLiteral("&Nästa stig"), "mNextStig", Qt::Key_F6);
+    mPrevStig = item(mVisa, QStringLiteral("&Föregående stig"), "mPrevStig", Qt::Key_F7);
+    mVisa->addSeparator();
+    mForhGr2 = item(mVisa, QStringLiteral("&Förhandsgranskning..."), "mForhGr2");
+    mScoreChart = item(mVisa, QStringLiteral("Automatiskt visningsläge"), "mScoreChart");
+    mScoreChart->setCheckable(true);
+
+    mKolumner = menuBar()->addMenu(QStringLiteral("&Kolumner"));
+    mKolumner->setObjectName(QStringLiteral("mKolumner"));
+    mPlacering = item(mKolumner, QStringLiteral("P&lacering"), "mPlacering");
+    mStartnummer = item(mKolumner, QStringLiteral("&Startnummer"), "mStartnummer");
+    mJaktKlass = item(mKolumner, QStringLiteral("Jaktk&lass"), "mJaktKlass");
+    mNamn = item(mKolumner, QStringLiteral("&Namn"), "mNamn");
+    mAdress = item(mKolumner, QStringLiteral("&Adress"), "mAdress");
+    mPostadress = item(mKolumner, QStringLiteral("P&ostadress"), "mPostadress");
+    mTelefon = item(mKolumner, QStringLiteral("&Telefon"), "mTelefon");
+    mJaktklubb = item(mKolumner, QStringLiteral("&Jaktklubb"), "mJaktklubb");
+    mKvalificerad = item(mKolumner, QStringLiteral("&Kvalificerad"), "mKvalificerad");
+    mPoang = item(mKolumner, QStringLiteral("&Poäng"), "mPoang");
+    mSkilje = item(mKolumner, QStringLiteral("&Skilje"), "mSkilje");
+    mTidIn = item(mKolumner, QStringLiteral("Tid &In"), "mTidIn");
+    mTidUt = item(mKolumner, QStringLiteral("Tid &Ut"), "mTidUt");
+    mSep5 = mKolumner->addSeparator();
+    mSep5->setObjectName(QStringLiteral("mSep5"));
+    mKvalCalc = item(mKolumner, QStringLiteral("&Räkna ut kvalificeringar"), "mKvalCalc");
+    for (QAction* a : {mPlacering, mStartnummer, mJaktKlass, mNamn, mAdress, mPostadress, mTelefon,
+                       mJaktklubb, mKvalificerad, mPoang, mSkilje, mTidIn, mTidUt})
+        a->setCheckable(true);
+    mPlacering->setChecked(true);
+    for (QAction* a : {mKvalCalc, mSep5, mPlacering, mKvalificerad})
+        a->setEnabled(false);
+    // The stored check marks, in the order the main window keeps them.
+    const QAction* stored[] = {mStartnummer, mNamn,  mAdress, mPostadress, mTelefon,
+                               mJaktklubb,   mPoang, mSkilje, mTidIn,      mTidUt};
+    for (size_t k = 0; k < 10; ++k)
+        const_cast<QAction*>(stored[k])->setChecked(m_main.columnChecks[k]);
+    for (QAction* a : {mStartnummer, mJaktKlass, mNamn, mAdress, mPostadress, mTelefon, mJaktklubb,
+                       mPoang, mSkilje, mTidIn, mTidUt})
+        connect(a, &QAction::triggered, this, [this, a] { toggleColumn(a); });
+
+    connect(mSkrivAktuell, &QAction::triggered, this, &JaktList::cmdPrint_Click);
+    connect(mSkrivAllt, &QAction::triggered, this, &JaktList::cmdPrintAll_Click);
+    connect(mForhGr, &QAction::triggered, this, &JaktList::mForhGr_Click);
+    connect(mForhGr2, &QAction::triggered, this, &JaktList::mForhGr_Click);
+    connect(mSparaPdf, &QAction::triggered, this, &JaktList::mSparaPdf_Click);
+    connect(mSparaPdfAllt, &QAction::triggered, this, &JaktList::mSparaPdfAllt_Click);
+    connect(mExportLista, &QAction::triggered, this, &JaktList::mExportLista_Click);
+    connect(mSkrivut, &QAction::triggered, this, &JaktList::mSkrivut_Click);
+    connect(mMarg, &QAction::triggered, this, &JaktList::mMarg_Click);
+    connect(mAvsluta, &QAction::triggered, this, [this] { m_main.mAvsluta_Click(); });
+    connect(mGareg, &QAction::triggered, this, &JaktList::mGareg_Click);
+    connect(mUppdatera, &QAction::triggered, this, &JaktList::mUppdatera_Click);
+    connect(mNextStig, &QAction::triggered, this, &JaktList::mNextStig_Click);
+    connect(mPrevStig, &QAction::triggered, this, &JaktList::mPrevStig_Click);
+    connect(mScoreChart, &QAction::triggered, this, [this] {
+        mScoreChart->setChecked(!mScoreChart->isChecked()); // the handler decides
+        mScoreChart_Click();
+    });
+}
+
+void JaktList::toggleColumn(QAction* item) {
+    // A QAction flips its own mark before this runs; keep the main window's copy in step.
+    const QAction* stored[] = {mStartnummer, mNamn,  mAdress, mPostadress, mTelefon,
+                               mJaktklubb,   mPoang, mSkilje, mTidIn,      mTidUt};
+    for (size_t k = 0; k < 10; ++k)
+        if (stored[k] == item)
+            m_main.columnChecks[k] = item->isChecked();
+    ShowCol();
+}
+
+ListColumns JaktList::columns() const {
+    ListColumns c;
+    c.startNr = mStartnummer->isChecked();
+    c.klass = mJaktKlass->isChecked();
+    c.namn = mNamn->isChecked();
+    c.adress = mAdress->isChecked();
+    c.postadress = mPostadress->isChecked();
+    c.telefon = mTelefon->isChecked();
+    c.jaktklubb = mJaktklubb->isChecked();
+    c.kval = mKvalificerad->isEnabled() && mKvalificerad->isChecked();
+    c.poang = mPoang->isChecked();
+    c.skilje = mSkilje->isChecked();
+    c.tidIn = mTidIn->isChecked();
+    c.tidUt = mTidUt->isChecked();
+    return c;
+}
+
+const Snapshot* JaktList::rows() const {
+    return m_model->rows();
+}
+
+void JaktList::fillClassList() {
+    const int position = Combo1->currentIndex();
+    const QStringList entries = m_main.Info().listWindowEntries();
+    Combo1->clear();
+    Combo1->addItems(entries);
+    if (position >= 0 && position < entries.size())
+        Combo1->setCurrentIndex(position);
+    autoInst->setClassNames(m_main.Info().cmbJaktklass);
+}
+
+void JaktList::Combo1_Click() {
+    strSort = QStringLiteral("Plista DESC");
+    if (Combo1->currentIndex() < 0 && Combo1->count() > 0)
+        Combo1->setCurrentIndex(0);
+    strSort = ListQuery::initialSort(Combo1->currentIndex());
+    ShowList();
+}
+
+void JaktList::ShowList() {
+    Exchange& x = m_main.exchange();
+    if (x.cnstConn.isEmpty())
+        return;
+    if (strSort.isEmpty())
+        strSort = QStringLiteral("Plista DESC");
+    int position = Combo1->currentIndex();
+    if (position < 0) {
+        position = 0;
+        if (Combo1->count() > 0)
+            Combo1->setCurrentIndex(0);
+    }
+    strSQL = ListQuery::listSql(position, x.lStigID, strSort);
+    const long color = m_main.Info().trailColor(x.lStigID);
+    if (color >= 0)
+        for (QWidget* w : std::initializer_list<QWidget*>{lblKlass, Combo1, lblAntal, Label1})
+            m_main.setBackground(w, bgrColor(color));
+
+    if (autoOn()) {
+        QString title = Combo1->currentText().toUpper();
+        if (autoInst->chkVisaNamn->isChecked())
+            title += QStringLiteral(" - ") + m_main.Info().trailName(x.lStigID).toUpper();
+        lblKlass->setText(title);
+    } else {
+        lblKlass->clear();
+    }
+
+    clsDB db = x.db();
+    auto result = ListQuery::run(db, strSQL);
+    if (!result)
+        return; // a failing query leaves the grid as it was
+    const int n = result->recordCount();
+    m_model->setRows(std::move(result));
+    lblAntal->setText(QStringLiteral("Antal i listan: ") + QString::number(n));
+    ShowCol();
+    if (n > 0)
+        if (auto places = ListQuery::placeNumbers(x.env().programDir(), n))
+            setPlaces(*places);
+}
+
+void JaktList::setPlaces(const QStringList& places) {
+    m_places->setStringList(places);
+}
+
+void JaktList::ShowCol() {
+    const ListColumns shown = columns();
+    const double tx = Twips::perPixelX(this);
+    const QFontMetrics metrics(DBGrid1->font());
+    double fixedWidth = 0;
+    for (int c = 0; c < ListQuery::ColumnCount; ++c)
+        DBGrid1->setColumnHidden(c, true);
+    for (int c : ListRows::gridColumns(shown)) {
+        DBGrid1->setColumnHidden(c, false);
+        if (!ListRows::isFixedColumn(c))
+            continue;
+        double w = 700;
+        const QString tmpl = ListRows::widthTemplate(c);
+        if (!tmpl.isEmpty())
+            w = std::max(700.0, Twips::fromPixels(metrics.horizontalAdvance(tmpl), tx));
+        DBGrid1->setColumnWidth(c, Twips::toPixels(w, tx));
+        fixedWidth += w;
+    }
+    const QList<int> visible = ListRows::gridColumns(shown);
+    int sharedCount = 0;
+    for (int c : visible)
+        if (!ListRows::isFixedColumn(c))
+            ++sharedCount;
+    const double gridWidth = Twips::fromPixels(DBGrid1->width(), tx);
+    const double free =
+        gridWidth - (DBGrid1->verticalHeader()->isVisible() ? 550 : 223) - fixedWidth;
+    if (free > 0 && sharedCount > 0)
+        for (int c = ListQuery::ColNamn; c <= ListQuery::ColJaktklubb; ++c)
+            if (shown.shows(c))
+                DBGrid1->setColumnWidth(c, Twips::toPixels(free / sharedCount, tx));
+}
+
+void JaktList::DBGrid1_HeadClick(int column) {
+    strSort = ListQuery::toggledSort(strSort, ListQuery::fieldName(column));
+    ShowList();
+}
+
+void JaktList::DBGrid1_MouseDown(int row, int column) {
+    ColValue = column;
+    KlickNr = 0;
+    const Snapshot* r = rows();
+    if (r && row >= 0 && row < r->recordCount()) {
+        const long nr = r->value(row, ListQuery::ColStartNr).toInt();
+        if (nr > 0)
+            KlickNr = nr;
+    }
+}
+
+void JaktList::DBGrid1_DblClick() {
+    if (ColValue != -1 || KlickNr <= 0)
+        return;
+    Combo1->setFocus();
+    const QString nr = NumText(KlickNr);
+    m_main.Txt1->setText(nr);
+    m_main.STxt1 = nr;
+    mGareg_Click();
+    m_main.ShowCardNr(nr);
+}
+
+void JaktList::mGareg_Click() {
+    if (autoOn()) {
+        subSetAuto(false);
+        lblKlass->clear();
+    }
+    if (windowState() & Qt::WindowMaximized) {
+        m_main.showMaximized();
+    } else if (!(windowState() & Qt::WindowMinimized)) {
+        m_main.setWindowState(Qt::WindowNoState);
+        m_main.move(pos());
+    }
+    hide();
+    m_main.show();
+    m_main.activateWindow();
+    // The card was loaded for the trail the desk had: bring it to the current trail.
+    m_main.SwitchStig();
+    m_main.UpdateStat();
+    m_main.Picture1->setFocus();
+}
+
+void JaktList::mNextStig_Click() {
+    Exchange& x = m_main.exchange();
+    if (++x.lStigID > m_main.Info().scrAntStigar)
+        x.lStigID = 1;
+    m_main.ShowDBN();
+    ShowList();
+}
+
+void JaktList::mPrevStig_Click() {
+    Exchange& x = m_main.exchange();
+    if (--x.lStigID < 1)
+        x.lStigID = std::max(1L, m_main.Info().scrAntStigar);
+    m_main.ShowDBN();
+    ShowList();
+}
+
+void JaktList::LoadMargSettings() {
+    clsDB db = m_main.exchange().db();
+    marg->LoadMargSettings(db);
+}
+
+void JaktList::mMarg_Click() {
+    if (autoOn())
+        subSetAuto(false);
+    LoadMargSettings();
+    marg->adjustSize();
+    marg->move(geometry().center() - marg->rect().center());
+    marg->show();
+    marg->raise();
+    marg->activateWindow();
+}
+
+void JaktList::showContact(bool lost) {
+    if (lost)
+        m_main.setBackground(lblErr, bgrColor(0x8080FF));
+    lblErr->setVisible(lost);
+}
+
+void JaktList::Form_Resize() {
+    QWidget* form = centralWidget();
+    const double tx = Twips::perPixelX(this);
+    const double ty = Twips::perPixelY(this);
+    auto px = [tx](double t) { return Twips::toPixels(t, tx); };
+    auto py = [ty](double t) { return Twips::toPixels(t, ty); };
+    const double W = Twips::fromPixels(form->width(), tx);
+    const double H = Twips::fromPixels(form->height(), ty);
+    const bool on = Timer1->isActive();
+
+    // The chooser row, or the large title of the unattended display.
+    Label1->setGeometry(px(120), py(120), px(1100), py(315));
+    Combo1->setGeometry(px(1260), py(90), px(3000), py(360));
+    lblAntal->setGeometry(px(4400), py(120), px(2400), py(315));
+    cmdPrint->setGeometry(0, 0, px(1300), py(360));
+    cmdPrintAll->setGeometry(px(1400), 0, px(1500), py(360));
+    Picture1->resize(px(2900), py(360));
+    Picture1->move(px(std::max(3360.0, W - 2900 - 240)), py(90));
+    if (!on && Picture1->x() < lblAntal->geometry().right())
+        Picture1->move(lblAntal->geometry().right() + px(120), py(90));
+    double gridTop = 600;
+    if (on) {
+        const QFontMetrics m(lblKlass->font());
+        const double h = Twips::fromPixels(m.height(), ty) + 120;
+        lblKlass->setGeometry(px(120), py(60), px(W - 360), py(h));
+        gridTop = 60 + h + 60;
+    }
+    const double height = std::max(855.0, H - gridTop - 780);
+    double width = std::max(855.0, W - 120 - 240);
+    const double placeWidth = Twips::fromPixels(DBPlac->width(), tx);
+    DBPlac->setGeometry(px(120), py(gridTop), DBPlac->width(), py(height));
+    width = std::max(855.0, width - placeWidth);
+    DBGrid1->setGeometry(px(120 + placeWidth), py(gridTop), px(width), py(height));
+    lblErr->setGeometry(px(120), py(gridTop + height + 120), px(3000), py(315));
+    if (!on)
+        lblKlass->setGeometry(px(7000), py(120), 0, 0);
+    ShowCol();
+}
+
+void JaktList::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void JaktList::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    m_main.mAvsluta_Click();
+}

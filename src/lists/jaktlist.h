@@ -1,0 +1,166 @@
+#pragma once
+
+#include "lists/listrows.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+class JaktMain;
+class LPT;
+class ListModel;
+class Marg;
+class PrtStat;
+class PageTarget;
+class Snapshot;
+class frmAutoInst;
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStringListModel;
+class QTableView;
+class QTimer;
+struct ListPrintJob;
+
+// The list window: the results of the current trail as a grid (one class ranked by points, all
+// shooters by name, or those still out on the trail), with printing, preview, PDF, export and
+// the unattended display. It reads detached snapshots of the local database, so it never holds
+// the file while the exchange moves or replaces it. Printing lives in jaktlist_print.cpp, export
+// in jaktlist_export.cpp, the unattended display in jaktlist_auto.cpp.
+class JaktList : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit JaktList(JaktMain& main, QWidget* parent = nullptr);
+    ~JaktList() override;
+
+    // --- The list ---
+    void ShowList();
+    void ShowCol();
+    void Combo1_Click();
+    void fillClassList(); // Combo1 from the trail settings, keeping the chosen entry
+    void DBGrid1_HeadClick(int column);
+    // A press over the grid: column (-1 on the row selectors) and row (-1 when none).
+    void DBGrid1_MouseDown(int row, int column);
+    void DBGrid1_DblClick();
+    void Form_Resize();
+    void showContact(bool lost);
+    ListColumns columns() const;
+    const Snapshot* rows() const;
+
+    // --- Menu commands ---
+    void mGareg_Click();
+    void mUppdatera_Click() { ShowList(); }
+    void mNextStig_Click();
+    void mPrevStig_Click();
+    void mMarg_Click();
+    void LoadMargSettings();
+    void toggleColumn(QAction* item);
+
+    // --- Printing (jaktlist_print.cpp) ---
+    void cmdPrint_Click();
+    void cmdPrintAll_Click();
+    void mForhGr_Click();
+    void mSkrivut_Click();
+    void mSparaPdf_Click();
+    void mSparaPdfAllt_Click();
+    // Prints (FHG false) or previews (FHG true) the current list.
+    void SkrivLista();
+    // The current list as PDF; false when nothing was written.
+    bool saveListPdf(const QString& fileName, bool allClasses);
+    // The job for the list now shown, rows read now; nothing when the list is empty.
+    std::unique_ptr<ListPrintJob> printJob();
+    bool FHG = false;
+    bool bSkrivAllt = false;
+    bool printing() const { return m_printing; }
+
+    // --- Export (jaktlist_export.cpp) ---
+    void mExportLista_Click();
+
+    // --- Unattended display (jaktlist_auto.cpp) ---
+    void mScoreChart_Click();
+    void subSetAuto(bool on);
+    void Timer1_Timer();
+    bool autoOn() const;
+
+    QString strSort = QStringLiteral("Plista DESC");
+    QString strSQL;
+    long KlickNr = 0;
+    int ColValue = -1;
+
+    // --- Controls ---
+    QLabel* Label1;
+    QComboBox* Combo1;
+    QLabel* lblAntal;
+    QLabel* lblKlass;
+    QLabel* lblErr;
+    QTableView* DBPlac;
+    QTableView* DBGrid1;
+    QFrame* Picture1;
+    QPushButton* cmdPrint;
+    QPushButton* cmdPrintAll;
+    QTimer* Timer1;
+    LPT* lpt;
+    PrtStat* prtStat;
+    Marg* marg;
+    frmAutoInst* autoInst;
+
+    // --- Menus ---
+    QMenu* mArkiv;
+    QAction* mSkrivAktuell;
+    QAction* mSkrivAllt;
+    QAction* mForhGr;
+    QAction* mSparaPdf;
+    QAction* mSparaPdfAllt;
+    QAction* mExportLista;
+    QAction* mSkrivut;
+    QAction* mMarg;
+    QAction* mAvsluta;
+    QMenu* mRedigera;
+    QAction* mRedDB;
+    QMenu* mVisa;
+    QAction* mGareg;
+    QAction* mUppdatera;
+    QAction* mNextStig;
+    QAction* mPrevStig;
+    QAction* mForhGr2;
+    QAction* mScoreChart;
+    QMenu* mKolumner;
+    QAction* mPlacering;
+    QAction* mStartnummer;
+    QAction* mJaktKlass;
+    QAction* mNamn;
+    QAction* mAdress;
+    QAction* mPostadress;
+    QAction* mTelefon;
+    QAction* mJaktklubb;
+    QAction* mKvalificerad;
+    QAction* mPoang;
+    QAction* mSkilje;
+    QAction* mTidIn;
+    QAction* mTidUt;
+    QAction* mSep5;
+    QAction* mKvalCalc;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void setPrinting(bool on);
+    void setPlaces(const QStringList& places);
+    void showEmptyClass();
+    int printAll(const std::function<bool()>& each);
+    QString listTitle() const;
+    bool drawJob(PageTarget& target, ListPrintJob& job, int maxPages);
+    void finishCaption();
+
+    JaktMain& m_main;
+    ListModel* m_model;
+    QStringListModel* m_places;
+    bool m_printing = false;
+};

@@ -1,0 +1,122 @@
+// The unattended display: one class after the other, in large type, following the results.
+#include "lists/jaktlist.h"
+
+#include "data/clsdb.h"
+#include "desk/jaktmain.h"
+#include "exchange/exchange.h"
+#include "lists/autocycle.h"
+#include "lists/frmautoinst.h"
+#include "lists/listmodel.h"
+#include "lists/listquery.h"
+#include "platform/environment.h"
+#include "platform/vbtext.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QTableView>
+#include <QTimer>
+
+bool JaktList::autoOn() const {
+    return mScoreChart->isChecked();
+}
+
+void JaktList::mScoreChart_Click() {
+    if (!autoOn()) {
+        autoInst->setClassNames(m_main.Info().cmbJaktklass);
+        autoInst->adjustSize();
+        autoInst->move(geometry().center() - autoInst->rect().center());
+        autoInst->show();
+        autoInst->raise();
+        setWindowTitle(m_main.JaktMainCap +
+                       QStringLiteral(" - Listor skapade med Vovize Viza, www.vovizeviza.se"));
+    } else {
+        subSetAuto(false);
+        lblKlass->clear();
+    }
+}
+
+void JaktList::subSetAuto(bool on) {
+    mScoreChart->setChecked(on);
+    const double listSize = on ? std::max(1.0, Val(autoInst->txtFontList->text())) : 8;
+    const double headSize = on ? std::max(1.0, Val(autoInst->txtFontRub->text())) : 8;
+    for (QTableView* grid : {DBGrid1, DBPlac}) {
+        QFont f = grid->font();
+        f.setPointSizeF(listSize);
+        grid->setFont(f);
+        QFont h = grid->horizontalHeader()->font();
+        h.setPointSizeF(headSize);
+        grid->horizontalHeader()->setFont(h);
+        grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdPrint, cmdPrintAll, Combo1, lblAntal})
+        w->setVisible(!on);
+    Picture1->setVisible(!on);
+    lblKlass->setVisible(on);
+    QFont k = lblKlass->font();
+    k.setPointSizeF(std::max(1.0, Val(autoInst->txtFontKlass->text())));
+    lblKlass->setFont(k);
+    DBPlac->resize(QFontMetrics(DBPlac->font()).horizontalAdvance(QStringLiteral("999")) + 24,
+                   DBPlac->height());
+    DBGrid1->verticalHeader()->setVisible(!on);
+
+    long interval = ValLong(autoInst->txtTimeDelay->text()) * 1000;
+    if (interval < 1000) {
+        interval = 1000;
+        autoInst->txtTimeDelay->setText(QStringLiteral("1"));
+    } else if (interval > 60000) {
+        interval = 60000;
+        autoInst->txtTimeDelay->setText(QStringLiteral("60"));
+    }
+    Timer1->setInterval(int(interval));
+    if (on)
+        Timer1->start();
+    else
+        Timer1->stop();
+    Form_Resize();
+    if (Combo1->isVisible())
+        Combo1->setFocus();
+}
+
+void JaktList::showEmptyClass() {
+    if (autoOn())
+        lblKlass->setText(QStringLiteral("Väntar på skyttar..."));
+    strSQL = QStringLiteral("SELECT Kval FROM Viza WHERE ID=0");
+    static_cast<ListModel*>(DBGrid1->model())->setRows(nullptr);
+    lblAntal->setText(QStringLiteral("Antal i listan: 0"));
+    if (auto places = ListQuery::placeNumbers(m_main.exchange().env().programDir(), 1))
+        static_cast<QStringListModel*>(DBPlac->model())->setStringList(*places);
+}
+
+void JaktList::Timer1_Timer() {
+    // Nothing here may stop the cycle: a replaced database, a failed query or a failed count
+    // only shows less this time; the next tick reads the current data again.
+    if (ValLong(m_main.Stat1->text()) < 1 && autoOn()) {
+        lblKlass->setText(QStringLiteral("Väntar på skyttar..."));
+        DBPlac->hide();
+        DBGrid1->hide();
+        return;
+    }
+    DBPlac->show();
+    DBGrid1->show();
+    Exchange& x = m_main.exchange();
+    const long stig = x.lStigID;
+    const long current = Combo1->currentIndex() + 2;
+    const AutoCycle::Next next = AutoCycle::next(current, autoInst->ticked(), [&x, stig](long k) {
+        clsDB db = x.db();
+        return db.fncCheckClass(NumText(k), stig);
+    });
+    if (next.found < 1) {
+        Combo1->setCurrentIndex(int(next.klass - 2));
+        showEmptyClass();
+        return;
+    }
+    Combo1->setCurrentIndex(int(next.klass - 2));
+    Combo1_Click();
+}

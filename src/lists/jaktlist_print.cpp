@@ -1,0 +1,257 @@
+// Printing, preview and PDF of the list window: one job per list, drawn by ListPrint on the
+// printer, a preview picture or a PDF file.
+#include "lists/jaktlist.h"
+
+#include "data/clsdb.h"
+#include "data/snapshot.h"
+#include "desk/jaktmain.h"
+#include "exchange/exchange.h"
+#include "lists/listprint.h"
+#include "lists/listquery.h"
+#include "lists/lpt.h"
+#include "lists/prtstat.h"
+#include "platform/environment.h"
+#include "platform/prompts.h"
+#include "platform/widgets/paging.h"
+#include "platform/widgets/printerchoice.h"
+#include "settings/marg.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+const QString kNoPrinter = QStringLiteral("Du måste välja en standardskrivare!");
+
+} // namespace
+
+QString JaktList::listTitle() const {
+    const int position = Combo1->currentIndex();
+    switch (ListQuery::kindOf(position)) {
+    case ListQuery::Kind::All:
+        return QStringLiteral("Deltagare A - Ö");
+    case ListQuery::Kind::OnTrail:
+        return QStringLiteral("Skyttar kvar på banan");
+    case ListQuery::Kind::Best:
+        return QStringLiteral("Bästa skytt totalt");
+    case ListQuery::Kind::Class:
+        break;
+    }
+    return QStringLiteral("Placeringar ") + Combo1->currentText();
+}
+
+std::unique_ptr<ListPrintJob> JaktList::printJob() {
+    Exchange& x = m_main.exchange();
+    if (x.cnstConn.isEmpty() || strSQL.isEmpty())
+        return nullptr;
+    clsDB db = x.db();
+    const auto result = ListQuery::run(db, strSQL);
+    if (!result || result->recordCount() == 0)
+        return nullptr;
+    auto job = std::make_unique<ListPrintJob>();
+    job->title = listTitle();
+    job->club = m_main.Info().txtKlubb;
+    job->trail = m_main.Info().trailName(x.lStigID);
+    job->web = m_main.Info().txtWWW;
+    job->dateLine = PageLayout::dateLine(x.env().now());
+    job->settings = PageLayout::fromTexts(marg->txtMargV->text(), marg->txtMargH->text(),
+                                          marg->txtMargT->text(), marg->txtMargB->text(),
+                                          marg->txtFontStrlR->text(), marg->txtFontStrlT->text());
+    const ListColumns shown = columns();
+    job->columns = ListRows::printColumns(shown);
+    job->setRows(*result, shown.skilje);
+    return job;
+}
+
+void JaktList::setPrinting(bool on) {
+    m_printing = on;
+    for (QAction* a : {mSkrivAktuell, mSkrivAllt, mForhGr, mForhGr2, mSparaPdf, mSparaPdfAllt,
+                       mExportLista, mSkrivut})
+        a->setEnabled(!on);
+    for (QPushButton* b : {cmdPrint, cmdPrintAll, lpt->cmdPrint, lpt->cmdFormat})
+        b->setEnabled(!on);
+}
+
+void JaktList::finishCaption() {
+    setWindowTitle(m_main.JaktMainCap + QStringLiteral(" senaste utskriftstid: ") +
+                   m_main.exchange().env().now().toString(QStringLiteral("HH:mm")));
+}
+
+void JaktList::cmdPrint_Click() {
+    FHG = false;
+    bSkrivAllt = false;
+    SkrivLista();
+}
+
+void JaktList::mForhGr_Click() {
+    FHG = true;
+    SkrivLista();
+}
+
+void JaktList::mSkrivut_Click() {
+    if (autoOn())
+        subSetAuto(false);
+    bSkrivAllt = false;
+    PrinterChoice::setupDialog(this);
+}
+
+void JaktList::cmdPrintAll_Click() {
+    if (m_printing)
+        return;
+    if (m_main.prompts().message(
+            QStringLiteral("Är du säker på att du vill skriva ut alla klasser?"),
+            QStringLiteral("Bekräfta Utskrift"), PromptIcon::Question, PromptButtons::YesNo,
+            2) != PromptAnswer::Yes)
+        return;
+    FHG = false;
+    bSkrivAllt = true;
+    prtStat->Term = false;
+    for (int p = 0; p < ListQuery::kClassCount && p < Combo1->count(); ++p) {
+        Combo1->setCurrentIndex(p);
+        Combo1_Click();
+        SkrivLista();
+        if (prtStat->Term)
+            break; // "Avbryt" ends the whole series
+    }
+    bSkrivAllt = false;
+}
+
+void JaktList::SkrivLista() {
+    if (m_printing)
+        return;
+    if (autoOn())
+        subSetAuto(false);
+    Prompts& prompts = m_main.prompts();
+    if (!FHG && !PrinterChoice::available()) {
+        showMessage(&prompts, kNoPrinter, QStringLiteral("Viza Utskrifter"),
+                    PromptIcon::Exclamation);
+        return;
+    }
+    lpt->Label1->clear();
+    prtStat->Term = false;
+    auto job = printJob();
+    if (!job) {
+        if (!bSkrivAllt)
+            showMessage(&prompts, QStringLiteral("Inget att skriva ut!"),
+                        QStringLiteral("Skriv ut lista"), PromptIcon::Exclamation);
+        return;
+    }
+    setPrinting(true);
+    if (FHG) {
+        // The page fills 0.8 of the screen's height.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double screenHeight = screen ? screen->availableGeometry().height() : 768;
+        const QPageLayout layout = PageTarget::a4();
+        const double inches = layout.fullRectPoints().height() / 72.0;
+        auto target = PageTarget::toPreview(0.8 * screenHeight / inches, layout);
+        if (target->begin()) {
+            ListPrint::draw(*target, *job, 1, [this](int n, int m) {
+                lpt->Label1->setText(QStringLiteral("Sida ") + QString::number(n) +
+                                     QStringLiteral(" av ") + QString::number(m));
+                return true;
+            });
+            target->finish();
+            lpt->setPage(target->previewPages().value(0));
+            lpt->show();
+            lpt->raise();
+            lpt->activateWindow();
+        }
+    } else {
+        auto target = PageTarget::toPrinter(job->title);
+        if (!target) {
+            showMessage(&prompts, kNoPrinter, QStringLiteral("Viza Utskrifter"),
+                        PromptIcon::Exclamation);
+        } else if (!target->begin()) {
+            showMessage(&prompts, target->errorString(), QStringLiteral("Viza Utskrifter"),
+                        PromptIcon::Exclamation);
+        } else {
+            prtStat->show();
+            ListPrint::draw(*target, *job, -1, [this](int n, int m) {
+                prtStat->Label1->setText(
+                    prtStat->Term ? QStringLiteral("Avbryter utskrift...")
+                                  : QStringLiteral("Skriver ut sida ") + QString::number(n) +
+                                        QStringLiteral(" av ") + QString::number(m));
+                prtStat->repaint();
+                QCoreApplication::processEvents();
+                return !prtStat->Term;
+            });
+            if (prtStat->Term)
+                target->abort();
+            else
+                target->finish();
+            prtStat->hide();
+        }
+    }
+    setPrinting(false);
+    finishCaption();
+}
+
+void JaktList::mSparaPdf_Click() {
+    QString file = m_main.prompts().saveFileName(QStringLiteral("Spara som PDF"), QDir::homePath(),
+                                                 QStringLiteral("PDF-fil (*.pdf)"));
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    saveListPdf(file, false);
+}
+
+void JaktList::mSparaPdfAllt_Click() {
+    QString file = m_main.prompts().saveFileName(QStringLiteral("Spara som PDF"), QDir::homePath(),
+                                                 QStringLiteral("PDF-fil (*.pdf)"));
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    saveListPdf(file, true);
+}
+
+bool JaktList::saveListPdf(const QString& fileName, bool allClasses) {
+    if (m_printing)
+        return false;
+    if (autoOn())
+        subSetAuto(false);
+    Prompts& prompts = m_main.prompts();
+    std::vector<std::unique_ptr<ListPrintJob>> jobs;
+    if (allClasses) {
+        for (int p = 0; p < ListQuery::kClassCount && p < Combo1->count(); ++p) {
+            Combo1->setCurrentIndex(p);
+            Combo1_Click();
+            if (auto job = printJob())
+                jobs.push_back(std::move(job));
+        }
+    } else if (auto job = printJob()) {
+        jobs.push_back(std::move(job));
+    }
+    if (jobs.empty()) {
+        showMessage(&prompts, QStringLiteral("Inget att skriva ut!"),
+                    QStringLiteral("Skriv ut lista"), PromptIcon::Exclamation);
+        return false;
+    }
+    setPrinting(true);
+    auto target = PageTarget::toPdf(fileName, jobs.front()->title);
+    bool ok = target->begin();
+    if (ok) {
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            if (j > 0)
+                target->newPage();
+            ListPrint::draw(*target, *jobs[j]);
+        }
+        ok = target->finish();
+    }
+    setPrinting(false);
+    if (!ok) {
+        showMessage(&prompts, QStringLiteral("Kunde inte skriva filen ") + fileName,
+                    QStringLiteral("Spara som PDF"), PromptIcon::Exclamation);
+        return false;
+    }
+    finishCaption();
+    return true;
+}

@@ -1,0 +1,68 @@
+#include "lists/lpt.h"
+
+#include "platform/widgets/stayinfront.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+LPT::LPT(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("LPT"));
+    setWindowTitle(QStringLiteral("Förhandsgranska"));
+    Label1 = new QLabel(QStringLiteral("Sida 1 av ?"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    auto button = [this](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    cmdFormat = button(QStringLiteral("&Format"), "cmdFormat");
+    cmdPrint = button(QStringLiteral("Skriv &ut"), "cmdPrint");
+    cmdClose = button(QStringLiteral("&Stäng"), "cmdClose");
+    Pic = new QLabel(this);
+    Pic->setObjectName(QStringLiteral("Pic"));
+    Pic->setFrameShape(QFrame::Box);
+    auto* top = new QHBoxLayout;
+    top->addWidget(Label1);
+    top->addStretch();
+    top->addWidget(cmdFormat);
+    top->addWidget(cmdPrint);
+    top->addWidget(cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(Pic, 0, Qt::AlignHCenter);
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::hide);
+    connect(cmdPrint, &QPushButton::clicked, this, [this] {
+        hide();
+        emit printRequested();
+    });
+    connect(cmdFormat, &QPushButton::clicked, this, [this] {
+        hide();
+        emit formatRequested();
+    });
+    keepInFront(this);
+}
+
+void LPT::setPage(const QImage& page) {
+    m_page = page;
+    Pic->setPixmap(QPixmap::fromImage(page));
+    Pic->setFixedSize(page.size() + QSize(2, 2));
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->availableGeometry();
+        move(s.center() - rect().center());
+    }
+}
+
+void LPT::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// "Utskrift pågår...": the page being printed and "Avbryt", which stops the whole job after
+// the page in progress.
+class PrtStat : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrtStat(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QPushButton* Command1;
+    bool Term = false; // "Avbryt" was pressed
+
+    void Command1_Click() { Term = true; }
+};

@@ -1,0 +1,156 @@
+// The list window on a started desk: list kinds, ranking and place numbers, header sort,
+// columns, the way back to the desk and the trail switch.
+
+#include "listfixture.h"
+
+#include "data/snapshot.h"
+#include "lists/listquery.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QTableView>
+
+class TestJaktList : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareTestRuntime(); }
+
+    void classListRanksAndPlaces() {
+        ListFixture f;
+        Exchange& x = f.w->exchange();
+        addShooter(x, {1, 2, "Berg Bo", "85", "7", 85007});
+        addShooter(x, {2, 2, "Andersson Anna", "85", "7", 85007}); // tie: name order
+        addShooter(x, {3, 2, "Ceder Carl", "90", " ", 90000});
+        addShooter(x, {4, 2, "Dahl Dan", "95", " ", 95000, QString()});  // not checked in
+        addShooter(x, {5, 3, "Ek Eva", "99", " ", 99000});               // other class
+        addShooter(x, {6, 2, "Falk Fia", "99", " ", 99000, "08:00", 2}); // other trail
+        ::JaktList* l = f.openList();
+        QVERIFY(l->isVisible());
+        QVERIFY(!f.w->isVisible());
+        QCOMPARE(l->windowTitle(), QStringLiteral("Vovize Vodorave - Listor (Gröna Stigen)"));
+        QCOMPARE(l->Combo1->currentIndex(), 0);
+        QCOMPARE(l->lblAntal->text(), QStringLiteral("Antal i listan: 3"));
+        // Startnr, Namn, Postadress, Poäng shown by default.
+        QCOMPARE(ListFixture::gridRows(l),
+                 QStringList({"3|Ceder Carl|901 87 Umeå|90", "2|Andersson Anna|901 87 Umeå|85",
+                              "1|Berg Bo|901 87 Umeå|85"}));
+        QCOMPARE(ListFixture::places(l), QStringList({"1", "2", "3"}));
+        QCOMPARE(l->DBGrid1->model()->headerData(ListQuery::ColPtotalt, Qt::Horizontal).toString(),
+                 QStringLiteral("Poäng"));
+
+        // "Alla deltagare A-Ö" by name; "Skyttar kvar på banan" none.
+        l->Combo1->setCurrentIndex(9);
+        l->Combo1_Click();
+        QCOMPARE(l->lblAntal->text(), QStringLiteral("Antal i listan: 4"));
+        QVERIFY(l->strSQL.endsWith(" ORDER BY Namn,Namn"));
+        l->Combo1->setCurrentIndex(10);
+        l->Combo1_Click();
+        QCOMPARE(l->lblAntal->text(), QStringLiteral("Antal i listan: 0"));
+        // An empty list leaves the place column as it was.
+        QCOMPARE(ListFixture::places(l), QStringList({"1", "2", "3", "4"}));
+    }
+
+    void headerClickSortsPointsByValue() {
+        ListFixture f;
+        Exchange& x = f.w->exchange();
+        addShooter(x, {1, 2, "A", "95", "12", 95012});
+        addShooter(x, {2, 2, "B", "100", "9", 100009});
+        addShooter(x, {3, 2, "C", " ", " ", 0});
+        addShooter(x, {4, 2, "D", "8", "100", 8100});
+        ::JaktList* l = f.openList();
+        l->DBGrid1->horizontalHeader()->sectionClicked(ListQuery::ColPtotalt);
+        QCOMPARE(l->strSort, QStringLiteral("Ptotalt"));
+        auto names = [&] {
+            QStringList n;
+            for (const QString& r : ListFixture::gridRows(l))
+                n << r.section('|', 1, 1);
+            return n;
+        };
+        QCOMPARE(names(), QStringList({"D", "A", "B", "C"})); // blank last
+        l->DBGrid1_HeadClick(ListQuery::ColPtotalt);
+        QCOMPARE(l->strSort, QStringLiteral("Ptotalt DESC"));
+        QCOMPARE(names(), QStringList({"B", "A", "D", "C"}));
+        l->DBGrid1_HeadClick(ListQuery::ColPskilje);
+        QCOMPARE(names(), QStringList({"B", "A", "D", "C"})); // 9, 12, 100, blank
+        l->DBGrid1_HeadClick(ListQuery::ColNamn);
+        QCOMPARE(l->strSort, QStringLiteral("Namn DESC"));
+        QCOMPARE(names(), QStringList({"D", "C", "B", "A"}));
+        QCOMPARE(ListFixture::places(l), QStringList({"1", "2", "3", "4"}));
+    }
+
+    void placesStopAtHundred() {
+        ListFixture f;
+        addClass(f.w->exchange(), 120);
+        ::JaktList* l = f.openList();
+        QCOMPARE(l->lblAntal->text(), QStringLiteral("Antal i listan: 120"));
+        QCOMPARE(ListFixture::places(l).size(), 100);
+        QCOMPARE(ListFixture::places(l).last(), QStringLiteral("100"));
+    }
+
+    void columnsFollowTheirMenus() {
+        ListFixture f;
+        addShooter(f.w->exchange(), {7, 2, "Berg Bo", "85", "7", 85007});
+        ::JaktList* l = f.openList();
+        l->mSkilje->trigger();
+        l->mTidIn->trigger();
+        l->mPostadress->trigger();
+        QCOMPARE(ListFixture::gridRows(l), QStringList({"7|Berg Bo|85|7|08:00"}));
+        QVERIFY(f.w->columnChecks[7]);  // mSkilje, stored by the main window at exit
+        QVERIFY(!f.w->columnChecks[3]); // mPostadress
+        QVERIFY(!l->mKvalificerad->isEnabled());
+        QVERIFY(!l->mRedigera->isEnabled());
+        l->mJaktKlass->trigger();
+        QCOMPARE(ListFixture::gridRows(l), QStringList({"7|2|Berg Bo|85|7|08:00"}));
+    }
+
+    void rowSelectorDoubleClickOpensShooter() {
+        ListFixture f;
+        addShooter(f.w->exchange(), {12, 2, "Berg Bo", "85", "7", 85007});
+        ::JaktList* l = f.openList();
+        // A data cell does nothing.
+        l->DBGrid1_MouseDown(0, ListQuery::ColNamn);
+        l->DBGrid1_DblClick();
+        QVERIFY(l->isVisible());
+        // The row selector opens the shooter at the desk.
+        l->DBGrid1->verticalHeader()->sectionDoubleClicked(0);
+        QVERIFY(!l->isVisible());
+        QVERIFY(f.w->isVisible());
+        QCOMPARE(f.w->Txt1->text(), QStringLiteral("12"));
+        QCOMPARE(f.w->Txt2->text(), QStringLiteral("Berg Bo"));
+        QCOMPARE(f.w->SumTot->text(), QStringLiteral("85"));
+    }
+
+    void trailSwitchInListReachesTheDesk() {
+        ListFixture f;
+        makeTrails(*f.w, 2);
+        Exchange& x = f.w->exchange();
+        addShooter(x, {5, 2, "Berg Bo", "85", " ", 85000, "08:00", 1});
+        addShooter(x, {5, 2, "Berg Bo", "40", " ", 40000, "09:00", 2});
+        f.w->ShowCardNr(QStringLiteral("5"));
+        QCOMPARE(f.w->SumTot->text(), QStringLiteral("85"));
+        ::JaktList* l = f.openList();
+        QTRY_VERIFY(l->isActiveWindow());
+        QTest::keyClick(l, Qt::Key_F6); // next trail
+        QCOMPARE(x.lStigID, 2L);
+        QCOMPARE(l->windowTitle(), QStringLiteral("Vovize Vodorave - Listor (Gula Stigen)"));
+        QCOMPARE(ListFixture::gridRows(l), QStringList({"5|Berg Bo|901 87 Umeå|40"}));
+        QTest::keyClick(l, Qt::Key_F8); // back to registration
+        QVERIFY(f.w->isVisible());
+        QVERIFY(!l->isVisible());
+        QCOMPARE(f.w->Txt1->text(), QStringLiteral("5"));
+        QCOMPARE(f.w->SumTot->text(), QStringLiteral("40"));
+    }
+
+    void unsavedEditsAskBeforeTheList() {
+        ListFixture f;
+        f.w->setCardMarker(true);
+        f.prompts.answer(PromptAnswer::No);
+        f.w->mGalist_Click();
+        QCOMPARE(f.prompts.texts(), QStringList({"Vill du kasta ändringar?"}));
+        QVERIFY(f.w->isVisible());
+        QVERIFY(!listOf(*f.w) || !listOf(*f.w)->isVisible());
+    }
+};
+
+QTEST_MAIN(TestJaktList)
+#include "tst_jaktlist.moc"

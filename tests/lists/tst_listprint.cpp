@@ -1,0 +1,195 @@
+// Printing lists: PDF and preview page counts and texts, the real printer queue (a private
+// cupsd with a cups-pdf queue), printing all classes, "Avbryt", and the messages.
+
+#include "listfixture.h"
+
+#include "lists/lpt.h"
+#include "lists/prtstat.h"
+#include "support/cupsserver.h"
+#include "support/pdftext.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+// Blanks of the layout collapsed, so a row reads "1. 7 Berg Bo 85 / 7".
+QString flat(const QString& text) {
+    return QString(text).replace(QRegularExpression(QStringLiteral("[ \\t]+")),
+                                 QStringLiteral(" "));
+}
+
+} // namespace
+
+class TestListPrint : public QObject {
+    Q_OBJECT
+    CupsServer m_cups;
+    bool m_cupsUp = false;
+
+private slots:
+    void initTestCase() {
+        prepareTestRuntime();
+        // CUPS picks its server once per process: start ours before any printer is looked at.
+        m_cupsUp = m_cups.start();
+        if (!m_cupsUp)
+            qWarning("%s", qPrintable(m_cups.errorString()));
+    }
+
+    void pdfPageCounts_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("1 row") << 1 << 1;
+        QTest::newRow("40 rows") << 40 << 1;
+        QTest::newRow("120 rows") << 120 << 3; // 55 rows a page at the default margins
+    }
+    void pdfPageCounts() {
+        QFETCH(int, rows);
+        QFETCH(int, pages);
+        ListFixture f;
+        addClass(f.w->exchange(), rows);
+        ::JaktList* l = f.openList();
+        const QString pdf = f.root.filePath(QStringLiteral("lista.pdf"));
+        QVERIFY(l->saveListPdf(pdf, false));
+        QCOMPARE(pdfPageCount(pdf), pages);
+        const QString text = flat(pdfText(pdf));
+        QVERIFY(text.contains(QStringLiteral("Sida %1 av %1").arg(pages)));
+    }
+
+    void pdfTextOfRows() {
+        ListFixture f;
+        f.env.setFixedTime(QDateTime(QDate(2026, 5, 2), QTime(14, 5)));
+        Exchange& x = f.w->exchange();
+        addShooter(x, {7, 2, "Berg Bo", "85", "7", 85007});
+        addShooter(x, {8, 2, "Ek Eva", "80", "0", 80000});
+        addShooter(x, {9, 2, "Ny Nils"}); // not scored
+        ::JaktList* l = f.openList();
+        const QString className = l->Combo1->currentText();
+        const QString without = f.root.filePath(QStringLiteral("utan.pdf"));
+        QVERIFY(l->saveListPdf(without, false));
+        QString text = flat(pdfText(without));
+        QVERIFY2(text.contains(QStringLiteral("Placeringar ") + className), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Plac Startnr Namn Postadress Poäng")));
+        QVERIFY(text.contains(QStringLiteral("1. 7 Berg Bo 901 87 Umeå 85\n")));
+        QVERIFY(text.contains(QStringLiteral("2. 8 Ek Eva 901 87 Umeå 80\n")));
+        QVERIFY(text.contains(QStringLiteral("3. 9 Ny Nils 901 87 Umeå -\n")));
+        QVERIFY(text.contains(QStringLiteral("Lördag, 2 maj 2026 Kl:14:05")));
+        QVERIFY(text.contains(QStringLiteral("Vovize Viza")));
+        QVERIFY(text.contains(QStringLiteral("Gröna Stigen")));
+        QVERIFY(l->windowTitle().endsWith(QStringLiteral(" senaste utskriftstid: 14:05")));
+
+        l->mSkilje->trigger();
+        const QString with = f.root.filePath(QStringLiteral("med.pdf"));
+        QVERIFY(l->saveListPdf(with, false));
+        text = flat(pdfText(with));
+        QVERIFY2(text.contains(QStringLiteral("1. 7 Berg Bo 901 87 Umeå 85 / 7\n")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("2. 8 Ek Eva 901 87 Umeå 80\n"))); // tie-break 0
+    }
+
+    void allClassesAsOnePdf() {
+        ListFixture f;
+        addClass(f.w->exchange(), 3, 2, 1);
+        addClass(f.w->exchange(), 2, 5, 10);
+        ::JaktList* l = f.openList();
+        const QString pdf = f.root.filePath(QStringLiteral("alla.pdf"));
+        QVERIFY(l->saveListPdf(pdf, true));
+        QCOMPARE(pdfPageCount(pdf), 2);
+    }
+
+    void previewShowsFirstPageOnly() {
+        ListFixture f;
+        addClass(f.w->exchange(), 120);
+        ::JaktList* l = f.openList();
+        l->mForhGr->trigger();
+        QVERIFY(l->lpt->isVisible());
+        QCOMPARE(l->lpt->Label1->text(), QStringLiteral("Sida 1 av 3"));
+        QVERIFY(!l->lpt->page().isNull());
+        QVERIFY(l->lpt->page().height() > l->lpt->page().width());
+        QVERIFY(l->windowTitle().contains(QStringLiteral(" senaste utskriftstid: ")));
+        l->lpt->cmdClose->click();
+        QVERIFY(!l->lpt->isVisible());
+    }
+
+    void emptyListSaysSo() {
+        ListFixture f;
+        ::JaktList* l = f.openList();
+        l->mForhGr_Click();
+        QCOMPARE(f.prompts.texts(), QStringList({"Inget att skriva ut!"}));
+        QCOMPARE(f.prompts.asked().first().title, QStringLiteral("Skriv ut lista"));
+    }
+
+    void printsOnTheRealQueue() {
+        if (!m_cupsUp)
+            QSKIP(qPrintable(QStringLiteral("no private cupsd: ") + m_cups.errorString()));
+        ListFixture f;
+        addClass(f.w->exchange(), 60);
+        ::JaktList* l = f.openList();
+        m_cups.markOutput();
+        l->cmdPrint->click();
+        QVERIFY(f.prompts.asked().isEmpty());
+        QVERIFY(!l->prtStat->isVisible());
+        const QString pdf = m_cups.waitForPdf();
+        QVERIFY2(!pdf.isEmpty(), "no job arrived from the queue");
+        QCOMPARE(pdfPageCount(pdf), 2);
+        const QString text = flat(pdfText(pdf));
+        QVERIFY2(text.contains(QStringLiteral("Placeringar ") + l->Combo1->currentText()),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Plac Startnr Namn Postadress Poäng")));
+        QVERIFY(text.contains(QStringLiteral("1. 1 Skytt 001 901 87 Umeå 200")));
+        QVERIFY(text.contains(QStringLiteral("56. 56 Skytt 056 901 87 Umeå 145")));
+        QVERIFY(text.contains(QStringLiteral("Sida 1 av 2")));
+        QVERIFY(text.contains(QStringLiteral("Sida 2 av 2")));
+    }
+
+    void printAllSkipsEmptyClasses() {
+        if (!m_cupsUp)
+            QSKIP(qPrintable(QStringLiteral("no private cupsd: ") + m_cups.errorString()));
+        ListFixture f;
+        for (int k = 0; k < 6; ++k) // classes 1 ... 6 have shooters, 7 ... 9 none
+            addClass(f.w->exchange(), 2, 2 + k, 10 * k + 1);
+        ::JaktList* l = f.openList();
+        m_cups.markOutput();
+        f.prompts.answer(PromptAnswer::Yes);
+        l->cmdPrintAll->click();
+        QCOMPARE(f.prompts.texts(),
+                 QStringList({"Är du säker på att du vill skriva ut alla klasser?"}));
+        QCOMPARE(f.prompts.asked().first().defaultButton, 2);
+        QStringList files;
+        for (int k = 0; k < 6; ++k) {
+            const QString pdf = m_cups.waitForPdf();
+            QVERIFY2(!pdf.isEmpty(), qPrintable(QStringLiteral("job %1 missing").arg(k + 1)));
+            files << pdf;
+        }
+        QCOMPARE(files.size(), 6);
+    }
+
+    void avbrytEndsTheSeries() {
+        if (!m_cupsUp)
+            QSKIP(qPrintable(QStringLiteral("no private cupsd: ") + m_cups.errorString()));
+        ListFixture f;
+        for (int k = 0; k < 3; ++k)
+            addClass(f.w->exchange(), 2, 2 + k, 10 * k + 1);
+        ::JaktList* l = f.openList();
+        f.prompts.answer(PromptAnswer::Yes);
+        bool commandsOff = false;
+        QString status;
+        // Runs while the first page's events are let through.
+        QTimer::singleShot(0, l, [&] {
+            commandsOff = !l->cmdPrint->isEnabled() && !l->mExportLista->isEnabled() &&
+                          !l->mSparaPdf->isEnabled() && !l->mForhGr->isEnabled();
+            status = l->prtStat->Label1->text();
+            l->prtStat->Command1->click();
+        });
+        l->cmdPrintAll_Click();
+        QVERIFY(commandsOff);
+        QCOMPARE(status, QStringLiteral("Skriver ut sida 1 av 1"));
+        QCOMPARE(l->Combo1->currentIndex(), 0); // no further class was printed
+        QVERIFY(l->cmdPrint->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestListPrint)
+#include "tst_listprint.moc"
