@@ -85,6 +85,9 @@ void BoundedTcpServer::incomingConnection(qintptr handle) {
         delete socket;
         return;
     }
+    // Answers go out in several writes (status, headers, body): without this, Nagle's rule and
+    // the client's delayed acknowledgement hold every answer back by tens of milliseconds.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (m_open >= m_limits.maxConnections) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         refuse(socket, "503 Service Unavailable");

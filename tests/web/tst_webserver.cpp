@@ -145,6 +145,26 @@ private slots:
         QVERIFY(head.body.isEmpty());
     }
 
+    void keptAliveConnectionAnswersInTurn() {
+        WebFixture f;
+        addShooter(f.w->exchange(), {1, 2, "Berg Bo", "85", "7", 85007});
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, f.port);
+        QVERIFY(s.waitForConnected(2000));
+        QByteArray all;
+        for (int i = 0; i < 3; ++i) {
+            s.write("GET /json/stig/1/klass/1 HTTP/1.1\r\nHost: x\r\n\r\n");
+            QElapsedTimer t;
+            t.start();
+            while (all.count("Berg Bo") < i + 1 && t.elapsed() < 3000)
+                if (!s.waitForReadyRead(200))
+                    all += s.readAll();
+                else
+                    all += s.readAll();
+            QVERIFY2(all.count("Berg Bo") == i + 1, all.constData());
+        }
+    }
+
     void unknownPagesAndWritesAreRefused_data() {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("status");
