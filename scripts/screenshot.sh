@@ -3,6 +3,9 @@
 #   scripts/screenshot.sh [build-dir] [out-dir]
 # For each screen size: main-<size>.png (the window at its first-start size), filled-<size>.png
 # (the window filling the screen) and debug-<size>.png (the debug window opened with Ctrl+D).
+# At 1024x768 also, over a competition with a few results: list-1024x768.png (the list window,
+# F8), preview-1024x768.png (its print preview) and auto-1024x768.png (the unattended display
+# started with /V).
 # Then the results page: web-phone.png (a class page, phone-sized), web-index-phone.png and
 # web-tv.png (the display page, TV-sized), from a program started with /WEB: on 127.0.0.1.
 set -euo pipefail
@@ -30,8 +33,58 @@ for size in 1024x768 1920x1080; do
     rm -rf "$work"
 done
 
-# The results page of a program serving with /WEB:, its shooters dropped into the database
-# folder as transaction files (UTF-16 with its mark, fields joined by TAB) as a desk drops them.
+# Drops "new" transactions of a few shooters into a running server's RW folder; the server
+# numbers and applies them within seconds.
+seed() {
+    local rw=$1 i=0 name klass total
+    local names=("Andersson Anna" "Berg Bo" "Ceder Carl" "Dahl Dan" "Ek Eva" "Falk Fia"
+        "Gran Gustav" "Hed Hanna" "Isaksson Ivar" "Jonsson Jenny" "Karlsson Kalle"
+        "Lund Lisa" "Mattsson Mats" "Nord Nina" "Olsson Olle" "Persson Pia" "Ström Stina"
+        "Åberg Åsa" "Öhman Örjan" "Nilsson Nils")
+    for name in "${names[@]}"; do
+        i=$((i + 1))
+        klass=$((2 + i % 3))
+        total=$((60 + (i * 37) % 40))
+        local fields="new\tSELECT * FROM Viza WHERE StartNr=$i AND StigID=1\tStartNr\t$i"
+        fields+="\tKlass\t$klass\tNamn\t$name\tPostnummer\t901 87 Umeå\tJaktklubb\tUmeå JVK"
+        fields+="\tTidIn\t08:$((10 + i))\tStigID\t1"
+        if [ $((i % 6)) -ne 0 ]; then
+            fields+="\tPtotalt\t$total\tPskilje\t$((i % 9))\tPlista\t$((total * 1000 + i % 9))"
+            fields+="\tTidUt\t10:$((10 + i))"
+        fi
+        fields+="\t*END"
+        { printf '\xff\xfe'; printf "$fields" | iconv -f UTF-8 -t UTF-16LE; } \
+            > "$rw/SEED$(printf %03d $i).trans"
+    done
+}
+
+size=1024x768
+work=$(mktemp -d)
+mkdir -m 700 "$work/runtime"
+(
+    export VIZA_PROGRAM_DIR="$work/program" XDG_CONFIG_HOME="$work/config"
+    export XDG_RUNTIME_DIR="$work/runtime" COMPUTERNAME=SKYTTE1 QT_QPA_PLATFORM=xcb
+    xvfb-run -a -s "-screen 0 ${size}x24 -dpi 96" bash -c "
+        $(declare -f seed)
+        '$build_dir/viza' & pid=\$!
+        sleep 7
+        seed '$work/program/JaktDB/RW'
+        sleep 8
+        win=\$(xdotool search --onlyvisible --name 'Vovize Vodorave' | head -1)
+        xdotool windowfocus --sync \$win key F8; sleep 3
+        import -window root '$out_dir/list-$size.png'
+        list=\$(xdotool search --onlyvisible --name 'Listor' | head -1)
+        xdotool windowfocus --sync \$list key alt+a f; sleep 3
+        import -window root '$out_dir/preview-$size.png'
+        kill \$pid; wait \$pid 2>/dev/null
+        '$build_dir/viza' /TID:3 /V & pid=\$!
+        sleep 12
+        import -window root '$out_dir/auto-$size.png'
+        kill \$pid"
+)
+rm -rf "$work"
+
+# The results page of a program serving with /WEB:, over the same seeded shooters.
 work=$(mktemp -d)
 mkdir -m 700 "$work/runtime"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -44,26 +97,9 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); p
         curl -sf -o /dev/null "http://127.0.0.1:$port/" && break
         sleep 0.5
     done
-    python3 - "$work/program/JaktDB/RW" <<'PY'
-import sys
-names = ["Lindqvist Anna", "Berg Olof", "Åström Karin", "Nyström Per", "Ek Sofia", "Holm Erik",
-         "Sandberg Lars", "Öberg Maja", "Dahl Johan", "Falk Ingrid", "Wik Nils", "Lund Eva"]
-clubs = ["Umeå JVK", "Vännäs JSK", "Holmsunds JVK", "Bygdeå JK"]
-for i, name in enumerate(names):
-    nr = i + 1
-    fields = ["new", "SELECT * FROM Viza WHERE StartNr=%d AND StigID=1" % nr, "StartNr", str(nr),
-              "Klass", str(2 + i % 2), "Namn", name, "Jaktklubb", clubs[i % 4], "StigID", "1",
-              "TidIn", "08:%02d" % (10 + i)]
-    if i < 10:
-        total, skilje = 92 - (i * 7) % 23, 5 + i % 3
-        fields += ["Ptotalt", str(total), "Pskilje", str(skilje),
-                   "Plista", str(total * 1000 + skilje), "TidUt", "10:%02d" % (5 + i)]
-    fields.append("*END")
-    with open("%s/SKYTTE1.%d.trans" % (sys.argv[1], 900 + nr), "wb") as f:
-        f.write("\t".join(fields).encode("utf-16"))
-PY
+    seed "$work/program/JaktDB/RW"
     for _ in $(seq 40); do
-        curl -sf "http://127.0.0.1:$port/json/stig/1/klass/1" | grep -q Lindqvist && break
+        curl -sf "http://127.0.0.1:$port/json/stig/1/klass/1" | grep -q "Ceder Carl" && break
         sleep 0.5
     done
     shot() { # size file path

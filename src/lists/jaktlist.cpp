@@ -317,9 +317,11 @@ void JaktList::ShowList() {
     }
     strSQL = ListQuery::listSql(position, x.lStigID, strSort);
     const long color = m_main.Info().trailColor(x.lStigID);
-    if (color >= 0)
+    if (color >= 0 && color != m_shownColor) {
+        m_shownColor = color;
         for (QWidget* w : std::initializer_list<QWidget*>{lblKlass, Combo1, lblAntal, Label1})
             m_main.setBackground(w, bgrColor(color));
+    }
 
     if (autoOn()) {
         QString title = Combo1->currentText().toUpper();
@@ -352,17 +354,22 @@ void JaktList::ShowCol() {
     const double tx = Twips::perPixelX(this);
     const QFontMetrics metrics(DBGrid1->font());
     double fixedWidth = 0;
+    // Only what changes is touched: every change makes the grid lay its header out again.
+    auto setWidth = [this](int c, int px) {
+        if (DBGrid1->columnWidth(c) != px)
+            DBGrid1->setColumnWidth(c, px);
+    };
     for (int c = 0; c < ListQuery::ColumnCount; ++c)
-        DBGrid1->setColumnHidden(c, true);
+        if (DBGrid1->isColumnHidden(c) != !shown.shows(c))
+            DBGrid1->setColumnHidden(c, !shown.shows(c));
     for (int c : ListRows::gridColumns(shown)) {
-        DBGrid1->setColumnHidden(c, false);
         if (!ListRows::isFixedColumn(c))
             continue;
         double w = 700;
         const QString tmpl = ListRows::widthTemplate(c);
         if (!tmpl.isEmpty())
             w = std::max(700.0, Twips::fromPixels(metrics.horizontalAdvance(tmpl), tx));
-        DBGrid1->setColumnWidth(c, Twips::toPixels(w, tx));
+        setWidth(c, Twips::toPixels(w, tx));
         fixedWidth += w;
     }
     const QList<int> visible = ListRows::gridColumns(shown);
@@ -376,7 +383,7 @@ void JaktList::ShowCol() {
     if (free > 0 && sharedCount > 0)
         for (int c = ListQuery::ColNamn; c <= ListQuery::ColJaktklubb; ++c)
             if (shown.shows(c))
-                DBGrid1->setColumnWidth(c, Twips::toPixels(free / sharedCount, tx));
+                setWidth(c, Twips::toPixels(free / sharedCount, tx));
 }
 
 void JaktList::DBGrid1_HeadClick(int column) {
@@ -509,6 +516,10 @@ void JaktList::resizeEvent(QResizeEvent* event) {
 }
 
 void JaktList::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    m_main.mAvsluta_Click();
+    // Closing the list ends the program, with the list's place stored while it is still shown.
+    if (!m_exiting) {
+        m_exiting = true;
+        m_main.mAvsluta_Click();
+    }
+    event->accept();
 }

@@ -156,6 +156,7 @@ private:
     void showEmptyClass();
     int printAll(const std::function<bool()>& each);
     QString listTitle() const;
+    QString askPdfFile();
     bool drawJob(PageTarget& target, ListPrintJob& job, int maxPages);
     void finishCaption();
 
@@ -163,4 +164,6 @@ private:
     ListModel* m_model;
     QStringListModel* m_places;
     bool m_printing = false;
+    long m_shownColor = -1;
+    bool m_exiting = false;
 };

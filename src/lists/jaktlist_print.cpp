@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,24 +194,34 @@ void JaktList::SkrivLista() {
     finishCaption();
 }
 
-void JaktList::mSparaPdf_Click() {
-    QString file = m_main.prompts().saveFileName(QStringLiteral("Spara som PDF"), QDir::homePath(),
-                                                 QStringLiteral("PDF-fil (*.pdf)"));
+// The PDF file to write, or nothing when the user cancels or keeps an existing file.
+QString JaktList::askPdfFile() {
+    Prompts& prompts = m_main.prompts();
+    QString file = prompts.saveFileName(QStringLiteral("Spara som PDF"), QDir::homePath(),
+                                        QStringLiteral("PDF-fil (*.pdf)"));
     if (file.isEmpty())
-        return;
+        return QString();
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
-    saveListPdf(file, false);
+    if (QFileInfo::exists(file) &&
+        prompts.message(QStringLiteral("Filen finns redan och kommer att skrivas över! ") +
+                            QStringLiteral("Vill du fortsätta?"),
+                        QStringLiteral("Spara som PDF"), PromptIcon::Exclamation,
+                        PromptButtons::YesNo) != PromptAnswer::Yes)
+        return QString();
+    return file;
+}
+
+void JaktList::mSparaPdf_Click() {
+    const QString file = askPdfFile();
+    if (!file.isEmpty())
+        saveListPdf(file, false);
 }
 
 void JaktList::mSparaPdfAllt_Click() {
-    QString file = m_main.prompts().saveFileName(QStringLiteral("Spara som PDF"), QDir::homePath(),
-                                                 QStringLiteral("PDF-fil (*.pdf)"));
-    if (file.isEmpty())
-        return;
-    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        file += QStringLiteral(".pdf");
-    saveListPdf(file, true);
+    const QString file = askPdfFile();
+    if (!file.isEmpty())
+        saveListPdf(file, true);
 }
 
 bool JaktList::saveListPdf(const QString& fileName, bool allClasses) {

@@ -141,6 +141,18 @@ private slots:
         QCOMPARE(f.w->SumTot->text(), QStringLiteral("40"));
     }
 
+    void closingTheListEndsTheProgram() {
+        ListFixture f;
+        ::JaktList* l = f.openList();
+        l->mSkilje->trigger();
+        l->close();
+        QVERIFY(!l->isVisible());
+        QCOMPARE(f.settings().GetSetting(QStringLiteral("Menu"), QStringLiteral("KolSkilje")),
+                 QStringLiteral("True"));
+        QCOMPARE(f.settings().GetSetting(QStringLiteral("Window"), QStringLiteral("WinStat")),
+                 QStringLiteral("0"));
+    }
+
     void unsavedEditsAskBeforeTheList() {
         ListFixture f;
         f.w->setCardMarker(true);

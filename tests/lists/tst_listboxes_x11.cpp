@@ -1,0 +1,158 @@
+// The list window's real message boxes and file dialog on a real X server (Xvfb with twm):
+// the print-all question with No as its default, and an export through the file dialog.
+
+#include "listfixture.h"
+
+#include "platform/widgets/qtprompts.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Runs each handler on the next modal window that opens, in order.
+class ModalAnswers : public QObject {
+public:
+    void add(std::function<void(QWidget*)> handler) { m_handlers.append(std::move(handler)); }
+    void start() {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == m_last || m_handlers.isEmpty())
+                return;
+            m_last = modal;
+            m_handlers.takeFirst()(modal);
+        });
+        timer->start(50);
+    }
+    bool done() const { return m_handlers.isEmpty(); }
+
+private:
+    QList<std::function<void(QWidget*)>> m_handlers;
+    QPointer<QWidget> m_last;
+};
+
+} // namespace
+
+class TestListBoxesX11 : public QObject {
+    Q_OBJECT
+public:
+    bool haveX = false;
+
+private slots:
+    void initTestCase() {
+        if (!haveX)
+            QSKIP("Xvfb or twm is not installed: no real X server for this test");
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    }
+
+    void printAllQuestionDefaultsToNo() {
+        QTemporaryDir root;
+        TestEnvironment env(root.path(), QStringLiteral("PC1"));
+        QtPrompts prompts;
+        JaktMain w(env, prompts, JaktMain::Timers::Stopped);
+        w.Form_Load();
+        addShooter(w.exchange(), {7, 2, "Åberg Åsa", "85", "7", 85007});
+        w.mGalist_Click();
+        ::JaktList* l = listOf(w);
+        prompts.setParent(l);
+        QVERIFY(QTest::qWaitForWindowExposed(l));
+
+        QString text, title;
+        bool question = false;
+        ModalAnswers answers;
+        answers.add([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            text = box->text();
+            title = box->windowTitle();
+            question = box->icon() == QMessageBox::Question;
+            QTest::keyClick(box, Qt::Key_Return); // the default button
+        });
+        answers.start();
+        l->cmdPrintAll_Click();
+        QVERIFY(answers.done());
+        QCOMPARE(text, QStringLiteral("Är du säker på att du vill skriva ut alla klasser?"));
+        QCOMPARE(title, QStringLiteral("Bekräfta Utskrift"));
+        QVERIFY(question);
+        QVERIFY(!l->windowTitle().contains(QStringLiteral("senaste utskriftstid")));
+
+        // Export through the real file dialog and the closing message.
+        const QString file = root.filePath(QStringLiteral("lista.txt"));
+        QString done;
+        ModalAnswers exportAnswers;
+        exportAnswers.add([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Exportera Databas"));
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        exportAnswers.add([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            done = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        exportAnswers.start();
+        l->mExportLista_Click();
+        QVERIFY(exportAnswers.done());
+        QCOMPARE(done, QStringLiteral("Export av 1 skyttar klar!"));
+        QVERIFY(QFileInfo(file).size() > 0);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    prepareTestRuntime();
+    TestListBoxesX11 test;
+    QProcess xvfb, twm;
+    QString display;
+    if (QFileInfo::exists(QStringLiteral("/usr/bin/Xvfb")) &&
+        QFileInfo::exists(QStringLiteral("/usr/bin/twm"))) {
+        for (int n = 70 + int(QCoreApplication::applicationPid() % 200); n < 400; ++n) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            display = QStringLiteral(":%1").arg(n);
+            xvfb.start(QStringLiteral("/usr/bin/Xvfb"),
+                       {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+            if (!xvfb.waitForStarted(5000))
+                break;
+            for (int i = 0;
+                 i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
+                QThread::msleep(50);
+            test.haveX = xvfb.state() == QProcess::Running;
+            break;
+        }
+    }
+    if (test.haveX) {
+        qputenv("DISPLAY", display.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        twm.start(QStringLiteral("/usr/bin/twm"), {});
+        twm.waitForStarted(5000);
+        QThread::msleep(300);
+    }
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        result = QTest::qExec(&test, argc, argv);
+    }
+    for (QProcess* p : {&twm, &xvfb}) // stopped by their own process ids
+        if (p->state() != QProcess::NotRunning) {
+            p->terminate();
+            if (!p->waitForFinished(5000)) {
+                p->kill();
+                p->waitForFinished(2000);
+            }
+        }
+    return result;
+}
+
+#include "tst_listboxes_x11.moc"
