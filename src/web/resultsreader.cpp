@@ -12,6 +12,9 @@
 
 namespace {
 
+// More than the place-number database holds: "TOP n" then gives every number it has.
+constexpr int kAllPlaces = 100000;
+
 QString textOf(const QVariant& v) {
     return v.isValid() ? v.toString() : QString();
 }
@@ -135,12 +138,9 @@ std::optional<QList<ResultRow>> ResultsReader::list(long stigID, int position,
     if (!rows || rows->columnCount() != ListQuery::ColumnCount)
         return std::nullopt;
     // The place numbers come from the program folder's place-number database, as in the list
-    // window; they never change, so they are read once.
-    if (!m_places || m_places->size() < rows->recordCount()) {
-        auto places = ListQuery::placeNumbers(m_programDir, std::max(rows->recordCount(), 100));
-        if (places)
-            m_places = std::move(places);
-    }
+    // window (rows past its numbers have none); they never change, so all are read once.
+    if (!m_places)
+        m_places = ListQuery::placeNumbers(m_programDir, kAllPlaces);
     const ListRows::PrintColumn points{QStringLiteral("Poäng"), ListQuery::ColPtotalt, true};
     QList<ResultRow> out;
     out.reserve(rows->recordCount());

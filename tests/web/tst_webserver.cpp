@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkInterface>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QThread>
@@ -113,6 +114,16 @@ private slots:
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.at(0).toObject().value("title").toString(),
                  QStringLiteral("ÖPPEN - GRÖNA STIGEN"));
+    }
+
+    void placesStopWhereThePlaceNumbersEnd() {
+        WebFixture f;
+        addClass(f.w->exchange(), 120);
+        const QStringList rows = jsonRows(httpGet(f.port, "/json/stig/1/klass/1"));
+        QCOMPARE(rows.size(), 120);
+        QCOMPARE(rows.at(99).section('|', 0, 0), QStringLiteral("100"));
+        QCOMPARE(rows.at(100).section('|', 0, 0), QString());
+        QCOMPARE(rows.at(119).section('|', 0, 0), QString());
     }
 
     void unchangedResultsAnswerNotModified() {
@@ -377,6 +388,14 @@ private slots:
         // Bound to the chosen address only.
         QCOMPARE(f.web->address(), QStringLiteral("127.0.0.1"));
         QCOMPARE(httpGet(free, "/").status, 200);
+        for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+            if (a.protocol() != QAbstractSocket::IPv4Protocol || a.isLoopback())
+                continue;
+            QTcpSocket other;
+            other.connectToHost(a, free);
+            QVERIFY2(!other.waitForConnected(1000), qPrintable(a.toString()));
+            break;
+        }
 
         // The next start serves again from the stored choice; switching off is kept too.
         f.web->stop();
