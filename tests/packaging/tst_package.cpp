@@ -67,7 +67,8 @@ private slots:
         QRegularExpression depends(QStringLiteral("Depends: (.*)"));
         const QString deps = depends.match(info.out).captured(1);
         for (const char* package : {"libqt6widgets6", "libqt6printsupport6", "libqt6core6",
-                                    "libsqlite3-0", "fonts-liberation"})
+                                    "libqt6httpserver6", "libqt6network6", "libsqlite3-0",
+                                    "fonts-liberation"})
             QVERIFY2(deps.contains(QString::fromLatin1(package)),
                      qPrintable(QStringLiteral("%1 missing in: %2").arg(package, deps)));
     }
