@@ -1,6 +1,7 @@
 #include "data/changeapply.h"
 
 #include "data/changestatement.h"
+#include "data/dbquery.h"
 #include "data/updatableresult.h"
 #include "platform/vbtext.h"
 
@@ -28,11 +29,17 @@ QString cutText(const QString& text, int size) {
 }
 
 std::unique_ptr<UpdatableResult> openChange(DbConnection& connection, const QString& sql,
-                                            DbError& error, long& result) {
+                                            bool removal, DbError& error, long& result) {
     ChangeStatement statement;
     QString why;
     if (!parseChangeStatement(sql, statement, why)) {
         result = refuse(error, why);
+        return nullptr;
+    }
+    if (statement.byId && !removal) {
+        result = refuse(
+            error,
+            QStringLiteral("A row picked by its ID can only be removed: '%1'").arg(sql.left(200)));
         return nullptr;
     }
     auto rows = UpdatableResult::open(connection, statement.table, statement.where,
@@ -40,6 +47,19 @@ std::unique_ptr<UpdatableResult> openChange(DbConnection& connection, const QStr
     if (!rows)
         result = error.number;
     return rows;
+}
+
+// A new row's own ID that another row already has (a rebuilt competition's row meeting a row
+// added meanwhile): storing it would lose the row to the unique index.
+bool idTaken(DbConnection& connection, const TableInfo& table, int column, const QString& value) {
+    if (column < 0 || !table.columns[size_t(column)].autoIncrement)
+        return false;
+    DbError e;
+    const auto found = readSnapshot(connection,
+                                    QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\"=?1")
+                                        .arg(table.name, table.columns[size_t(column)].name),
+                                    {Val(value)}, e);
+    return found && found->recordCount() > 0;
 }
 
 } // namespace
@@ -57,10 +77,11 @@ long batchUpdate(DbConnection& connection, const QStringList& aFields, DbError& 
         return refuse(error, QStringLiteral("The change's fields are not pairs closed by *END."));
 
     long result = -1;
-    auto rows = openChange(connection, aFields[1], error, result);
+    auto rows = openChange(connection, aFields[1], false, error, result);
     if (!rows)
         return result;
-    if (rows->recordCount() == 0) {
+    const bool added = rows->recordCount() == 0;
+    if (added) {
         if (!isNew)
             return refuse(error,
                           QStringLiteral("No row for the \"upd\" change: '%1'").arg(aFields[1]));
@@ -78,6 +99,8 @@ long batchUpdate(DbConnection& connection, const QStringList& aFields, DbError& 
         const QString& name = aFields[i];
         const QString& value = aFields[i + 1];
         const int column = table.indexOf(name);
+        if (added && idTaken(connection, table, column, value))
+            continue; // a fresh ID instead: the same on every computer, as all apply in one order
         DbError e;
         if (column < 0) {
             e = rows->setField(name, value); // reports the missing column
@@ -106,7 +129,7 @@ long erase(DbConnection& connection, const QStringList& aFields, DbError& error)
         return refuse(error,
                       QStringLiteral("Not a \"del\" change: '%1'").arg(aFields.value(0).left(50)));
     long result = -1;
-    auto rows = openChange(connection, aFields[1], error, result);
+    auto rows = openChange(connection, aFields[1], true, error, result);
     if (!rows)
         return result;
     if (rows->recordCount() != 1) {

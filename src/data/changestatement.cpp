@@ -43,6 +43,12 @@ bool parse(const QString& sql, ChangeStatement& out) {
         result.table = QStringLiteral("Viza");
         if (rest == QLatin1String("1=0")) {
             result.where = QStringLiteral("0");
+        } else if (rest.startsWith(QLatin1String("ID="))) {
+            if (!wholeNumber(rest.mid(3), a))
+                return false;
+            result.where = QStringLiteral("ID=?1");
+            result.params = {a};
+            result.byId = true;
         } else if (rest.startsWith(startNr)) {
             const QStringView afterKey = rest.mid(startNr.size());
             const int used = readNumber(afterKey, a);

@@ -4,6 +4,7 @@
 #include "data/connectionstring.h"
 #include "data/dbpool.h"
 #include "data/dbquery.h"
+#include "data/jetfile.h"
 #include "data/sqldialect.h"
 #include "platform/vbtext.h"
 
@@ -53,7 +54,19 @@ std::unique_ptr<Snapshot> clsDB::fncSelect(const QString& SQL, const QVariantLis
 std::unique_ptr<Snapshot> clsDB::fncSelectMDB(const QString& SQL, const QString& sPath,
                                               const QVariantList& params) {
     DbError e;
-    auto s = selectOn(sPath, SQL, params, e);
+    std::unique_ptr<Snapshot> s;
+    if (JetFile::isJetFile(sPath)) {
+        // A file of the old platform: whole tables, read-only.
+        const QString table = JetFile::wholeTable(SQL);
+        if (table.isEmpty())
+            e = makeDbError(DbErrorCode::SyntaxError,
+                            QStringLiteral("Only whole tables are read from a Jet file: '%1'")
+                                .arg(SQL.left(200)));
+        else
+            s = JetFile::readTable(sPath, table, e);
+    } else {
+        s = selectOn(sPath, SQL, params, e);
+    }
     if (!s)
         m_lastError = withSource(e, QStringLiteral("fncSelectMDB:"));
     return s;

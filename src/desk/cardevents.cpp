@@ -35,22 +35,101 @@ void CardEvents::afterHandlers(std::function<void()> action) {
     run(std::move(action), true);
 }
 
-void CardEvents::run(std::function<void()> handler, bool deferred) {
-    if (m_busy && deferred) {
-        m_queue.push_back(std::move(handler));
+void CardEvents::run(std::function<void()> handler, bool deferred, bool focus) {
+    if (m_busy) {
+        if (deferred)
+            m_queue.push_back({std::move(handler), focus});
+        else
+            handler();
         return;
     }
-    const bool outer = !m_busy;
     m_busy = true;
-    handler();
-    if (!outer)
-        return;
-    while (!m_queue.empty()) {
-        auto next = std::move(m_queue.front());
-        m_queue.pop_front();
-        next();
+    // A move made while nothing ran (start-up, a test) comes before the handler.
+    settle();
+    m_queue.push_back({std::move(handler), false});
+    // A handler may move the focus once more in every round; a bound keeps a control that
+    // refuses to stay from looping for ever.
+    for (int round = 0; round < 100; ++round) {
+        while (!m_queue.empty()) {
+            auto next = std::move(m_queue.front().action);
+            m_queue.pop_front();
+            next();
+        }
+        // Done with the handlers and their boxes: a move the window system did not report
+        // (the window had no activation) runs now.
+        if (!settle())
+            break;
     }
     m_busy = false;
+}
+
+void CardEvents::queueFocus(QWidget* control, bool in) {
+    QPointer<QWidget> target(control);
+    run(
+        [this, target, in] {
+            if (!target)
+                return;
+            if (in)
+                enter(target);
+            else
+                leave(target);
+        },
+        true, true);
+}
+
+void CardEvents::focusMoved(QWidget* control) {
+    if (!control || m_w.focusWidget() != control)
+        return; // refused (disabled or hidden): the focus did not move
+    if (m_leaving && control == m_leaving) {
+        // A leave handler sends the focus back into its own field (a value it refused): the
+        // move that led away is undone, and the control it led to never had the focus.
+        m_bounced = true;
+        std::deque<Item> kept;
+        for (Item& item : m_queue)
+            if (!item.focus)
+                kept.push_back(std::move(item));
+        m_queue = std::move(kept);
+    }
+    queueFocus(control, true);
+}
+
+void CardEvents::enter(QWidget* control) {
+    if (control == m_logical)
+        return; // back where it logically was: a re-activation runs nothing
+    if (m_logical && leaveLogical())
+        return;
+    m_logical = control;
+    focusIn(control);
+}
+
+void CardEvents::leave(QWidget* control) {
+    if (control && control == m_logical)
+        leaveLogical();
+}
+
+bool CardEvents::leaveLogical() {
+    QPointer<QWidget> left = m_logical;
+    m_logical = nullptr;
+    const QPointer<QWidget> outerLeaving = m_leaving;
+    const bool outerBounced = m_bounced;
+    m_leaving = left;
+    m_bounced = false;
+    if (left)
+        focusOut(left);
+    const bool bounced = m_bounced;
+    m_leaving = outerLeaving;
+    m_bounced = outerBounced;
+    return bounced;
+}
+
+bool CardEvents::settle() {
+    QWidget* now = m_w.focusWidget();
+    // The menu bar holds the focus only while it is worked from the keyboard: not a move.
+    if (!now || now == m_logical || now->focusPolicy() == Qt::NoFocus || !now->isEnabled() ||
+        !now->isVisibleTo(&m_w))
+        return false;
+    queueFocus(now, true);
+    return true;
 }
 
 int CardEvents::keyAscii(const QKeyEvent* event) {
@@ -88,22 +167,16 @@ bool CardEvents::eventFilter(QObject* watched, QEvent* event) {
         return swallow || KeyAscii == 0 || typed == 13 || typed == 27;
     }
     case QEvent::FocusIn:
+        queueFocus(static_cast<QWidget*>(watched), true);
+        break;
     case QEvent::FocusOut: {
+        // A box, a drop-down list, the menu bar or another window took the activation: the
+        // field is not left (yet). Where the focus goes next decides.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+            reason == Qt::MenuBarFocusReason)
             break;
-        QPointer<QObject> target(watched);
-        const bool in = event->type() == QEvent::FocusIn;
-        run(
-            [this, target, in] {
-                if (!target)
-                    return;
-                if (in)
-                    focusIn(target);
-                else
-                    focusOut(target);
-            },
-            true);
+        queueFocus(static_cast<QWidget*>(watched), false);
         break;
     }
     default:

@@ -15,12 +15,14 @@ void JaktMain::cmdTimeIn_Click() {
     if (Val(Txt1->text()) == 0)
         return;
     if (Combo1->currentIndex() == 0) {
-        // No class: no time is recorded; the class is chosen and the card saved with Enter.
+        // No class: no time is recorded yet; the class is chosen and the card saved with
+        // Enter, and that save completes the check-in (SaveHunter).
         if (Combo1->isEnabled()) {
+            lCheckInNr = ValLong(Txt1->text());
             ShowButton(false);
-            Combo1->setFocus(Qt::OtherFocusReason);
+            SetFocus(Combo1);
         } else {
-            Picture1->setFocus(Qt::OtherFocusReason);
+            SetFocus(Picture1);
         }
         return;
     }

@@ -11,8 +11,10 @@
 #include <QVBoxLayout>
 
 frmWait::frmWait(QWidget* mainWindow, Exchange& exchange, std::function<void()> restoreFocus)
-    : QWidget(mainWindow, Qt::Tool | Qt::WindowStaysOnTopHint), m_mainWindow(mainWindow),
-      m_exchange(exchange), m_restoreFocus(std::move(restoreFocus)) {
+    : QWidget(mainWindow, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      m_mainWindow(mainWindow), m_exchange(exchange), m_restoreFocus(std::move(restoreFocus)) {
+    // A message, not a place to type: the desk keeps the activation and the keyboard.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("frmWait"));
     setWindowTitle(QStringLiteral("Väntar på startnr..."));
     lblMsg = new QLabel(this);

@@ -75,10 +75,6 @@ std::optional<HunterRow> fetchTrailCard(clsDB& db, long startNr, long lStigID, i
                     indexSkilje);
 }
 
-void deleteHunterById(clsDB& db, long id) {
-    db.fncSelect(QStringLiteral("DELETE * FROM Viza WHERE ID=?"), {qlonglong(id)});
-}
-
 long nextTrail(long stig, long trailCount) {
     const long next = stig + 1;
     return next > trailCount ? 1 : next;

@@ -34,8 +34,6 @@ std::optional<HunterRow> fetchHunter(clsDB& db, long startNr, long lStigID, int 
 std::optional<HunterRow> fetchHunterById(clsDB& db, long id, int indexSkilje);
 // The row a trail switch loads: the start number bound, the trail written into the statement.
 std::optional<HunterRow> fetchTrailCard(clsDB& db, long startNr, long lStigID, int indexSkilje);
-// Removes the row with that ID: the numberless copy a name search leaves behind.
-void deleteHunterById(clsDB& db, long id);
 
 // The trail after `stig`, past the last trail back to 1.
 long nextTrail(long stig, long trailCount);

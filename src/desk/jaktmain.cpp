@@ -96,7 +96,8 @@ void JaktMain::createControls() {
     cmdTimeIn = named(new QPushButton(QStringLiteral("&Skytt anmälan"), m_form),
                       QStringLiteral("cmdTimeIn"));
     cmdTimeIn->hide();
-    connect(cmdTimeIn, &QPushButton::clicked, this, [this] { cmdTimeIn_Click(); });
+    connect(cmdTimeIn, &QPushButton::clicked, this,
+            [this] { command([this] { cmdTimeIn_Click(); }); });
 
     fraPoint = named(new QGroupBox(QStringLiteral("Poäng"), m_form), QStringLiteral("fraPoint"));
     static const char* const stationCaptions[12] = {
@@ -161,9 +162,12 @@ void JaktMain::createTimers(Timers timers) {
     TimerStartNr->setInterval(1000);
     TimerWriteDB->setInterval(1007);
     TimerStatistik->setInterval(5011);
-    connect(TimerStartNr, &QTimer::timeout, this, [this] { m_exchange->TimerStartNr_Timer(); });
-    connect(TimerWriteDB, &QTimer::timeout, this, [this] { m_exchange->TimerWriteDB_Timer(); });
-    connect(TimerStatistik, &QTimer::timeout, this, [this] { TimerStatistik_Timer(); });
+    connect(TimerStartNr, &QTimer::timeout, this,
+            [this] { command([this] { m_exchange->TimerStartNr_Timer(); }); });
+    connect(TimerWriteDB, &QTimer::timeout, this,
+            [this] { command([this] { m_exchange->TimerWriteDB_Timer(); }); });
+    connect(TimerStatistik, &QTimer::timeout, this,
+            [this] { command([this] { TimerStatistik_Timer(); }); });
     if (timers == Timers::Start) {
         TimerStartNr->start();
         TimerWriteDB->start();

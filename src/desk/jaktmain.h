@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -133,6 +134,8 @@ public:
     long AntStat = 0;
     bool Sok = false;
     long lSokID = -1;
+    // The start number whose check-in waits for a class (cmdTimeIn_Click); 0 when none.
+    long lCheckInNr = 0;
     long T = 0;
     bool bUpd = false;
     bool KeyPreview = false;
@@ -247,6 +250,11 @@ public:
     void SaveScore();
     void subSkrivKort();                  // the start card of the shooter on the card
     QLineEdit* cardText(int index) const; // Txt1 ... Txt6 by their number
+    // A focus move of the program: the LostFocus and GotFocus handlers run after the handler
+    // now running, whether or not the window has the activation.
+    void SetFocus(QWidget* control);
+    // The card's own command (menu, button, timer): focus moves it makes run their handlers.
+    void command(const std::function<void()>& handler);
     void setFocusColor(QWidget* field);
     void setNormalColor(QWidget* field);
     void setCardMarker(bool edited);

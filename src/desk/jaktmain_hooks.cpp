@@ -5,12 +5,6 @@
 
 #include <QKeyEvent>
 
-void JaktMain::mSok_Click() {}
-void JaktMain::mTabort_Click() {}
-void JaktMain::mNydb_Click() {}
-void JaktMain::mOpenURL_Click() {}
-void JaktMain::mOppna_Click() {}
-void JaktMain::mImportDB_Click() {}
 void JaktMain::mSkrivKort_Click() {}
 void JaktMain::mJaktInfo_Click() {}
 void JaktMain::subSkrivKort() {}

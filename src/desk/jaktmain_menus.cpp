@@ -83,28 +83,33 @@ void JaktMain::createMenus() {
     for (QAction* inactive : {mUppdat, mSep3, mNyTidIn, mHand})
         inactive->setEnabled(false);
 
-    connect(mNydb, &QAction::triggered, this, [this] { mNydb_Click(); });
-    connect(mOpenURL, &QAction::triggered, this, [this] { mOpenURL_Click(); });
-    connect(mOppna, &QAction::triggered, this, [this] { mOppna_Click(); });
-    connect(mImportDB, &QAction::triggered, this, [this] { mImportDB_Click(); });
-    connect(mSkrivut, &QAction::triggered, this, [this] { mSkrivut_Click(); });
-    connect(mSkrivKort, &QAction::triggered, this, [this] { mSkrivKort_Click(); });
-    connect(mAvsluta, &QAction::triggered, this, [this] { mAvsluta_Click(); });
-    connect(mNyskytt, &QAction::triggered, this, [this] { mNyskytt_Click(); });
-    connect(mPoang, &QAction::triggered, this, [this] { mPoang_Click(); });
-    connect(mSok, &QAction::triggered, this, [this] { mSok_Click(); });
-    connect(mTabort, &QAction::triggered, this, [this] { mTabort_Click(); });
-    connect(mGalist, &QAction::triggered, this, [this] { mGalist_Click(); });
-    connect(mNextStig, &QAction::triggered, this, [this] { mNextStig_Click(); });
-    connect(mPrevStig, &QAction::triggered, this, [this] { mPrevStig_Click(); });
+    connect(mNydb, &QAction::triggered, this, [this] { command([this] { mNydb_Click(); }); });
+    connect(mOpenURL, &QAction::triggered, this, [this] { command([this] { mOpenURL_Click(); }); });
+    connect(mOppna, &QAction::triggered, this, [this] { command([this] { mOppna_Click(); }); });
+    connect(mImportDB, &QAction::triggered, this,
+            [this] { command([this] { mImportDB_Click(); }); });
+    connect(mSkrivut, &QAction::triggered, this, [this] { command([this] { mSkrivut_Click(); }); });
+    connect(mSkrivKort, &QAction::triggered, this,
+            [this] { command([this] { mSkrivKort_Click(); }); });
+    connect(mAvsluta, &QAction::triggered, this, [this] { command([this] { mAvsluta_Click(); }); });
+    connect(mNyskytt, &QAction::triggered, this, [this] { command([this] { mNyskytt_Click(); }); });
+    connect(mPoang, &QAction::triggered, this, [this] { command([this] { mPoang_Click(); }); });
+    connect(mSok, &QAction::triggered, this, [this] { command([this] { mSok_Click(); }); });
+    connect(mTabort, &QAction::triggered, this, [this] { command([this] { mTabort_Click(); }); });
+    connect(mGalist, &QAction::triggered, this, [this] { command([this] { mGalist_Click(); }); });
+    connect(mNextStig, &QAction::triggered, this,
+            [this] { command([this] { mNextStig_Click(); }); });
+    connect(mPrevStig, &QAction::triggered, this,
+            [this] { command([this] { mPrevStig_Click(); }); });
     // mVisaKombStat_Click toggles the check mark itself: undo Qt's own toggle first.
     connect(mVisaKombStat, &QAction::triggered, this, [this](bool checked) {
         mVisaKombStat->setChecked(!checked);
-        mVisaKombStat_Click();
+        command([this] { mVisaKombStat_Click(); });
     });
-    connect(mJaktInfo, &QAction::triggered, this, [this] { mJaktInfo_Click(); });
-    connect(mOm, &QAction::triggered, this, [this] { mOm_Click(); });
-    connect(mDebug, &QAction::triggered, this, [this] { mDebug_Click(); });
+    connect(mJaktInfo, &QAction::triggered, this,
+            [this] { command([this] { mJaktInfo_Click(); }); });
+    connect(mOm, &QAction::triggered, this, [this] { command([this] { mOm_Click(); }); });
+    connect(mDebug, &QAction::triggered, this, [this] { command([this] { mDebug_Click(); }); });
 }
 
 void JaktMain::mDebug_Click() {

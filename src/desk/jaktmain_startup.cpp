@@ -86,7 +86,7 @@ void JaktMain::Form_Load() {
     x.subLoadDB();
 
     DBN->setText(QString());
-    Picture1->setFocus();
+    SetFocus(Picture1);
 
     obeyCommandLine();
 }

@@ -50,7 +50,7 @@ bool JaktMain::discardEdits() {
     const long nr = ValLong(Txt1->text());
     ClearTxt();
     Txt1->setText(NumText(nr));
-    Picture1->setFocus();
+    SetFocus(Picture1);
     return true;
 }
 
@@ -90,5 +90,5 @@ void JaktMain::SwitchStig() {
         Combo1->currentIndex() >= 1)
         ShowButton(true);
     bUpd = false;
-    Picture1->setFocus();
+    SetFocus(Picture1);
 }

@@ -53,6 +53,21 @@ void JaktMain::connectCardEvents() {
         m_cardEvents = new CardEvents(*this);
 }
 
+void JaktMain::SetFocus(QWidget* control) {
+    control->setFocus(Qt::OtherFocusReason);
+    // Without the activation (a box is open or has just closed) the window system reports
+    // nothing: the card runs the move itself.
+    if (m_cardEvents)
+        m_cardEvents->focusMoved(control);
+}
+
+void JaktMain::command(const std::function<void()>& handler) {
+    if (m_cardEvents)
+        m_cardEvents->handle(handler);
+    else
+        handler();
+}
+
 QLineEdit* JaktMain::cardText(int index) const {
     switch (index) {
     case 1:
@@ -111,7 +126,7 @@ bool JaktMain::Form_KeyPress(int& KeyAscii) {
     if (KeyAscii >= '0' && KeyAscii <= '9') {
         if (!Txt1->isEnabled())
             return false;
-        Txt1->setFocus(Qt::OtherFocusReason);
+        SetFocus(Txt1);
         const int key = KeyAscii;
         m_cardEvents->afterHandlers([this, key] { sendCharacter(Txt1, key); });
         return true;
@@ -121,7 +136,7 @@ bool JaktMain::Form_KeyPress(int& KeyAscii) {
         STxt1 = Txt1->text();
         ClearTxt();
         m_exchange->NyttNr();
-        Txt2->setFocus(Qt::OtherFocusReason);
+        SetFocus(Txt2);
         KeyPreview = false;
         Combo1->setCurrentIndex(0);
         const int key = KeyAscii;
@@ -146,11 +161,11 @@ void JaktMain::Txt1_GotFocus() {
 void JaktMain::Txt1_KeyPress(int& KeyAscii) {
     T = KeyAscii;
     if (KeyAscii == 13) {
-        Picture1->setFocus(Qt::OtherFocusReason);
+        SetFocus(Picture1);
     } else if (KeyAscii == 27) {
         if (Val(STxt1) > 0)
             Txt1->setText(STxt1);
-        Picture1->setFocus(Qt::OtherFocusReason);
+        SetFocus(Picture1);
     }
 }
 
@@ -205,9 +220,9 @@ void JaktMain::Txt_KeyPress(int index, int& KeyAscii) {
         if (index >= 3 && field->text().isEmpty())
             field->setText(QStringLiteral("-"));
         if (index < 6)
-            cardText(index + 1)->setFocus(Qt::OtherFocusReason);
+            SetFocus(cardText(index + 1));
         else
-            Combo1->setFocus(Qt::OtherFocusReason);
+            SetFocus(Combo1);
     } else if (KeyAscii == 27) {
         subEsc();
     }
@@ -243,9 +258,11 @@ long JaktMain::ShowCardNr(const QString& StartNr) {
     const long nr = ValLong(StartNr);
     if (nr < 1)
         return -1;
+    lSokID = -1; // another card: the search's numberless row is no longer the one on it
     clsDB db = m_exchange->db();
     const auto row = fetchHunter(db, nr, m_exchange->lStigID, int(IndexSkilje));
     long result = -1;
+    lCheckInNr = 0; // a check-in waiting for a class belonged to the card before
     if (row) {
         bUpd = true;
         Txt1->setText(NumText(row->startNr));
@@ -253,14 +270,15 @@ long JaktMain::ShowCardNr(const QString& StartNr) {
         showScores(*row);
         if (row->tidIn.isValid() && !row->tidIn.isNull()) {
             ShowButton(false);
-        } else if (!Txt1->text().isEmpty() && Combo1->currentIndex() >= 1) {
+        } else {
+            // Not checked in, with or without a class: the check-in button, no point entry.
             ShowButton(true);
         }
         result = 0;
     }
     SaveCard();
     bUpd = false;
-    Picture1->setFocus(Qt::OtherFocusReason);
+    SetFocus(Picture1);
     return result;
 }
 
@@ -312,12 +330,14 @@ void JaktMain::subEsc() {
     setCardMarker(false);
     if (isVisible() && ShowCardNr(Txt1->text()) != 0)
         ClearTxt();
-    Picture1->setFocus(Qt::OtherFocusReason);
+    SetFocus(Picture1);
 }
 
 void JaktMain::ClearTxt(bool bKeepName) {
     bUpd = true;
+    lSokID = -1; // the card is left: its search row must not be removed by a later save
     if (!bKeepName) {
+        lCheckInNr = 0;
         Txt1->clear();
         Combo1->setCurrentIndex(0);
         for (int i = 2; i <= 6; ++i)

@@ -1,5 +1,6 @@
 // Saving the card: the save question of the class list, the check for unsaved edits before a
 // card is left, the shooter transaction and its copy to the shooter's other trails.
+#include "admin/removal.h"
 #include "data/clsdb.h"
 #include "desk/frmwait.h"
 #include "desk/hunterstore.h"
@@ -30,7 +31,7 @@ void JaktMain::Combo1_KeyPress(int& KeyAscii) {
     if (KeyAscii == 13) {
         if (Txt2->text().isEmpty()) {
             if (Txt2->isEnabled() && isVisible())
-                Txt2->setFocus(Qt::OtherFocusReason);
+                SetFocus(Txt2);
             return;
         }
         if (Combo1->currentIndex() == 0)
@@ -41,8 +42,8 @@ void JaktMain::Combo1_KeyPress(int& KeyAscii) {
                 m_wait = new frmWait(this, *m_exchange, [this] {
                     regainActivation();
                     if (Combo1->isVisible())
-                        Combo1->setFocus(Qt::OtherFocusReason);
-                    Picture1->setFocus(Qt::OtherFocusReason);
+                        SetFocus(Combo1);
+                    SetFocus(Picture1);
                 });
             m_wait->Wait();
             return;
@@ -77,7 +78,8 @@ void JaktMain::Combo1_KeyPress(int& KeyAscii) {
 }
 
 void JaktMain::regainActivation() {
-    // The waiting window had the activation; focus moves count only in the active window.
+    // Back from a window of the desk's own (a wait, a search): the operator's keys reach the
+    // card again. The focus handlers do not depend on it.
     if (isActiveWindow() || !isVisible())
         return;
     activateWindow();
@@ -90,7 +92,9 @@ void JaktMain::Combo1_LostFocus() {
     setNormalColor(Combo1);
     if (T == kComboDone)
         T = kComboLeft;
-    if (T != kComboLeft) {
+    // Leaving acts as Enter only while there is something to save: a card that a question
+    // of this visit has just saved (or thrown away) is not asked about again.
+    if (T != kComboLeft && cardEdited()) {
         int enter = 13;
         Combo1_KeyPress(enter);
     }
@@ -112,7 +116,7 @@ long JaktMain::CheckUpdate() {
                 // Out of start-number entry: the rest the save leads back to takes keys again.
                 KeyPreview = true;
                 if (Combo1->isEnabled())
-                    Combo1->setFocus(Qt::OtherFocusReason);
+                    SetFocus(Combo1);
                 return 2;
             }
             ClearTxt();
@@ -127,7 +131,7 @@ long JaktMain::CheckUpdate() {
             } else {
                 SumTot_LostFocus();
                 if (!bInputOK) {
-                    Picture1->setFocus(Qt::OtherFocusReason);
+                    SetFocus(Picture1);
                     KeyPreview = true;
                     return 2;
                 }
@@ -161,6 +165,15 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
     Exchange& x = *m_exchange;
     if (Val(Txt1->text()) < 1 && !bNoStartNr)
         return;
+    // A check-in refused for want of a class is completed by the first save with a class,
+    // as the check-in button would have done it.
+    const bool completesCheckIn = !bSetTidIn && lCheckInNr > 0 &&
+                                  lCheckInNr == ValLong(Txt1->text()) &&
+                                  Combo1->currentIndex() >= 1;
+    if (completesCheckIn) {
+        bSetTidIn = true;
+        bPrint = true;
+    }
     for (int i = 2; i <= 6; ++i)
         if (cardText(i)->text().isEmpty())
             cardText(i)->setText(QStringLiteral("-"));
@@ -180,18 +193,23 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
     if (r == DropResult::NoFileName)
         return;
     if (bSetTidIn) {
+        if (completesCheckIn) {
+            lCheckInNr = 0;
+            lblTid->setText(timeNow());
+            ShowButton(false);
+        }
         x.lLastNr = ValLong(Txt1->text());
         if (lSokID != -1) {
-            // The row chosen in the name search now has its number; the copy without one goes.
-            clsDB db = x.db();
-            deleteHunterById(db, lSokID);
+            // The row chosen in the name search now has its number; the copy without one goes,
+            // on every computer.
+            Removal::dropById(x, lSokID, QStringLiteral("[SaveHunter]"));
             lSokID = -1;
         }
         if (m_info.chkAutoKort == 1 && bPrint)
             subSkrivKort();
     }
     setCardMarker(false);
-    Picture1->setFocus(Qt::OtherFocusReason);
+    SetFocus(Picture1);
 }
 
 void JaktMain::subSaveOtherTrails() {
@@ -212,5 +230,5 @@ void JaktMain::mNyskytt_Click() {
     ClearTxt();
     m_exchange->NyttNr();
     if (Txt2->isVisible())
-        Txt2->setFocus(Qt::OtherFocusReason);
+        SetFocus(Txt2);
 }

@@ -46,11 +46,11 @@ void JaktMain::Sum_KeyPress(int Index, int& KeyAscii) {
         const int F = trailRules().fieldsInUse();
         if (Index < F) {
             if (Index + 1 < F)
-                Sum[size_t(Index + 1)]->setFocus(Qt::OtherFocusReason);
+                SetFocus(Sum[size_t(Index + 1)]);
             else
-                Sum[size_t(IndexSkilje)]->setFocus(Qt::OtherFocusReason);
+                SetFocus(Sum[size_t(IndexSkilje)]);
         } else {
-            SumTot->setFocus(Qt::OtherFocusReason);
+            SetFocus(SumTot);
         }
     } else if (KeyAscii == 27) {
         subEsc();
@@ -71,7 +71,7 @@ void JaktMain::Sum_LostFocus(int Index) {
     if (cleaned.value > maximum) {
         if (!limitAccepted(pointLimitMessage(maximum))) {
             field->clear();
-            field->setFocus(Qt::OtherFocusReason);
+            SetFocus(field);
             bUpd = false;
             return;
         }
@@ -80,8 +80,8 @@ void JaktMain::Sum_LostFocus(int Index) {
     if (tieBreak) {
         // Through the total, whose leave handling checks and saves the card.
         if (SumTot->isEnabled())
-            SumTot->setFocus(Qt::OtherFocusReason);
-        Picture1->setFocus(Qt::OtherFocusReason);
+            SetFocus(SumTot);
+        SetFocus(Picture1);
         bUpd = false;
         return;
     }
@@ -106,7 +106,7 @@ void JaktMain::SumTot_KeyPress(int& KeyAscii) {
         return;
     }
     if (KeyAscii == 13)
-        Picture1->setFocus(Qt::OtherFocusReason);
+        SetFocus(Picture1);
     double sum = 0;
     for (long i = 0; i <= IndexSkilje; ++i)
         sum += Val(Sum[size_t(i)]->text());
@@ -127,7 +127,7 @@ void JaktMain::SumTot_LostFocus() {
         long s = entry.tieBreak;
         if (s > lMaxPointsSkilje) {
             if (!limitAccepted(tieBreakLimitMessage(lMaxPointsSkilje))) {
-                SumTot->setFocus(Qt::OtherFocusReason);
+                SetFocus(SumTot);
                 bInputOK = false;
                 return;
             }
@@ -138,7 +138,7 @@ void JaktMain::SumTot_LostFocus() {
     long t = entry.total;
     if (t > H) {
         if (!limitAccepted(totalLimitMessage(H))) {
-            SumTot->setFocus(Qt::OtherFocusReason);
+            SetFocus(SumTot);
             skilje->clear();
             bInputOK = false;
             return;
@@ -185,5 +185,5 @@ void JaktMain::SaveScore() {
 
 void JaktMain::mPoang_Click() {
     if (Sum[0]->isVisible() && Sum[0]->isEnabled())
-        Sum[0]->setFocus(Qt::OtherFocusReason);
+        SetFocus(Sum[0]);
 }

@@ -14,6 +14,8 @@ const QString kTag = QStringLiteral(" [TimerWriteDB.Timer]");
 } // namespace
 
 void Exchange::TimerWriteDB_Timer() {
+    if (!bDBOK && bWaitForServer && !bIsSrv)
+        retryLoad();
     if (!bDBOK || bLostConn)
         return;
     m_view.setTimerCaption(ExchangeView::TimerFrame::WriteDB,
@@ -41,7 +43,9 @@ void Exchange::applyNumberedFiles() {
     const long folderCounter = ValLong(fields.value(0));
     const long folderId = ValLong(fields.value(1));
 
-    if (folderId != lUniqueNr && folderCounter == 0 && !bIsSrv) {
+    // Only a reset changes the identity: a desk rebuilds whenever it sees another one, also when
+    // the server has already numbered files of the new competition.
+    if (folderId != lUniqueNr && !bIsSrv) {
         SaveLog(QStringLiteral("Databasen nollställd på servern. Skapar nu en ny MDB-fil.") + kTag);
         BackupMDB();
         subLoadDB();
@@ -111,6 +115,16 @@ void Exchange::applyNumberedFiles() {
         ++local;
     }
     commitRun();
+}
+
+void Exchange::retryLoad() {
+    const double now = m_env.secondsSinceMidnight();
+    // A clock that went back (midnight) must not stop the tries.
+    if (m_nextLoadTry >= 0 && now < m_nextLoadTry && now > m_nextLoadTry - 10)
+        return;
+    m_nextLoadTry = now + 5;
+    m_view.setDBN(QStringLiteral("Väntar på server..."));
+    subLoadDB();
 }
 
 void Exchange::counterFailed(long r, const QString& description) {

@@ -38,6 +38,9 @@ public:
     long lStigID = 1;  // the trail this desk works on
     long lLastNr = 0;  // start number of the last shooter checked in at this desk
     QString InfoKlubb; // the organising club's name, written into new databases
+    // A desk whose load stopped because the server's folder could not be read: the apply timer
+    // tries to load again every few seconds.
+    bool bWaitForServer = false;
 
     // --- Database folder, start-up checks and backups ---
     void subLoadDB();
@@ -80,6 +83,9 @@ private:
     // The body of the apply tick, between the debug caption's set and clear.
     void applyNumberedFiles();
     void failedRead(clsDB& database, const QString& file, long r);
+    // A waiting desk's next try to load (every 5 seconds).
+    void retryLoad();
+    double m_nextLoadTry = -1;
     // Logs and traces a counter step that could not be kept.
     void counterFailed(long r, const QString& description);
 

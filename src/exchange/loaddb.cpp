@@ -77,6 +77,7 @@ bool Exchange::createLocalDatabase() {
 void Exchange::subLoadDB() {
     bDBOK = false;
     bLostConn = false;
+    bWaitForServer = false;
 
     SettingsStore& settings = m_env.settings();
     DBPath = settings.GetSetting(kSection, QStringLiteral("Path"));
@@ -108,7 +109,8 @@ void Exchange::subLoadDB() {
         lCurrentTrans = ValLong(fields[0]);
         lUniqueNr = ValLong(fields[1]);
     } else if (!bIsSrv) {
-        return; // the desk waits for the server
+        bWaitForServer = true; // the desk waits for the server
+        return;
     } else {
         lUniqueNr = long(std::llround(QRandomGenerator::global()->generateDouble() * 1e8));
         const long e = files.fncWriteTrans(

@@ -27,8 +27,12 @@ struct Desk : DeskFixture {
     // Opens the window, loads the database folder and waits until the window is active.
     bool start() {
         w = load();
-        if (!QTest::qWaitForWindowActive(w.get()))
-            return false;
+        if (!QTest::qWaitForWindowActive(w.get(), 1000)) {
+            // A window manager whose focus follows the pointer: the operator clicks the window.
+            w->activateWindow();
+            if (!QTest::qWaitForWindowActive(w.get()))
+                return false;
+        }
         w->Picture1->setFocus();
         return x().bDBOK;
     }

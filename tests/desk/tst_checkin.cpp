@@ -74,7 +74,7 @@ void TestCheckin::checkInWithoutClass() {
 }
 
 // A shooter picked in the name search (a row without a start number) and checked in under a
-// number: the numberless copy goes from the local database.
+// number: the numberless copy goes, as a removal change that every computer applies.
 void TestCheckin::checkInRemovesNameSearchCopy() {
     TempDesk desk;
     QVERIFY(desk.start());
@@ -93,6 +93,8 @@ void TestCheckin::checkInRemovesNameSearchCopy() {
     w.cmdTimeIn_Click();
     QCOMPARE(desk.dropped().size(), 1);
     QCOMPARE(w.lSokID, -1L);
+    QCOMPARE(db.fncCheckNr(0, 1), 1L); // not before the change is applied
+    desk.apply();
     QCOMPARE(db.fncCheckNr(0, 1), 0L);
     QCOMPARE(db.fncCheckNr(4, 1), 1L); // only that row goes
 }

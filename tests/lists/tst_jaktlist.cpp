@@ -5,6 +5,7 @@
 
 #include "data/snapshot.h"
 #include "lists/listquery.h"
+#include "platform/widgets/colors.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -35,6 +36,8 @@ private slots:
                  QStringList({"3|Ceder Carl|901 87 Umeå|90", "2|Andersson Anna|901 87 Umeå|85",
                               "1|Berg Bo|901 87 Umeå|85"}));
         QCOMPARE(ListFixture::places(l), QStringList({"1", "2", "3"}));
+        // The trail's colour (trail 1: green &H40FF40) behind the chooser and the count.
+        QCOMPARE(bgrValue(l->lblAntal->palette().color(l->lblAntal->backgroundRole())), 0x40FF40L);
         QCOMPARE(l->DBGrid1->model()->headerData(ListQuery::ColPtotalt, Qt::Horizontal).toString(),
                  QStringLiteral("Poäng"));
 
@@ -139,6 +142,17 @@ private slots:
         QVERIFY(!l->isVisible());
         QCOMPARE(f.w->Txt1->text(), QStringLiteral("5"));
         QCOMPARE(f.w->SumTot->text(), QStringLiteral("40"));
+    }
+
+    void lostContactShows() {
+        ListFixture f;
+        ::JaktList* l = f.openList();
+        QVERIFY(!l->lblErr->isVisible());
+        f.w->showContact(true);
+        QVERIFY(l->lblErr->isVisible());
+        QCOMPARE(bgrValue(l->lblErr->palette().color(l->lblErr->backgroundRole())), 0x8080FFL);
+        f.w->showContact(false);
+        QVERIFY(!l->lblErr->isVisible());
     }
 
     void closingTheListEndsTheProgram() {

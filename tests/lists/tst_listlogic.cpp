@@ -28,6 +28,9 @@ private slots:
         QCOMPARE(ListQuery::listSql(0, 1, QStringLiteral("Ptotalt DESC")),
                  cols + " AND Klass=2 AND StigID=1 ORDER BY trim(Ptotalt)='',"
                         "CAST(trim(Ptotalt) AS REAL) DESC,Namn");
+        // The debug list: finished shooters, best first within each club.
+        QCOMPARE(ListQuery::listSql(11, 1, QStringLiteral("Jaktklubb")),
+                 cols + " AND Ptotalt<>' ' AND StigID=1 ORDER BY Jaktklubb,Plista DESC,Namn");
         QCOMPARE(ListQuery::initialSort(0), QStringLiteral("Plista DESC"));
         QCOMPARE(ListQuery::initialSort(9), QStringLiteral("Namn"));
         QCOMPARE(ListQuery::initialSort(10), QStringLiteral("Namn"));

@@ -38,7 +38,7 @@ public:
     void beep() override { ++m_beeps; }
 
     const QList<Asked>& asked() const { return m_asked; }
-    QStringList texts() const; // the texts of all questions asked, in order
+    QStringList texts() const;  // the texts of all questions asked, in order
     int pendingAnswers() const { return int(m_answers.size() + m_texts.size()); }
     int beeps() const { return m_beeps; }
     void clear() { m_asked.clear(); }

@@ -1,0 +1,206 @@
+#include "admin/opencompetition.h"
+
+#include "admin/rebuild.h"
+#include "data/clsdb.h"
+#include "exchange/exchange.h"
+#include "exchange/exchangeview.h"
+#include "exchange/transactionfile.h"
+#include "platform/codepage.h"
+#include "platform/environment.h"
+#include "platform/paths.h"
+#include "platform/prompts.h"
+#include "platform/vbtext.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Vovize Viza");
+const QString kTag = QStringLiteral(" [JaktMain.mOppna_Click]");
+
+bool usable(const std::unique_ptr<Snapshot>& s) {
+    return s && s->isOpen() && s->recordCount() > 0;
+}
+
+// Debug.TXT: one line per generated transaction, Windows-1252, CR LF.
+class DebugListing {
+public:
+    explicit DebugListing(const QString& path) : m_file(path) {
+        m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    void add(const QStringList& fields) {
+        if (m_file.isOpen())
+            m_file.write(encodeWindows1252(fields.join(QLatin1Char('\t'))) + "\r\n");
+    }
+
+private:
+    QFile m_file;
+};
+
+void paintDBN(Exchange& x, const QString& text) {
+    x.view().setDBN(text);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void setUpd(const AdminHooks& hooks, bool on) {
+    if (hooks.setUpd)
+        hooks.setUpd(on);
+}
+
+// Writes one generated transaction; false when it could not be written (logged).
+enum class Written { Ok, NoName, Failed };
+Written writeTransaction(Exchange& x, const QStringList& fields, DebugListing& listing) {
+    const QString name = x.TempFile(QStringLiteral(".trans"));
+    if (name.isEmpty()) {
+        x.SaveLog(QStringLiteral("Kunde inte skapa en unik temporär fil!") + kTag);
+        return Written::NoName;
+    }
+    clsDB files = x.db();
+    const long e = files.fncWriteTrans(name, x.SepChar, fields);
+    if (e != 0)
+        x.SaveLog(QStringLiteral("Kunde inte skriva transaktion, fel ") + NumText(e) +
+                  QStringLiteral(" (") + files.lastError().description + QLatin1Char(')') + kTag);
+    listing.add(fields);
+    return e == 0 ? Written::Ok : Written::Failed;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    const QFileInfo fa(a), fb(b);
+    return fa.absoluteFilePath().compare(fb.absoluteFilePath(), Qt::CaseInsensitive) == 0 ||
+           (fa.exists() && fb.exists() &&
+            fa.canonicalFilePath().compare(fb.canonicalFilePath(), Qt::CaseInsensitive) == 0);
+}
+
+} // namespace
+
+void openCompetitionFile(Exchange& x, const AdminHooks& hooks) {
+    Prompts& prompts = x.prompts();
+    x.view().setStatus(QString());
+    if (!x.bIsSrv) {
+        showMessage(&prompts,
+                    QStringLiteral("Du kan bara läsa en MDB-fil om denna dator är Vovize Viza "
+                                   "server."),
+                    kTitle, PromptIcon::Information);
+        return;
+    }
+    if (prompts.message(QStringLiteral("Är du säker på att du vill radera nuvarande databas och "
+                                       "bygga en ny databas från en MDB-fil?\n\n") +
+                            x.JaktDB,
+                        QStringLiteral("Vovize Viza - Öppna MDB-databas"), PromptIcon::Exclamation,
+                        PromptButtons::YesNo, 2) != PromptAnswer::Yes)
+        return;
+    const QString file = prompts.openFileName(QStringLiteral("Öppna Databas"), QString(),
+                                              QStringLiteral("Viza databas (*.MDB *.mdb)"));
+    if (file.isEmpty() || file.compare(QStringLiteral("*.MDB"), Qt::CaseInsensitive) == 0)
+        return;
+    rebuildFromFile(x, hooks, file);
+}
+
+void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) {
+    Prompts& prompts = x.prompts();
+    if (sameFile(file, x.JaktDB)) {
+        showMessage(&prompts,
+                    QStringLiteral("Du valde samma databas som redan är öppen i "
+                                   "programmet."),
+                    kTitle, PromptIcon::Exclamation);
+        return;
+    }
+    if (!QFileInfo(file).isFile())
+        return;
+
+    // Both tables are read (detached from the file) before anything is changed: a file that
+    // cannot be used changes nothing, and a file inside the database folder is read before the
+    // backup moves it.
+    clsDB source = x.db();
+    const auto trans = source.fncSelectMDB(QStringLiteral("SELECT * FROM Trans"), file);
+    if (trans && trans->isOpen() && fncFieldExists(*trans, QStringLiteral("Ver")))
+        x.view().trace(QStringLiteral(" [mOppna_Click] Öppnar MDB version ") +
+                       transText(trans->value(0, QStringLiteral("Ver"))));
+    const auto stig = source.fncSelectMDB(QStringLiteral("SELECT * FROM Stig"), file);
+    if (!usable(stig)) {
+        x.SaveLog(QStringLiteral("Kan inte läsa STIG-tabell i MDB-filen '") + file +
+                  QStringLiteral("'.") + kTag);
+        showMessage(&prompts,
+                    QStringLiteral("Kan inte läsa STIG-tabell i MDB-filen. Är du säker på att "
+                                   "det är en Vovize Viza MDB-fil?"),
+                    kTitle, PromptIcon::Information);
+        return;
+    }
+    const auto viza = source.fncSelectMDB(QStringLiteral("SELECT * FROM Viza"), file);
+    if (!usable(viza)) {
+        x.SaveLog(QStringLiteral("Kan inte läsa JAKT-tabell i MDB-filen'") + file +
+                  QStringLiteral("'.") + kTag);
+        showMessage(&prompts,
+                    QStringLiteral("Kan inte läsa JAKT-tabell i MDB-filen. Är du säker på att "
+                                   "det är en Vovize Viza MDB-fil?"),
+                    kTitle, PromptIcon::Information);
+        return;
+    }
+    clsDB::releaseFile(file);
+
+    // Clear the current competition.
+    paintDBN(x, QStringLiteral("Rensar DB..."));
+    x.BackupMDB();
+    x.BackupTrans();
+    x.bDBOK = false;
+    setUpd(hooks, true);
+    long lStartNr = 0;
+    DebugListing listing(x.dbFile(QStringLiteral("Debug.TXT")));
+
+    // Every way out from here reloads, so the desk never stays unloaded with its card's change
+    // handling off.
+    auto finish = [&] {
+        setUpd(hooks, false);
+        x.subLoadDB();
+    };
+
+    bool season2012 = false;
+    bool failed = false;
+    for (int r = 0; r < stig->recordCount() && !failed; ++r) {
+        const Written w = writeTransaction(x, stigTransaction(*stig, r, season2012), listing);
+        if (w == Written::NoName)
+            return finish();
+        failed = w == Written::Failed;
+    }
+
+    const QStringList current = currentVizaColumns();
+    QStringList skipped;
+    const bool hasStartNr = fncFieldExists(*viza, QStringLiteral("StartNr"));
+    QElapsedTimer painted; // the progress is painted at most ten times a second
+    painted.start();
+    for (int r = 0; r < viza->recordCount() && !failed; ++r) {
+        const QStringList fields = vizaTransaction(*viza, r, season2012, current, skipped);
+        const Written w = writeTransaction(x, fields, listing);
+        if (w == Written::NoName)
+            return finish();
+        failed = w == Written::Failed;
+        const QVariant nr = hasStartNr ? viza->value(r, QStringLiteral("StartNr")) : QVariant();
+        if (nr.isValid() && !nr.isNull() && ValLong(transText(nr)) >= lStartNr)
+            lStartNr = ValLong(transText(nr)) + 1;
+        if (hooks.progress)
+            hooks.progress(transText(nr), transText(viza->value(r, QStringLiteral("Namn"))));
+        x.view().setDBN(QStringLiteral("Imp: ") + NumText(r + 1));
+        if (painted.hasExpired(100)) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            painted.restart();
+        }
+    }
+    if (!skipped.isEmpty())
+        x.SaveLog(QStringLiteral("Kolumner som inte finns i databasen togs inte med: ") +
+                  skipped.join(QStringLiteral(", ")) + kTag);
+
+    // The next start number follows the highest one in the file; a file without numbers starts
+    // at 1, as a new competition does.
+    clsDB files = x.db();
+    const long e = files.fncWriteTrans(x.dbFile(QStringLiteral("current.nr")), x.SepChar,
+                                       {NumText(qMax(lStartNr, 1L)), QStringLiteral("*END")});
+    if (e != 0)
+        x.SaveLog(QStringLiteral("Kunde inte skapa 'current.nr', fel ") + NumText(e) +
+                  QStringLiteral(" (") + files.lastError().description + QLatin1Char(')') + kTag);
+    x.SaveLog(QStringLiteral("Öppnade MDB '") + file + QLatin1Char('\'') + kTag);
+    finish();
+    x.view().setDBN(QStringLiteral("Startar upd..."));
+}

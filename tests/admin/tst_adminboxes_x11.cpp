@@ -1,0 +1,151 @@
+// The search window and the removal with real message boxes on a real X server (Xvfb with twm):
+// the search window keeps the activation through its "nothing found" box and hands it back to
+// the desk; the removal question's No keeps the card, Yes empties it.
+
+#include "desk/deskflow.h"
+
+#include "admin/sokruta.h"
+#include "platform/widgets/qtprompts.h"
+
+#include <QAbstractButton>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+// Clicks a button of the next real message box with that text once it has come up.
+void answerBox(const QString& text, QMessageBox::StandardButton button) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->text() != text || !box->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        box->button(button)->click();
+    });
+    timer->start(20);
+}
+
+bool activate(QWidget* w) {
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+} // namespace
+
+class TestAdminBoxesX11 : public QObject {
+    Q_OBJECT
+public:
+    bool haveX = false;
+
+private slots:
+    void initTestCase() {
+        if (!haveX)
+            QSKIP("Xvfb or twm is not installed: no real X server for this test");
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    }
+
+    void searchAndRemoval() {
+        QTemporaryDir root;
+        TestEnvironment env(root.path(), QStringLiteral("PC1"));
+        QtPrompts prompts;
+        JaktMain w(env, prompts, JaktMain::Timers::Stopped);
+        prompts.setParent(&w);
+        w.Form_Load();
+        QVERIFY(activate(&w));
+        Exchange& x = w.exchange();
+        dropAndApply(x, {QStringLiteral("new"),
+                         QStringLiteral("SELECT * FROM Viza WHERE StartNr=12 AND StigID=1"),
+                         QStringLiteral("StartNr"), QStringLiteral("12"), QStringLiteral("Klass"),
+                         QStringLiteral("2"), QStringLiteral("Namn"), QStringLiteral("Anna O'neil"),
+                         QStringLiteral("StigID"), QStringLiteral("1"), QStringLiteral("*END")});
+
+        // Nothing found: OK back to the text, the search window still in front.
+        w.mSok_Click();
+        auto* sok = w.findChild<SokRuta*>();
+        QVERIFY(sok && QTest::qWaitForWindowActive(sok));
+        QTest::keyClicks(sok->Text1, QStringLiteral("%"));
+        answerBox(QStringLiteral("Hittade inget som matchade!"), QMessageBox::Ok);
+        QTest::keyClick(sok->Text1, Qt::Key_Return);
+        QVERIFY(sok->isVisible());
+        QTRY_VERIFY(sok->isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), sok->Text1);
+
+        // Found: Enter on the line loads the card in the desk, which has the activation again.
+        sok->Text1->clear();
+        QTest::keyClicks(sok->Text1, QStringLiteral("o'ne"));
+        QTest::keyClick(sok->Text1, Qt::Key_Return);
+        QCOMPARE(sok->List1->count(), 1);
+        QTest::keyClick(sok->List1, Qt::Key_Return);
+        QVERIFY(!sok->isVisible());
+        QTRY_VERIFY(w.isActiveWindow());
+        QCOMPARE(w.Txt2->text(), QStringLiteral("Anna O'neil"));
+        QTRY_COMPARE(QApplication::focusWidget(), w.Picture1);
+
+        // The removal question: No keeps the card, Yes empties it and drops the removal.
+        const QString question =
+            QStringLiteral("Är du säker på att du vill radera Anna O'neil från Gröna Stigen?");
+        answerBox(question, QMessageBox::No);
+        w.mTabort_Click();
+        QCOMPARE(w.Txt2->text(), QStringLiteral("Anna O'neil"));
+        answerBox(question, QMessageBox::Yes);
+        w.mTabort_Click();
+        QVERIFY(w.Txt2->text().isEmpty());
+        x.TimerWriteDB_Timer();
+        QCOMPARE(x.db().fncCheckNr(12, 1), 0L);
+        QTRY_VERIFY(w.isActiveWindow());
+    }
+};
+
+int main(int argc, char* argv[]) {
+    prepareTestRuntime();
+    TestAdminBoxesX11 test;
+    QProcess xvfb, twm;
+    QString display;
+    if (QFileInfo::exists(QStringLiteral("/usr/bin/Xvfb")) &&
+        QFileInfo::exists(QStringLiteral("/usr/bin/twm"))) {
+        for (int n = 300 + int(QCoreApplication::applicationPid() % 200); n < 600; ++n) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            display = QStringLiteral(":%1").arg(n);
+            xvfb.start(QStringLiteral("/usr/bin/Xvfb"),
+                       {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+            if (!xvfb.waitForStarted(5000))
+                break;
+            for (int i = 0;
+                 i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
+                QThread::msleep(50);
+            test.haveX = xvfb.state() == QProcess::Running;
+            break;
+        }
+    }
+    if (test.haveX) {
+        qputenv("DISPLAY", display.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        twm.start(QStringLiteral("/usr/bin/twm"), {});
+        twm.waitForStarted(5000);
+        QThread::msleep(300);
+    }
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        result = QTest::qExec(&test, argc, argv);
+    }
+    for (QProcess* p : {&twm, &xvfb}) // stopped by their own process ids
+        if (p->state() != QProcess::NotRunning) {
+            p->terminate();
+            if (!p->waitForFinished(5000)) {
+                p->kill();
+                p->waitForFinished(2000);
+            }
+        }
+    return result;
+}
+
+#include "tst_adminboxes_x11.moc"

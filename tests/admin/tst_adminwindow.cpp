@@ -1,0 +1,114 @@
+#include "desk/deskflow.h"
+#include "exchange/exchangetestutil.h"
+#include "sourcefiles.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "admin/sokruta.h"
+#include "platform/widgets/qtprompts.h"
+
+using namespace testutil;
+
+namespace {
+
+// Clicks a button of the next real message box with that text once it is shown.
+void answerBox(const QString& text, QMessageBox::StandardButton button) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->text() != text || !box->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        box->button(button)->click();
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+// The database commands through the main window: the card during and after a rebuild, and the
+// search window with real message boxes.
+class TstAdminWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareTestRuntime(); }
+    void rebuildThroughTheWindow();
+    void searchWithRealBoxes();
+};
+
+void TstAdminWindow::rebuildThroughTheWindow() {
+    TempDesk d;
+    QVERIFY(d.start());
+    JaktMain& w = *d.w;
+    const QString file = d.root.filePath(QStringLiteral("FORRA.MDB"));
+    QVERIFY(makeCurrentFile(file, {QStringLiteral("INSERT INTO Viza (ID, StartNr, Klass, Namn, "
+                                                  "StigID, TidIn) VALUES (1, 31, 3, 'Åsa Öberg', "
+                                                  "1, '08:15')")}));
+    d.prompts.answer(PromptAnswer::Yes);
+    d.prompts.answerText(file);
+    w.mOppna_Click();
+    QCOMPARE(d.prompts.asked().at(0).title, QStringLiteral("Vovize Viza - Öppna MDB-databas"));
+    QCOMPARE(d.prompts.asked().at(0).defaultButton, 2);
+    QVERIFY(d.x().bDBOK);
+    QVERIFY(!w.bUpd);
+    QCOMPARE(w.DBN->text(), QStringLiteral("Startar upd..."));
+    QVERIFY(w.Txt2->text().isEmpty());
+    d.apply();
+    // The card works as before: an edit marks it, the rebuilt shooter comes up.
+    d.lookUp(31);
+    QCOMPARE(w.Txt2->text(), QStringLiteral("Åsa Öberg"));
+    QCOMPARE(w.lblTid->text(), QStringLiteral("08:15"));
+    w.Txt3->setFocus();
+    d.type(QStringLiteral("x"));
+    QVERIFY(d.edited());
+
+    // A new empty database here; the card is emptied.
+    d.prompts.answer(PromptAnswer::Yes);
+    w.mNydb_Click();
+    QCOMPARE(d.prompts.pendingAnswers(), 0);
+    QVERIFY(d.x().bDBOK);
+    QVERIFY(w.Txt2->text().isEmpty());
+    d.apply();
+    d.lookUp(31);
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Startnr 31 finns inte i DB"));
+}
+
+// The search window keeps the activation through a real "nothing found" box and gives it back to
+// the desk when it closes.
+void TstAdminWindow::searchWithRealBoxes() {
+    QTemporaryDir root;
+    TestEnvironment env(root.path(), QStringLiteral("PC1"));
+    QtPrompts prompts;
+    JaktMain w(env, prompts, JaktMain::Timers::Stopped);
+    prompts.setParent(&w);
+    w.Form_Load();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.exchange().bDBOK);
+
+    w.mSok_Click();
+    auto* sok = w.findChild<SokRuta*>();
+    QVERIFY(sok && QTest::qWaitForWindowActive(sok));
+    QTest::keyClicks(sok->Text1, QStringLiteral("ingen"));
+    answerBox(QStringLiteral("Hittade inget som matchade!"), QMessageBox::Ok);
+    QTest::keyClick(sok->Text1, Qt::Key_Return);
+    QVERIFY(sok->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(sok));
+    QTRY_COMPARE(QApplication::focusWidget(), sok->Text1);
+
+    answerBox(QStringLiteral("Hittade inget som matchade!"), QMessageBox::Cancel);
+    QTest::keyClick(sok->Text1, Qt::Key_Return);
+    QTRY_VERIFY(!sok->isVisible());
+
+    w.mSok_Click();
+    QVERIFY(QTest::qWaitForWindowActive(sok));
+    QTest::keyClick(sok->Text1, Qt::Key_Escape);
+    QVERIFY(!sok->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), w.Picture1);
+}
+
+QTEST_MAIN(TstAdminWindow)
+#include "tst_adminwindow.moc"
