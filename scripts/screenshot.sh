@@ -8,6 +8,8 @@
 # At 1024x768 also, over a competition with a few results: list-1024x768.png (the list window,
 # F8), preview-1024x768.png (its print preview) and auto-1024x768.png (the unattended display
 # started with /V).
+# Then the results page: web-phone.png (a class page, phone-sized), web-index-phone.png and
+# web-tv.png (the display page, TV-sized), from a program started with /WEB: on 127.0.0.1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
@@ -95,6 +97,38 @@ mkdir -m 700 "$work/runtime"
         sleep 12
         import -window root '$out_dir/auto-$size.png'
         kill \$pid"
+)
+rm -rf "$work"
+
+# The results page of a program serving with /WEB:, over the same seeded shooters.
+work=$(mktemp -d)
+mkdir -m 700 "$work/runtime"
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+(
+    export VIZA_PROGRAM_DIR="$work/program" XDG_CONFIG_HOME="$work/config"
+    export XDG_RUNTIME_DIR="$work/runtime" COMPUTERNAME=SKYTTE1 QT_QPA_PLATFORM=offscreen
+    "$build_dir/viza" "/WEB:$port" & pid=$!
+    trap 'kill $pid 2>/dev/null || true' EXIT
+    for _ in $(seq 40); do
+        curl -sf -o /dev/null "http://127.0.0.1:$port/" && break
+        sleep 0.5
+    done
+    seed "$work/program/JaktDB/RW"
+    for _ in $(seq 40); do
+        curl -sf "http://127.0.0.1:$port/json/stig/1/klass/1" | grep -q "Ceder Carl" && break
+        sleep 0.5
+    done
+    shot() { # size file path
+        profile=$(mktemp -d)
+        chromium --headless --no-sandbox --disable-gpu --disable-background-networking \
+            --disable-component-update --disable-sync --no-first-run --hide-scrollbars \
+            --user-data-dir="$profile" --window-size="$1" --virtual-time-budget=2000 \
+            --screenshot="$out_dir/$2" "http://127.0.0.1:$port$3" 2>/dev/null
+        rm -rf "$profile"
+    }
+    shot 390,844 web-phone.png /stig/1/klass/1
+    shot 390,844 web-index-phone.png /
+    shot 1920,1080 web-tv.png /stig/1/tavla
 )
 rm -rf "$work"
 ls -1 "$out_dir"

@@ -5,10 +5,12 @@
 #include "exchange/exchange.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
+#include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/vbtext.h"
 #include "platform/widgets/colors.h"
 #include "platform/widgets/twips.h"
+#include "web/webservice.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -160,6 +162,11 @@ void JaktMain::obeyCommandLine() {
         mGalist_Click();
         startAutoDisplay();
     }
+
+    // "/WEB:<port>" or the stored choice: the results page.
+    const QString web = WebService::of(*this).startAtLaunch(commandLine);
+    if (!web.isEmpty())
+        showMessage(&m_prompts, web, QStringLiteral("Vovize Viza"), PromptIcon::Exclamation);
 }
 
 void JaktMain::mAvsluta_Click() {

@@ -14,6 +14,8 @@
 #include "platform/widgets/colors.h"
 #include "platform/widgets/twips.h"
 #include "settings/marg.h"
+#include "web/webdialog.h"
+#include "web/webservice.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -195,6 +197,9 @@ void JaktList::createMenus() {
     mForhGr2 = item(mVisa, QStringLiteral("&Förhandsgranskning..."), "mForhGr2");
     mScoreChart = item(mVisa, QStringLiteral("Automatiskt visningsläge"), "mScoreChart");
     mScoreChart->setCheckable(true);
+    QAction* mWebb = item(mVisa, QStringLiteral("Resultat på webben..."), "mWebb");
+    connect(mWebb, &QAction::triggered, this, [this] { WebDialog::run(m_main, this); });
+    showWebAddress(WebService::of(m_main), this);
 
     mKolumner = menuBar()->addMenu(QStringLiteral("&Kolumner"));
     mKolumner->setObjectName(QStringLiteral("mKolumner"));

@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSysInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTime>
 
 namespace {
@@ -19,8 +19,20 @@ bool folderIsWritable(const QString& dir) {
     return true;
 }
 
+// An installed package puts the executable in the system's program folders, which are never
+// the competition's folder, even for root who could write them.
+bool isSystemFolder(const QString& dir) {
+    const QString clean = QDir::cleanPath(dir);
+    for (const QString& root : {QStringLiteral("/usr"), QStringLiteral("/bin"),
+                                QStringLiteral("/sbin"), QStringLiteral("/opt")})
+        if (clean == root || clean.startsWith(root + QLatin1Char('/')))
+            return true;
+    return false;
+}
+
 // The program folder: named outright by VIZA_PROGRAM_DIR; otherwise the executable's folder
-// when it can be written (a portable install); otherwise the per-user data folder.
+// when it can be written (a portable install, not an installed package); otherwise the per-user
+// data folder.
 QString systemProgramDir() {
     const QString named = qEnvironmentVariable("VIZA_PROGRAM_DIR");
     if (!named.isEmpty()) {
@@ -28,7 +40,7 @@ QString systemProgramDir() {
         return QDir::cleanPath(QFileInfo(named).absoluteFilePath());
     }
     const QString appDir = QCoreApplication::applicationDirPath();
-    if (!appDir.isEmpty() && folderIsWritable(appDir))
+    if (!appDir.isEmpty() && !isSystemFolder(appDir) && folderIsWritable(appDir))
         return appDir;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(data);
@@ -57,12 +69,14 @@ Environment::Environment(QString programDir, QString tempDir, QString computerNa
 Environment::~Environment() = default;
 
 std::unique_ptr<Environment> Environment::fromSystem() {
-    return std::make_unique<Environment>(systemProgramDir(), systemTempDir(),
-                                         systemComputerName(), SettingsStore::forUser());
+    return std::make_unique<Environment>(systemProgramDir(), systemTempDir(), systemComputerName(),
+                                         SettingsStore::forUser());
 }
 
 double Environment::secondsSinceMidnight() const {
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
 }
 
-QDateTime Environment::now() const { return QDateTime::currentDateTime(); }
+QDateTime Environment::now() const {
+    return QDateTime::currentDateTime();
+}
