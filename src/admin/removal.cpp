@@ -24,12 +24,11 @@ bool dropById(Exchange& exchange, long id, const QString& tag) {
         exchange.SaveLog(QStringLiteral("Kunde inte skapa en unik temporär del-fil! ") + tag);
         return false;
     }
-    clsDB db = exchange.db();
-    const long r = db.fncWriteTrans(file, exchange.SepChar, byId(id));
+    DbError error;
+    const long r = exchange.writeChange(file, byId(id), error);
     if (r != 0) {
         exchange.SaveLog(QStringLiteral("Kunde inte skapa raderingsbegäran, fel ") + NumText(r) +
-                         QStringLiteral(" (") + db.lastError().description + QStringLiteral(") ") +
-                         tag);
+                         QStringLiteral(" (") + error.description + QStringLiteral(") ") + tag);
         return false;
     }
     return true;

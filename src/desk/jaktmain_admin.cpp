@@ -74,13 +74,13 @@ void JaktMain::mTabort_Click() {
         x.SaveLog(QStringLiteral("Kunde inte skapa en unik temporär del-fil! [mTaBort]"));
         return;
     }
-    clsDB db = x.db();
-    const long r = db.fncWriteTrans(file, x.SepChar,
-                                    Removal::byStartNr(ValLong(Txt1->text().trimmed()), x.lStigID));
+    DbError error;
+    const long r =
+        x.writeChange(file, Removal::byStartNr(ValLong(Txt1->text().trimmed()), x.lStigID), error);
     if (r != 0) {
         // Not removed: the card stays, and the operator is told so.
         const QString text = QStringLiteral("Kunde inte skapa raderingsbegäran, fel ") +
-                             NumText(r) + QStringLiteral(" (") + db.lastError().description +
+                             NumText(r) + QStringLiteral(" (") + error.description +
                              QLatin1Char(')');
         x.SaveLog(text + QStringLiteral(" [mTaBort]"));
         showMessage(&m_prompts, text, title, PromptIcon::Exclamation);

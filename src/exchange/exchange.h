@@ -91,6 +91,9 @@ public:
     // desk it is kept in the outbox until it has reached RW; Waiting when the share did not take
     // it at once.
     DropOutcome dropFile(const QString& path, const QStringList& fields);
+    // dropFile for callers that report like fncWriteTrans: 0 when the change is written (also
+    // when it still waits in the outbox), else the error number, with the error in `error`.
+    long writeChange(const QString& path, const QStringList& fields, DbError& error);
     // Starts delivering the outbox (and this desk's log lines) on the share thread.
     void deliverOutbox();
     // Changes waiting in the outbox for the share.

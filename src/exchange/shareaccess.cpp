@@ -87,6 +87,14 @@ int Exchange::waitingChanges() const {
     return m_outbox->waitingChanges();
 }
 
+long Exchange::writeChange(const QString& path, const QStringList& fields, DbError& error) {
+    const DropOutcome out = dropFile(path, fields);
+    if (out.state != Drop::Failed)
+        return 0;
+    error = out.error;
+    return error.number ? error.number : -1;
+}
+
 Exchange::DropOutcome Exchange::dropFile(const QString& path, const QStringList& fields) {
     DropOutcome out;
     if (!usesOutbox()) {

@@ -314,11 +314,11 @@ bool Info::writeTransactions() {
             fail(text);
             return false;
         }
-        clsDB db = m_exchange.db();
-        const long n = db.fncWriteTrans(file, m_exchange.SepChar, fields);
+        DbError error;
+        const long n = m_exchange.writeChange(file, fields, error);
         if (n != 0) {
             const QString text = QStringLiteral("Kunde inte skriva transaktion, fel ") +
-                                 NumText(n) + QStringLiteral(" (") + db.lastError().description +
+                                 NumText(n) + QStringLiteral(" (") + error.description +
                                  QStringLiteral(")") + kLogTail;
             m_exchange.SaveLog(text);
             if (ok)

@@ -99,11 +99,11 @@ void Marg::cmdSave_Click() {
         QStringLiteral("FontStrlR"), stored(txtFontStrlR),
         QStringLiteral("FontStrlT"), stored(txtFontStrlT),
         QStringLiteral("*END")};
-    clsDB db = m_exchange.db();
-    const long n = db.fncWriteTrans(file, m_exchange.SepChar, fields);
+    DbError error;
+    const long n = m_exchange.writeChange(file, fields, error);
     if (n != 0)
         m_exchange.SaveLog(QStringLiteral("Kunde inte skriva transaktion, fel ") +
-                           QString::number(n) + QStringLiteral(" (") + db.lastError().description +
+                           QString::number(n) + QStringLiteral(" (") + error.description +
                            QStringLiteral(") [Marg.cmdSave.Click]"));
     hide();
 }
