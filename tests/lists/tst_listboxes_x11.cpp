@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -146,11 +148,11 @@ int main(int argc, char* argv[]) {
         twm.waitForStarted(5000);
         QThread::msleep(300);
     }
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        result = QTest::qExec(&test, argc, argv);
-    }
+    // The application is never torn down: its xcb connection's teardown could hang the
+    // process after the tests are done. The display and twm are stopped, then the process ends.
+    auto* app = new QApplication(argc, argv);
+    Q_UNUSED(app);
+    const int result = QTest::qExec(&test, argc, argv);
     for (QProcess* p : {&twm, &xvfb}) // stopped by their own process ids
         if (p->state() != QProcess::NotRunning) {
             p->terminate();
@@ -159,7 +161,9 @@ int main(int argc, char* argv[]) {
                 p->waitForFinished(2000);
             }
         }
-    return result;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(result);
 }
 
 #include "tst_listboxes_x11.moc"
