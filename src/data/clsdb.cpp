@@ -4,7 +4,6 @@
 #include "data/connectionstring.h"
 #include "data/dbpool.h"
 #include "data/dbquery.h"
-#include "data/jetfile.h"
 #include "data/sqldialect.h"
 #include "platform/vbtext.h"
 
@@ -53,20 +52,10 @@ std::unique_ptr<Snapshot> clsDB::fncSelect(const QString& SQL, const QVariantLis
 
 std::unique_ptr<Snapshot> clsDB::fncSelectMDB(const QString& SQL, const QString& sPath,
                                               const QVariantList& params) {
+    // A file of the old platform is never opened here: ForeignReader reads it in a process of
+    // its own, and here it is refused as a file this engine cannot read.
     DbError e;
-    std::unique_ptr<Snapshot> s;
-    if (JetFile::isJetFile(sPath)) {
-        // A file of the old platform: whole tables, read-only.
-        const QString table = JetFile::wholeTable(SQL);
-        if (table.isEmpty())
-            e = makeDbError(DbErrorCode::SyntaxError,
-                            QStringLiteral("Only whole tables are read from a Jet file: '%1'")
-                                .arg(SQL.left(200)));
-        else
-            s = JetFile::readTable(sPath, table, e);
-    } else {
-        s = selectOn(sPath, SQL, params, e);
-    }
+    std::unique_ptr<Snapshot> s = selectOn(sPath, SQL, params, e);
     if (!s)
         m_lastError = withSource(e, QStringLiteral("fncSelectMDB:"));
     return s;

@@ -235,6 +235,25 @@ std::unique_ptr<DbConnection> DbConnection::open(const QString& path, DbError& e
     return openHandle(path, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, error);
 }
 
+std::unique_ptr<DbConnection> DbConnection::openForeign(const QString& path, DbError& error) {
+    if (!recognise(path, error))
+        return nullptr;
+    auto c = openHandle(path, SQLITE_OPEN_READONLY, error);
+    if (!c)
+        return nullptr;
+    sqlite3* db = c->m_db;
+    int rc = sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    for (const int off : {SQLITE_DBCONFIG_TRUSTED_SCHEMA, SQLITE_DBCONFIG_ENABLE_TRIGGER,
+                          SQLITE_DBCONFIG_ENABLE_VIEW, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION})
+        if (rc == SQLITE_OK)
+            rc = sqlite3_db_config(db, off, 0, nullptr);
+    if (rc != SQLITE_OK) {
+        error = c->errorFor(rc);
+        return nullptr;
+    }
+    return c;
+}
+
 std::unique_ptr<DbConnection> DbConnection::create(const QString& path, const QString& locale,
                                                    DbError& error) {
     Q_UNUSED(locale); // the one order the program uses: Swedish, code page 1252

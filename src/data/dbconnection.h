@@ -71,6 +71,10 @@ public:
     // every connection uses.
     static std::unique_ptr<DbConnection> create(const QString& path, const QString& locale,
                                                 DbError& error);
+    // Opens one of our database files that comes from outside, read-only and guarded: the
+    // engine's defensive mode, no triggers, views or extensions, and no function of the file's
+    // schema runs.
+    static std::unique_ptr<DbConnection> openForeign(const QString& path, DbError& error);
     // Whether path names one of our database files (by its first bytes); error says why not.
     static bool recognise(const QString& path, DbError& error);
 

@@ -1,6 +1,6 @@
 #include "admin/opencompetition.h"
 #include "data/clsdb.h"
-#include "data/jetfile.h"
+#include "foreign/jetfile.h"
 #include "exchange/competition.h"
 #include "jetsample.h"
 
@@ -14,7 +14,7 @@ class TstJetFile : public QObject {
 private slots:
     void initTestCase();
     void readsTableWithNamesTypesAndValues();
-    void onlyWholeTables();
+    void missingTableAndNoInProcessRead();
     void notACompetitionChangesNothing();
 
 private:
@@ -32,9 +32,11 @@ void TstJetFile::initTestCase() {
 
 void TstJetFile::readsTableWithNamesTypesAndValues() {
     QVERIFY(JetFile::isJetFile(m_mdb));
-    clsDB db;
-    const auto s = db.fncSelectMDB(QStringLiteral("SELECT * FROM FPdev"), m_mdb);
-    QVERIFY2(s, qPrintable(db.lastError().description));
+    DbError e;
+    ForeignExchange::Refusal refusal;
+    int row = 0;
+    const auto s = JetFile::readTable(m_mdb, QStringLiteral("FPdev"), 100, e, refusal, row);
+    QVERIFY2(s, qPrintable(e.description));
     QVERIFY(s->isOpen());
     QCOMPARE(s->columnNames(), (QStringList{QStringLiteral("id"), QStringLiteral("UserName"),
                                             QStringLiteral("InstEmail")}));
@@ -57,14 +59,18 @@ void TstJetFile::readsTableWithNamesTypesAndValues() {
     QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-void TstJetFile::onlyWholeTables() {
+void TstJetFile::missingTableAndNoInProcessRead() {
+    DbError e;
+    ForeignExchange::Refusal refusal;
+    int row = 0;
+    QVERIFY(!JetFile::readTable(m_mdb, QStringLiteral("Stig"), 100, e, refusal, row));
+    QCOMPARE(e.number, long(DbErrorCode::ItemNotFound));
+    QVERIFY(!JetFile::readTable(m_mdb, QStringLiteral("FPdev"), 7, e, refusal, row));
+    QCOMPARE(refusal, ForeignExchange::Refusal::TooManyRows);
+    // The program's own database layer never hands such a file to mdbtools.
     clsDB db;
-    QVERIFY(!db.fncSelectMDB(QStringLiteral("SELECT id FROM FPdev"), m_mdb));
-    QCOMPARE(db.lastError().number, long(DbErrorCode::SyntaxError));
-    QVERIFY(!db.fncSelectMDB(QStringLiteral("SELECT * FROM Stig"), m_mdb));
-    QCOMPARE(db.lastError().number, long(DbErrorCode::ItemNotFound));
-    QCOMPARE(JetFile::wholeTable(QStringLiteral("select *  from [Viza];")), QStringLiteral("Viza"));
-    QVERIFY(JetFile::wholeTable(QStringLiteral("SELECT * FROM Viza; DROP TABLE x")).isEmpty());
+    QVERIFY(!db.fncSelectMDB(QStringLiteral("SELECT * FROM FPdev"), m_mdb));
+    QCOMPARE(db.lastError().number, long(DbErrorCode::NotADatabase));
 }
 
 // Opened as a competition, the sample has no trail settings: the message, and nothing moved.

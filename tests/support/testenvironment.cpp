@@ -1,5 +1,6 @@
 #include "testenvironment.h"
 
+#include "data/foreignreader.h"
 #include "platform/settingsstore.h"
 
 #include <QDir>
@@ -36,4 +37,6 @@ void prepareTestRuntime() {
     QDir().mkpath(dir);
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", dir.toUtf8());
+    // Test programs are not installed beside the reader of files from outside.
+    ForeignReader::setProgram(QStringLiteral(VIZA_FOREIGN_READER));
 }

@@ -25,5 +25,6 @@ private:
     std::optional<QDateTime> m_fixed;
 };
 
-// Makes XDG_RUNTIME_DIR point at a private 0700 folder, so Qt does not warn in tests.
+// Makes XDG_RUNTIME_DIR point at a private 0700 folder, so Qt does not warn in tests, and
+// names the build's reader of files from outside.
 void prepareTestRuntime();

@@ -1,9 +1,11 @@
-#include "data/jetfile.h"
+#include "foreign/jetfile.h"
 
 #include "data/dbconnection.h"
 
+#include <QDateTime>
 #include <QFile>
-#include <QRegularExpression>
+#include <cmath>
+#include <cstring>
 
 // glib first: mdbtools' header uses its types without including it.
 #include <glib.h>
@@ -68,6 +70,22 @@ QVariant valueOf(const QString& text, int type) {
     }
 }
 
+// A Date/Time value as the engine stores it (days since 1899-12-30, the fraction the time of
+// day, also for days before it), as text; false when it is no date of the years 100 to 9999.
+// mdbtools' own conversion turns a NaN into an integer, which is undefined.
+bool dateText(double days, QString& text) {
+    if (!std::isfinite(days) || days < -657434.0 || days >= 2958466.0)
+        return false;
+    const double whole = std::trunc(days);
+    qint64 seconds = qint64(std::llround(std::fabs(days - whole) * 86400.0));
+    if (seconds >= 86400)
+        seconds = 86399;
+    const QDateTime at(QDate(1899, 12, 30).addDays(qint64(whole)),
+                       QTime(0, 0).addSecs(int(seconds)));
+    text = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return true;
+}
+
 DbError failure(const QString& text) {
     return makeDbError(DbErrorCode::EngineFailure, text);
 }
@@ -82,22 +100,16 @@ bool isJetFile(const QString& path) {
     return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
 }
 
-QString wholeTable(const QString& sql) {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^\s*SELECT\s+\*\s+FROM\s+\[?(\w+)\]?\s*;?\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = form.match(sql);
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-std::unique_ptr<Snapshot> readTable(const QString& path, const QString& table, DbError& error) {
+std::unique_ptr<Snapshot> readTable(const QString& path, const QString& table, int maxRows,
+                                    DbError& error, ForeignExchange::Refusal& refusal, int& row) {
+    refusal = ForeignExchange::Refusal::None;
+    row = 0;
     Handle h;
     h.mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!h.mdb) {
         error = failure(QStringLiteral("The Jet database '%1' cannot be opened.").arg(path));
         return nullptr;
     }
-    mdb_set_date_fmt(h.mdb, "%Y-%m-%d %H:%M:%S");
     if (!mdb_read_catalog(h.mdb, MDB_TABLE)) {
         error =
             failure(QStringLiteral("The Jet database '%1' has no readable catalogue.").arg(path));
@@ -116,23 +128,49 @@ std::unique_ptr<Snapshot> readTable(const QString& path, const QString& table, D
     }
     const int count = int(h.table->num_cols);
     std::vector<Snapshot::Column> columns(static_cast<size_t>(count));
+    std::vector<MdbColumn*> cols(static_cast<size_t>(count));
     h.bound.resize(size_t(count), nullptr);
     h.lengths.resize(size_t(count), 0);
     for (int i = 0; i < count; ++i) {
-        const auto* col = static_cast<MdbColumn*>(g_ptr_array_index(h.table->columns, i));
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(h.table->columns, i));
+        cols[size_t(i)] = col;
         Snapshot::Column& c = columns[size_t(i)];
         c.name = QString::fromUtf8(col->name);
         c.type = typeCode(col->col_type);
         if (c.type == Snapshot::TypeText)
             c.definedSize = col->col_size;
+        // Dates are read from the row's bytes below: mdbtools' conversion is not safe.
+        if (col->col_type == MDB_DATETIME)
+            continue;
         h.bound[size_t(i)] = static_cast<char*>(g_malloc0(h.mdb->bind_size));
         mdb_bind_column(h.table, i + 1, h.bound[size_t(i)], &h.lengths[size_t(i)]);
     }
     mdb_rewind_table(h.table);
     std::vector<std::vector<QVariant>> rows;
     while (mdb_fetch_row(h.table)) {
-        std::vector<QVariant> row(static_cast<size_t>(count));
+        if (int(rows.size()) >= maxRows) {
+            refusal = ForeignExchange::Refusal::TooManyRows;
+            return nullptr;
+        }
+        std::vector<QVariant> values(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
+            const MdbColumn* col = cols[size_t(i)];
+            if (col->col_type == MDB_DATETIME) {
+                const int start = col->cur_value_start;
+                if (col->cur_value_len == 0)
+                    continue; // Null
+                double days = 0;
+                QString text;
+                if (col->cur_value_len != 8 || start < 0 ||
+                    start > int(sizeof h.mdb->pg_buf) - 8 ||
+                    (std::memcpy(&days, h.mdb->pg_buf + start, 8), !dateText(days, text))) {
+                    refusal = ForeignExchange::Refusal::BadDate;
+                    row = int(rows.size()) + 1;
+                    return nullptr;
+                }
+                values[size_t(i)] = QVariant(text);
+                continue;
+            }
             const int length = h.lengths[size_t(i)];
             const int type = columns[size_t(i)].type;
             // mdbtools gives no length for a missing value (a Yes/No column always has one).
@@ -141,9 +179,9 @@ std::unique_ptr<Snapshot> readTable(const QString& path, const QString& table, D
             const QString text = type == Snapshot::TypeBoolean
                                      ? QString::fromUtf8(h.bound[size_t(i)])
                                      : QString::fromUtf8(h.bound[size_t(i)], length);
-            row[size_t(i)] = valueOf(text, type);
+            values[size_t(i)] = valueOf(text, type);
         }
-        rows.push_back(std::move(row));
+        rows.push_back(std::move(values));
     }
     return std::make_unique<Snapshot>(std::move(columns), std::move(rows));
 }
