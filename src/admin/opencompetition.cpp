@@ -2,6 +2,7 @@
 
 #include "admin/rebuild.h"
 #include "data/clsdb.h"
+#include "data/foreignreader.h"
 #include "exchange/exchange.h"
 #include "exchange/exchangeview.h"
 #include "exchange/transactionfile.h"
@@ -21,8 +22,12 @@ namespace {
 const QString kTitle = QStringLiteral("Vovize Viza");
 const QString kTag = QStringLiteral(" [JaktMain.mOppna_Click]");
 
-bool usable(const std::unique_ptr<Snapshot>& s) {
-    return s && s->isOpen() && s->recordCount() > 0;
+// The file's table, when it has one with rows.
+const Snapshot* usable(const ForeignExchange::Reply& reply, const QString& table) {
+    const ForeignExchange::Table* t = reply.table(table);
+    return t && t->found && t->rows && t->rows->isOpen() && t->rows->recordCount() > 0
+               ? t->rows.get()
+               : nullptr;
 }
 
 // Debug.TXT: one line per generated transaction, Windows-1252, CR LF.
@@ -111,16 +116,26 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
     if (!QFileInfo(file).isFile())
         return;
 
-    // Both tables are read (detached from the file) before anything is changed: a file that
-    // cannot be used changes nothing, and a file inside the database folder is read before the
-    // backup moves it.
-    clsDB source = x.db();
-    const auto trans = source.fncSelectMDB(QStringLiteral("SELECT * FROM Trans"), file);
-    if (trans && trans->isOpen() && fncFieldExists(*trans, QStringLiteral("Ver")))
+    // The tables are read before anything is changed, in a process of its own: a file that
+    // cannot be used, or that takes the reader down, changes nothing, and a file inside the
+    // database folder is read before the backup moves it.
+    const ForeignReader::Result read = ForeignReader::read(
+        file, {QStringLiteral("Trans"), QStringLiteral("Stig"), QStringLiteral("Viza")});
+    if (!read.ok) {
+        x.SaveLog(QStringLiteral("Filen kan inte läsas: ") + read.failure + QStringLiteral(" '") +
+                  file + QStringLiteral("'.") +
+                  (read.detail.isEmpty() ? QString() : QStringLiteral(" (") + read.detail + ')') +
+                  kTag);
+        showMessage(&prompts, QStringLiteral("Filen kan inte läsas: ") + read.failure + '.', kTitle,
+                    PromptIcon::Exclamation);
+        return;
+    }
+    const ForeignExchange::Table* trans = read.reply.table(QStringLiteral("Trans"));
+    if (trans && trans->found && fncFieldExists(*trans->rows, QStringLiteral("Ver")))
         x.view().trace(QStringLiteral(" [mOppna_Click] Öppnar MDB version ") +
-                       transText(trans->value(0, QStringLiteral("Ver"))));
-    const auto stig = source.fncSelectMDB(QStringLiteral("SELECT * FROM Stig"), file);
-    if (!usable(stig)) {
+                       transText(trans->rows->value(0, QStringLiteral("Ver"))));
+    const Snapshot* stig = usable(read.reply, QStringLiteral("Stig"));
+    if (!stig) {
         x.SaveLog(QStringLiteral("Kan inte läsa STIG-tabell i MDB-filen '") + file +
                   QStringLiteral("'.") + kTag);
         showMessage(&prompts,
@@ -129,8 +144,8 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
                     kTitle, PromptIcon::Information);
         return;
     }
-    const auto viza = source.fncSelectMDB(QStringLiteral("SELECT * FROM Viza"), file);
-    if (!usable(viza)) {
+    const Snapshot* viza = usable(read.reply, QStringLiteral("Viza"));
+    if (!viza) {
         x.SaveLog(QStringLiteral("Kan inte läsa JAKT-tabell i MDB-filen'") + file +
                   QStringLiteral("'.") + kTag);
         showMessage(&prompts,
@@ -139,7 +154,29 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
                     kTitle, PromptIcon::Information);
         return;
     }
-    clsDB::releaseFile(file);
+
+    // Every row is tried before anything is changed: the operator decides whether the rows
+    // the competition cannot take are left out or nothing is done.
+    QStringList skipped;
+    std::vector<PlannedChange> plan = planRebuild(*stig, *viza, skipped);
+    const std::vector<RefusedRow> refused = takeRefusedRows(plan);
+    if (!refused.empty()) {
+        const QString report = refusedRowsReport(refused);
+        if (prompts.message(report + QStringLiteral("\nVill du fortsätta utan dem? Svarar du Nej "
+                                                    "ändras ingenting."),
+                            QStringLiteral("Vovize Viza - Öppna MDB-databas"),
+                            PromptIcon::Exclamation, PromptButtons::YesNo,
+                            2) != PromptAnswer::Yes) {
+            x.SaveLog(QStringLiteral("Öppnade inte MDB '") + file + QStringLiteral("': ") +
+                      NumText(long(refused.size())) +
+                      QStringLiteral(" rader kan inte tas in.") + kTag);
+            return;
+        }
+        QString rows = report;
+        rows.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        x.SaveLog(QStringLiteral("Tog inte med från MDB '") + file + QStringLiteral("': ") +
+                  rows.simplified() + kTag);
+    }
 
     // Clear the current competition.
     paintDBN(x, QStringLiteral("Rensar DB..."));
@@ -157,32 +194,22 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
         x.subLoadDB();
     };
 
-    bool season2012 = false;
     bool failed = false;
-    for (int r = 0; r < stig->recordCount() && !failed; ++r) {
-        const Written w = writeTransaction(x, stigTransaction(*stig, r, season2012), listing);
-        if (w == Written::NoName)
-            return finish();
-        failed = w == Written::Failed;
-    }
-
-    const QStringList current = currentVizaColumns();
-    QStringList skipped;
-    const bool hasStartNr = fncFieldExists(*viza, QStringLiteral("StartNr"));
     QElapsedTimer painted; // the progress is painted at most ten times a second
     painted.start();
-    for (int r = 0; r < viza->recordCount() && !failed; ++r) {
-        const QStringList fields = vizaTransaction(*viza, r, season2012, current, skipped);
-        const Written w = writeTransaction(x, fields, listing);
+    for (size_t i = 0; i < plan.size() && !failed; ++i) {
+        const PlannedChange& c = plan[i];
+        const Written w = writeTransaction(x, c.fields, listing);
         if (w == Written::NoName)
             return finish();
         failed = w == Written::Failed;
-        const QVariant nr = hasStartNr ? viza->value(r, QStringLiteral("StartNr")) : QVariant();
-        if (nr.isValid() && !nr.isNull() && ValLong(transText(nr)) >= lStartNr)
-            lStartNr = ValLong(transText(nr)) + 1;
+        if (c.table != QLatin1String("Viza"))
+            continue;
+        if (c.startNumber >= lStartNr)
+            lStartNr = c.startNumber + 1;
         if (hooks.progress)
-            hooks.progress(transText(nr), transText(viza->value(r, QStringLiteral("Namn"))));
-        x.view().setDBN(QStringLiteral("Imp: ") + NumText(r + 1));
+            hooks.progress(c.startNr, c.namn);
+        x.view().setDBN(QStringLiteral("Imp: ") + NumText(c.row));
         if (painted.hasExpired(100)) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             painted.restart();

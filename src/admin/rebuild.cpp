@@ -1,5 +1,6 @@
 #include "admin/rebuild.h"
 
+#include "data/changetrial.h"
 #include "data/dbschema.h"
 #include "platform/vbtext.h"
 
@@ -43,16 +44,23 @@ QString transText(const QVariant& value) {
     }
 }
 
+namespace {
+
+// The row's trail as transaction text. A table without the column, or a row whose StigID is
+// Null, means trail 1 (`implied` is then set).
+QString trailOf(const Snapshot& s, int row, bool& implied) {
+    const QVariant id = s.value(row, QStringLiteral("StigID"));
+    implied = !id.isValid() || id.isNull();
+    return implied ? QStringLiteral("1") : transText(id);
+}
+
+} // namespace
+
 QStringList stigTransaction(const Snapshot& stig, int row, bool& season2012) {
     QStringList f{QStringLiteral("new")};
-    if (fncFieldExists(stig, QStringLiteral("StigID"))) {
-        const QString id = transText(stig.value(row, QStringLiteral("StigID")));
-        f << QStringLiteral("SELECT * FROM Stig WHERE StigID=") + id << QStringLiteral("StigID")
-          << id;
-    } else {
-        f << QStringLiteral("SELECT * FROM Stig WHERE StigID=1") << QStringLiteral("StigID")
-          << QStringLiteral("1");
-    }
+    bool implied = false;
+    const QString id = trailOf(stig, row, implied);
+    f << QStringLiteral("SELECT * FROM Stig WHERE StigID=") + id << QStringLiteral("StigID") << id;
     QStringList columns{QStringLiteral("Hemsida"),  QStringLiteral("Stationer"),
                         QStringLiteral("Stigar"),   QStringLiteral("Vodorave"),
                         QStringLiteral("Datum"),    QStringLiteral("Startkort"),
@@ -85,18 +93,19 @@ QStringList vizaTransaction(const Snapshot& viza, int row, bool season2012,
     QStringList f{QStringLiteral("new")};
     const QVariant startNr = viza.value(row, QStringLiteral("StartNr"));
     const bool hasStig = fncFieldExists(viza, QStringLiteral("StigID"));
+    bool impliedTrail = false;
+    const QString trail = trailOf(viza, row, impliedTrail);
     if (fncFieldExists(viza, QStringLiteral("StartNr")) && startNr.isValid() && !startNr.isNull() &&
         Val(transText(startNr)) > 0) {
         QString sql = QStringLiteral("SELECT * FROM Viza WHERE StartNr=") +
                       NumText(ValLong(transText(startNr)));
         if (hasStig)
-            sql += QStringLiteral(" AND StigID=") +
-                   transText(viza.value(row, QStringLiteral("StigID")));
+            sql += QStringLiteral(" AND StigID=") + trail;
         f << sql;
     } else {
         f << QStringLiteral("SELECT * FROM Viza WHERE 1=0");
     }
-    if (!hasStig)
+    if (impliedTrail)
         f << QStringLiteral("StigID") << QStringLiteral("1");
     if (!fncFieldExists(viza, QStringLiteral("TidIn")))
         f << QStringLiteral("TidIn") << QStringLiteral("00:00"); // old shooters count as in
@@ -119,4 +128,68 @@ QStringList vizaTransaction(const Snapshot& viza, int row, bool season2012,
     }
     f << QStringLiteral("*END");
     return f;
+}
+
+std::vector<PlannedChange> planRebuild(const Snapshot& stig, const Snapshot& viza,
+                                       QStringList& skipped) {
+    std::vector<PlannedChange> plan;
+    bool season2012 = false;
+    for (int r = 0; r < stig.recordCount(); ++r) {
+        PlannedChange c;
+        c.fields = stigTransaction(stig, r, season2012);
+        c.table = QStringLiteral("Stig");
+        c.row = r + 1;
+        plan.push_back(std::move(c));
+    }
+    const QStringList current = currentVizaColumns();
+    const bool hasStartNr = fncFieldExists(viza, QStringLiteral("StartNr"));
+    for (int r = 0; r < viza.recordCount(); ++r) {
+        PlannedChange c;
+        c.fields = vizaTransaction(viza, r, season2012, current, skipped);
+        c.table = QStringLiteral("Viza");
+        c.row = r + 1;
+        const QVariant nr = hasStartNr ? viza.value(r, QStringLiteral("StartNr")) : QVariant();
+        c.startNr = transText(nr);
+        c.namn = transText(viza.value(r, QStringLiteral("Namn")));
+        if (nr.isValid() && !nr.isNull())
+            c.startNumber = ValLong(c.startNr);
+        plan.push_back(std::move(c));
+    }
+    return plan;
+}
+
+std::vector<RefusedRow> takeRefusedRows(std::vector<PlannedChange>& plan) {
+    std::vector<RefusedRow> refused;
+    std::vector<PlannedChange> taken;
+    ChangeTrial trial;
+    for (PlannedChange& c : plan) {
+        const DbError e = trial.tryChange(c.fields);
+        if (!e.isError()) {
+            taken.push_back(std::move(c));
+            continue;
+        }
+        QStringList what;
+        for (const QString& part : {c.startNr, c.namn})
+            if (!part.trimmed().isEmpty())
+                what << part.trimmed().left(50);
+        refused.push_back({c.table, c.row, what.join(QStringLiteral(", ")), e.description});
+    }
+    plan = std::move(taken);
+    return refused;
+}
+
+QString refusedRowsReport(const std::vector<RefusedRow>& refused, int shown) {
+    QString text = refused.size() == 1
+                       ? QStringLiteral("1 rad i filen kan inte tas in:\n\n")
+                       : QStringLiteral("%1 rader i filen kan inte tas in:\n\n").arg(refused.size());
+    for (size_t i = 0; i < refused.size() && int(i) < shown; ++i) {
+        const RefusedRow& r = refused[i];
+        text += QStringLiteral("%1 rad %2").arg(r.table).arg(r.row);
+        if (!r.what.isEmpty())
+            text += QStringLiteral(" (") + r.what + QLatin1Char(')');
+        text += QStringLiteral(": ") + r.reason.left(200) + QLatin1Char('\n');
+    }
+    if (int(refused.size()) > shown)
+        text += QStringLiteral("... och %1 till.\n").arg(int(refused.size()) - shown);
+    return text;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // Turning a competition database file's tables into change transactions, so a rebuilt
 // competition reaches every computer through the normal numbering and apply path.
@@ -30,3 +31,35 @@ QStringList vizaTransaction(const Snapshot& viza, int row, bool season2012,
 
 // The names of the current Viza table's columns.
 QStringList currentVizaColumns();
+
+// One change of a rebuild, from row `row` (1-based) of the file's table `table`.
+struct PlannedChange {
+    QStringList fields;
+    QString table;       // "Stig" or "Viza"
+    int row = 0;
+    QString startNr;     // Viza rows: the row's start number and name as text, for the progress
+    QString namn;
+    long startNumber = 0; // the start number as a number (0 when there is none)
+};
+
+// Every change that rebuilds a competition from a file's tables: the trail settings first, then
+// the shooters, each in the table's order. Viza columns the current table lacks are added to
+// `skipped` once each.
+std::vector<PlannedChange> planRebuild(const Snapshot& stig, const Snapshot& viza,
+                                       QStringList& skipped);
+
+// A row the apply step would refuse, and why.
+struct RefusedRow {
+    QString table;
+    int row = 0;
+    QString what;   // the row's start number and name, when it has them
+    QString reason; // the apply step's error
+};
+
+// Tries every change in order on an empty database of the current layout (ChangeTrial) and
+// takes the ones the apply step would refuse out of `plan`.
+std::vector<RefusedRow> takeRefusedRows(std::vector<PlannedChange>& plan);
+
+// The report of refused rows: the first `shown` rows by table, number and reason, and how
+// many there are.
+QString refusedRowsReport(const std::vector<RefusedRow>& refused, int shown = 10);

@@ -235,6 +235,11 @@ std::unique_ptr<DbConnection> DbConnection::open(const QString& path, DbError& e
     return openHandle(path, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, error);
 }
 
+std::unique_ptr<DbConnection> DbConnection::openScratch(DbError& error) {
+    return openHandle(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      error);
+}
+
 std::unique_ptr<DbConnection> DbConnection::openForeign(const QString& path, DbError& error) {
     if (!recognise(path, error))
         return nullptr;

@@ -71,6 +71,8 @@ public:
     // every connection uses.
     static std::unique_ptr<DbConnection> create(const QString& path, const QString& locale,
                                                 DbError& error);
+    // An empty database in memory, gone when the connection closes.
+    static std::unique_ptr<DbConnection> openScratch(DbError& error);
     // Opens one of our database files that comes from outside, read-only and guarded: the
     // engine's defensive mode, no triggers, views or extensions, and no function of the file's
     // schema runs.
