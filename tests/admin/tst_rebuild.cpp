@@ -64,6 +64,8 @@ private slots:
     void debugListingBytes();
     void refusalsChangeNothing();
     void rowAddedMeanwhileKeepsBoth();
+    void rowsThatCannotBeTaken_data();
+    void rowsThatCannotBeTaken();
 };
 
 void TstRebuild::columnNames() {
@@ -336,6 +338,87 @@ void TstRebuild::rowAddedMeanwhileKeepsBoth() {
              QStringLiteral("1"));
     QCOMPARE(dump(*sd.desk, QStringLiteral("Viza"), QStringLiteral("ID")),
              dump(srv, QStringLiteral("Viza"), QStringLiteral("ID")));
+}
+
+void TstRebuild::rowsThatCannotBeTaken_data() {
+    QTest::addColumn<PromptAnswer>("answer");
+    QTest::newRow("stop") << PromptAnswer::No;
+    QTest::newRow("go on without them") << PromptAnswer::Yes;
+}
+
+// Rows the apply step would refuse are found before anything is moved aside: listed in one box,
+// and left out only when the operator says so. A Null trail is trail 1, not a refusal.
+void TstRebuild::rowsThatCannotBeTaken() {
+    QFETCH(PromptAnswer, answer);
+    ServerAndDesk sd;
+    QVERIFY(sd.loadServerAndDesk());
+    Instance& srv = *sd.srv;
+    QVERIFY(srv.drop(newShooter(4, 1, QStringLiteral("Kvar Här"))));
+    settle(srv, {sd.desk.get()});
+    const QStringList before = folderState(srv);
+
+    const QString file = sd.tmp->filePath(QStringLiteral("TRASIG.MDB"));
+    QStringList make{
+        QStringLiteral("CREATE TABLE Stig (StigID, Stigar INTEGER, Vodorave TEXT)"),
+        QStringLiteral("INSERT INTO Stig VALUES (NULL, 2, 'Norra')"),
+        QStringLiteral("INSERT INTO Stig VALUES ('x', 2, 'Trasiga')"),
+        QStringLiteral("INSERT INTO Stig VALUES (2, 2, 'Södra')"),
+        QStringLiteral("CREATE TABLE Viza (ID INTEGER PRIMARY KEY, StartNr, Klass INTEGER, "
+                       "Namn TEXT, StigID)")};
+    const QStringList rows{QStringLiteral("1, 5, 2, 'Ada Ek', NULL"),
+                           QStringLiteral("2, 2147483648, 2, 'Bo Stor', 1"),
+                           QStringLiteral("3, 6, 2, 'Cilla Text', 'abc'"),
+                           QStringLiteral("4, 40000, 2, 'Dan Lång', 2"),
+                           QStringLiteral("5, 7, 99999, 'Eva Klass', 2"),
+                           QStringLiteral("6, 8, 3, 'Fia Fin', 2")};
+    for (const QString& r : rows)
+        make << QStringLiteral("INSERT INTO Viza VALUES (") + r + QLatin1Char(')');
+    QVERIFY(makeOldFile(file, make));
+
+    srv.prompts.clear();
+    srv.prompts.answer(answer);
+    rebuildFromFile(*srv.ex, AdminHooks{}, file);
+    QCOMPARE(srv.prompts.asked().size(), 1);
+    const auto& box = srv.prompts.asked().first();
+    QCOMPARE(box.title, QStringLiteral("Vovize Viza - Öppna MDB-databas"));
+    QCOMPARE(box.buttons, PromptButtons::YesNo);
+    QCOMPARE(box.defaultButton, 2);
+    const QStringList lines = box.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), QStringLiteral("5 rader i filen kan inte tas in:"));
+    QVERIFY2(lines.value(2).startsWith(QStringLiteral("Stig rad 2: ")), qPrintable(box.text));
+    QVERIFY2(lines.value(3).startsWith(QStringLiteral("Viza rad 2 (2147483648, Bo Stor): ")),
+             qPrintable(box.text));
+    QVERIFY2(lines.value(4).startsWith(QStringLiteral("Viza rad 3 (6, Cilla Text): ")),
+             qPrintable(box.text));
+    QVERIFY2(lines.value(5).startsWith(QStringLiteral("Viza rad 4 (40000, Dan Lång): ")),
+             qPrintable(box.text));
+    QVERIFY2(lines.value(6).startsWith(QStringLiteral("Viza rad 5 (7, Eva Klass): ")),
+             qPrintable(box.text));
+    QVERIFY(box.text.endsWith(
+        QStringLiteral("Vill du fortsätta utan dem? Svarar du Nej ändras ingenting.")));
+
+    if (answer == PromptAnswer::No) {
+        QCOMPARE(folderState(srv), before);
+        QVERIFY(srv.ex->bDBOK);
+        QVERIFY(!srv.log().filter(QStringLiteral("Öppnade inte MDB")).isEmpty());
+        QVERIFY(srv.log().filter(QStringLiteral("Öppnade MDB")).isEmpty());
+        return;
+    }
+    // The rows that can be taken all arrive, on every computer; the next start number follows
+    // the highest one taken.
+    settle(srv, {sd.desk.get()});
+    QCOMPARE(value(srv, QStringLiteral("SELECT COUNT(*) FROM Viza")), QStringLiteral("2"));
+    QCOMPARE(value(srv, QStringLiteral("SELECT StigID FROM Viza WHERE Namn='Ada Ek'")),
+             QStringLiteral("1"));
+    QCOMPARE(value(srv, QStringLiteral("SELECT StigID FROM Viza WHERE Namn='Fia Fin'")),
+             QStringLiteral("2"));
+    QCOMPARE(value(srv, QStringLiteral("SELECT Vodorave FROM Stig WHERE StigID=1")),
+             QStringLiteral("Norra"));
+    QCOMPARE(value(srv, QStringLiteral("SELECT COUNT(*) FROM Stig")), QStringLiteral("2"));
+    QCOMPARE(srv.localCounter(), 4L);
+    QCOMPARE(fieldsOf(srv.ex->dbFile(QStringLiteral("current.nr"))).value(0), QStringLiteral("9"));
+    QCOMPARE(sd.desk->rows(), srv.rows());
+    QVERIFY(!srv.log().filter(QStringLiteral("Tog inte med från MDB")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstRebuild)
