@@ -168,8 +168,8 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
                             PromptIcon::Exclamation, PromptButtons::YesNo,
                             2) != PromptAnswer::Yes) {
             x.SaveLog(QStringLiteral("Öppnade inte MDB '") + file + QStringLiteral("': ") +
-                      NumText(long(refused.size())) +
-                      QStringLiteral(" rader kan inte tas in.") + kTag);
+                      NumText(long(refused.size())) + QStringLiteral(" rader kan inte tas in.") +
+                      kTag);
             return;
         }
         QString rows = report;

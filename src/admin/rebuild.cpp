@@ -179,9 +179,10 @@ std::vector<RefusedRow> takeRefusedRows(std::vector<PlannedChange>& plan) {
 }
 
 QString refusedRowsReport(const std::vector<RefusedRow>& refused, int shown) {
-    QString text = refused.size() == 1
-                       ? QStringLiteral("1 rad i filen kan inte tas in:\n\n")
-                       : QStringLiteral("%1 rader i filen kan inte tas in:\n\n").arg(refused.size());
+    QString text =
+        refused.size() == 1
+            ? QStringLiteral("1 rad i filen kan inte tas in:\n\n")
+            : QStringLiteral("%1 rader i filen kan inte tas in:\n\n").arg(refused.size());
     for (size_t i = 0; i < refused.size() && int(i) < shown; ++i) {
         const RefusedRow& r = refused[i];
         text += QStringLiteral("%1 rad %2").arg(r.table).arg(r.row);

@@ -35,9 +35,9 @@ QStringList currentVizaColumns();
 // One change of a rebuild, from row `row` (1-based) of the file's table `table`.
 struct PlannedChange {
     QStringList fields;
-    QString table;       // "Stig" or "Viza"
+    QString table; // "Stig" or "Viza"
     int row = 0;
-    QString startNr;     // Viza rows: the row's start number and name as text, for the progress
+    QString startNr; // Viza rows: the row's start number and name as text, for the progress
     QString namn;
     long startNumber = 0; // the start number as a number (0 when there is none)
 };

@@ -17,8 +17,8 @@ struct RefusalWord {
     const char* word;
 };
 constexpr RefusalWord kRefusalWords[] = {
-    {Refusal::TooManyRows, "rows"}, {Refusal::BadDate, "date"},   {Refusal::BadNumber, "number"},
-    {Refusal::NotATable, "table"},  {Refusal::TooSlow, "time"},   {Refusal::TooLarge, "size"}};
+    {Refusal::TooManyRows, "rows"}, {Refusal::BadDate, "date"}, {Refusal::BadNumber, "number"},
+    {Refusal::NotATable, "table"},  {Refusal::TooSlow, "time"}, {Refusal::TooLarge, "size"}};
 
 const int kTypes[] = {Snapshot::TypeText, Snapshot::TypeSmallInt, Snapshot::TypeInteger,
                       Snapshot::TypeDouble, Snapshot::TypeBoolean};
@@ -110,7 +110,7 @@ public:
         constexpr quint64 largest = quint64(std::numeric_limits<qint64>::max());
         if (v > largest + (negative ? 1 : 0))
             return fail(QStringLiteral("number out of range"));
-        value = !negative ? qint64(v)
+        value = !negative          ? qint64(v)
                 : v == largest + 1 ? std::numeric_limits<qint64>::min()
                                    : -qint64(v);
         if (value < min || value > max)
@@ -132,7 +132,8 @@ public:
             return false;
         if (m_data.size() - m_pos < n)
             return fail(QStringLiteral("text runs past the end"));
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
         out = utf8(QByteArrayView(m_data.constData() + m_pos, n));
         if (utf8.hasError())
             return fail(QStringLiteral("text is not UTF-8"));
@@ -160,8 +161,7 @@ public:
             return true;
         case 'I': {
             qint64 v = 0;
-            if (!number(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
-                        v))
+            if (!number(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), v))
                 return false;
             if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
                 out = QVariant(int(v));

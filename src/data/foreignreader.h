@@ -13,11 +13,11 @@
 namespace ForeignReader {
 
 struct Limits {
-    int seconds = 30;                    // wall clock; then the reader is killed
-    int cpuSeconds = 20;                 // processor time of the reader
-    qint64 memoryBytes = 1024LL << 20;   // the reader's address space
-    qint64 outputBytes = 64LL << 20;     // each of its standard output and error output
-    int maxRows = 100000;                // per table
+    int seconds = 30;                  // wall clock; then the reader is killed
+    int cpuSeconds = 20;               // processor time of the reader
+    qint64 memoryBytes = 1024LL << 20; // the reader's address space
+    qint64 outputBytes = 64LL << 20;   // each of its standard output and error output
+    int maxRows = 100000;              // per table
 };
 
 struct Result {

@@ -4,6 +4,8 @@
 #include "data/dbquery.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace ForeignSqlite {
@@ -36,26 +38,16 @@ void refuse(ForeignExchange::Reply& reply, ForeignExchange::Refusal why, const Q
     reply.refusedRow = 0;
 }
 
-} // namespace
-
-void readTables(const QString& path, const QStringList& tables, int maxRows, int seconds,
-                ForeignExchange::Reply& reply) {
-    reply = ForeignExchange::Reply();
-    for (const QString& name : tables)
-        reply.tables.push_back({name, false, nullptr});
-    DbError error;
-    const auto db = DbConnection::openForeign(path, error);
-    if (!db)
-        return; // not one of our files: every table missing
+void readOpenTables(DbConnection& db, int maxRows, int seconds, ForeignExchange::Reply& reply) {
     Budget budget{QDeadlineTimer(qint64(seconds) * 1000)};
-    sqlite3_progress_handler(db->handle(), 4000, checkBudget, &budget);
+    sqlite3_progress_handler(db.handle(), 4000, checkBudget, &budget);
 
     for (ForeignExchange::Table& table : reply.tables) {
         // Only an ordinary table is read: a view (or a virtual table) would run what the file
         // says.
         DbError e;
         const auto kind = readSnapshot(
-            *db, QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name=?1 COLLATE NOCASE"),
+            db, QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name=?1 COLLATE NOCASE"),
             {table.name}, e);
         if (budget.expired)
             return refuse(reply, ForeignExchange::Refusal::TooSlow, table.name);
@@ -68,7 +60,7 @@ void readTables(const QString& path, const QStringList& tables, int maxRows, int
         if (!ordinary)
             return refuse(reply, ForeignExchange::Refusal::NotATable, table.name);
 
-        auto rows = readSnapshot(*db,
+        auto rows = readSnapshot(db,
                                  QStringLiteral("SELECT * FROM %1 LIMIT %2")
                                      .arg(quotedName(table.name))
                                      .arg(qint64(maxRows) + 1),
@@ -82,6 +74,30 @@ void readTables(const QString& path, const QStringList& tables, int maxRows, int
         table.found = true;
         table.rows = std::move(rows);
     }
+}
+
+} // namespace
+
+void readTables(const QString& path, const QStringList& tables, int maxRows, int seconds,
+                ForeignExchange::Reply& reply) {
+    reply = ForeignExchange::Reply();
+    for (const QString& name : tables)
+        reply.tables.push_back({name, false, nullptr});
+    // A read-only connection to a file with a write-ahead log makes its -wal and -shm files
+    // and cannot remove them: the ones this read made go again, so the folder the file came
+    // from (a USB stick) is left as it was.
+    QStringList made;
+    for (const char* suffix : {"-wal", "-shm"})
+        if (!QFileInfo::exists(path + QLatin1String(suffix)))
+            made << path + QLatin1String(suffix);
+    DbError error;
+    auto db = DbConnection::openForeign(path, error);
+    if (!db)
+        return; // not one of our files: every table missing
+    readOpenTables(*db, maxRows, seconds, reply);
+    db.reset();
+    for (const QString& file : made)
+        QFile::remove(file);
 }
 
 } // namespace ForeignSqlite

@@ -161,8 +161,7 @@ std::unique_ptr<Snapshot> readTable(const QString& path, const QString& table, i
                     continue; // Null
                 double days = 0;
                 QString text;
-                if (col->cur_value_len != 8 || start < 0 ||
-                    start > int(sizeof h.mdb->pg_buf) - 8 ||
+                if (col->cur_value_len != 8 || start < 0 || start > int(sizeof h.mdb->pg_buf) - 8 ||
                     (std::memcpy(&days, h.mdb->pg_buf + start, 8), !dateText(days, text))) {
                     refusal = ForeignExchange::Refusal::BadDate;
                     row = int(rows.size()) + 1;

@@ -30,7 +30,8 @@ void readJet(const QString& path, const QStringList& tables, int maxRows,
         DbError error;
         ForeignExchange::Refusal refusal = ForeignExchange::Refusal::None;
         int row = 0;
-        std::shared_ptr<Snapshot> rows = JetFile::readTable(path, name, maxRows, error, refusal, row);
+        std::shared_ptr<Snapshot> rows =
+            JetFile::readTable(path, name, maxRows, error, refusal, row);
         if (refusal != ForeignExchange::Refusal::None) {
             reply.refusal = refusal;
             reply.refusedTable = name;

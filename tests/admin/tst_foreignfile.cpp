@@ -32,9 +32,9 @@ const qint64 kProperties = 42730;
 // The catalogue's usage map points at row 1 of page 6, which is made to start where row 0
 // starts: a row of length 0, which mdbtools copies to a NULL map and then reads
 // (mdb_map_find_next from mdb_read_catalog).
-const Patches kNullUsageMap{{2 * kPage + 35, bytes({0x00, 0x06, 0x00, 0x00}),
-                             bytes({0x01, 0x06, 0x00, 0x00})},
-                            {6 * kPage + 12, bytes({0xf6, 0x06}), bytes({0x7b, 0x07})}};
+const Patches kNullUsageMap{
+    {2 * kPage + 35, bytes({0x00, 0x06, 0x00, 0x00}), bytes({0x01, 0x06, 0x00, 0x00})},
+    {6 * kPage + 12, bytes({0xf6, 0x06}), bytes({0x7b, 0x07})}};
 // The property block's list of names claims 2 GB where it holds 33 bytes: mdb_read_props_list
 // reads on past the block.
 const Patches kShortPropertyList{
@@ -44,11 +44,11 @@ const Patches kShortPropertyList{
 const Patches kZeroLengthProperty{
     {kProperties + 51, bytes({0x09, 0x00, 0x01, 0x01}), bytes({0x00, 0x00, 0x01, 0x11})}};
 // FPdev's first column becomes a Date/Time column and its first row's value a NaN.
-const Patches kNanDate{
-    {34 * kPage + 51, bytes({0x04}), bytes({0x08})},
-    {34 * kPage + 51 + 16, bytes({0x04, 0x00}), bytes({0x08, 0x00})},
-    {39 * kPage + 0x7c2 + 1, bytes({0x01, 0x00, 0x00, 0x00, 0x4d, 0x69, 0x63, 0x68}),
-     bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf8, 0x7f})}};
+const Patches kNanDate{{34 * kPage + 51, bytes({0x04}), bytes({0x08})},
+                       {34 * kPage + 51 + 16, bytes({0x04, 0x00}), bytes({0x08, 0x00})},
+                       {39 * kPage + 0x7c2 + 1,
+                        bytes({0x01, 0x00, 0x00, 0x00, 0x4d, 0x69, 0x63, 0x68}),
+                        bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf8, 0x7f})}};
 
 // The sample with the changes, written to `path`; false when the sample is not what the
 // offsets expect.
@@ -119,8 +119,8 @@ void TstForeignFile::initTestCase() {
 void TstForeignFile::damagedJetFileChangesNothing_data() {
     QTest::addColumn<Patches>("patches");
     QTest::addColumn<QString>("failure");
-    QTest::newRow("NULL usage map") << kNullUsageMap
-                                    << QStringLiteral("läsningen avbröts (signal 11)");
+    QTest::newRow("NULL usage map")
+        << kNullUsageMap << QStringLiteral("läsningen avbröts (signal 11)");
     QTest::newRow("short property list")
         << kShortPropertyList << QStringLiteral("läsningen avbröts (signal 11)");
     QTest::newRow("property record of length 0")
@@ -209,6 +209,9 @@ void TstForeignFile::hostileOwnFormat() {
     QVERIFY(srv.ex->bDBOK);
     QCOMPARE(folderState(srv), before);
     QCOMPARE(readBytes(file), fileBytes);
+    // Nothing is left beside it either (the file keeps a write-ahead log).
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral("-shm")));
 }
 
 // The wall clock (a reader that waits for ever: the "file" is a named pipe nobody writes) and
@@ -249,10 +252,10 @@ void TstForeignFile::readerGoneWrong_data() {
     QTest::newRow("answers another table")
         << QByteArray("printf 'VIZA-FOREIGN 1\\nM 4:Viza\\nE\\n'")
         << QStringLiteral("läsprogrammets svar är felaktigt");
-    QTest::newRow("floods its output") << QByteArray("exec yes")
-                                       << QStringLiteral("läsningen gav för mycket data");
-    QTest::newRow("floods its error output") << QByteArray("exec yes >&2")
-                                             << QStringLiteral("läsningen gav för mycket data");
+    QTest::newRow("floods its output")
+        << QByteArray("exec yes") << QStringLiteral("läsningen gav för mycket data");
+    QTest::newRow("floods its error output")
+        << QByteArray("exec yes >&2") << QStringLiteral("läsningen gav för mycket data");
 }
 
 // Whatever the reader does, the program gets a reason and no rows.

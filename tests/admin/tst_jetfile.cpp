@@ -1,7 +1,7 @@
 #include "admin/opencompetition.h"
 #include "data/clsdb.h"
-#include "foreign/jetfile.h"
 #include "exchange/competition.h"
+#include "foreign/jetfile.h"
 #include "jetsample.h"
 
 #include <QTest>

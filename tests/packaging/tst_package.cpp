@@ -66,9 +66,9 @@ private slots:
         QVERIFY2(info.out.contains(QStringLiteral("Version: " VIZA_VERSION)), qPrintable(info.out));
         QRegularExpression depends(QStringLiteral("Depends: (.*)"));
         const QString deps = depends.match(info.out).captured(1);
-        for (const char* package : {"libqt6widgets6", "libqt6printsupport6", "libqt6core6",
-                                    "libqt6httpserver6", "libqt6network6", "libsqlite3-0",
-                                    "fonts-liberation"})
+        for (const char* package :
+             {"libqt6widgets6", "libqt6printsupport6", "libqt6core6", "libqt6httpserver6",
+              "libqt6network6", "libsqlite3-0", "libmdb3", "fonts-liberation"})
             QVERIFY2(deps.contains(QString::fromLatin1(package)),
                      qPrintable(QStringLiteral("%1 missing in: %2").arg(package, deps)));
     }
@@ -77,6 +77,9 @@ private slots:
         const QFileInfo exe(QDir(m_root).filePath(QStringLiteral("usr/bin/viza")));
         QVERIFY(exe.exists());
         QVERIFY(exe.isExecutable());
+        // The reader of files from outside, found beside the program.
+        const QFileInfo reader(QDir(m_root).filePath(QStringLiteral("usr/bin/viza-read-foreign")));
+        QVERIFY(reader.isExecutable());
         QVERIFY(QFileInfo::exists(QDir(m_root).filePath(
             QStringLiteral("usr/share/icons/hicolor/scalable/apps/vovize-viza.svg"))));
     }
