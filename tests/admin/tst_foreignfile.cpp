@@ -5,7 +5,10 @@
 #include "sourcefiles.h"
 
 #include <QTest>
+
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 using namespace testutil;
 
@@ -217,6 +220,7 @@ void TstForeignFile::hostileOwnFormat() {
 // The wall clock (a reader that waits for ever: the "file" is a named pipe nobody writes) and
 // the row limit.
 void TstForeignFile::limits() {
+#ifdef Q_OS_UNIX
     const QString fifo = m_dir.filePath(QStringLiteral("ROR.MDB"));
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ForeignReader::Limits quick;
@@ -227,6 +231,7 @@ void TstForeignFile::limits() {
     QVERIFY(!late.ok);
     QCOMPARE(late.failure, QStringLiteral("läsningen tog mer än 2 sekunder"));
     QVERIFY(t.elapsed() < 10000);
+#endif
 
     const QString file = m_dir.filePath(QStringLiteral("RADER.MDB"));
     QVERIFY(makeCurrentFile(file, {QStringLiteral("INSERT INTO Stig (StigID) VALUES (2)")}));
@@ -252,6 +257,8 @@ void TstForeignFile::readerGoneWrong_data() {
     QTest::newRow("answers another table")
         << QByteArray("printf 'VIZA-FOREIGN 1\\nM 4:Viza\\nE\\n'")
         << QStringLiteral("läsprogrammets svar är felaktigt");
+    QTest::newRow("spins") << QByteArray("while :; do :; done")
+                           << QStringLiteral("läsningen tog för lång tid");
     QTest::newRow("floods its output")
         << QByteArray("exec yes") << QStringLiteral("läsningen gav för mycket data");
     QTest::newRow("floods its error output")
@@ -269,6 +276,7 @@ void TstForeignFile::readerGoneWrong() {
     ForeignReader::setProgram(program);
     ForeignReader::Limits small;
     small.outputBytes = 1 << 20;
+    small.cpuSeconds = 1;
     const ForeignReader::Result r = ForeignReader::read(m_sample, {QStringLiteral("Stig")}, small);
     ForeignReader::setProgram(real);
     QVERIFY(!r.ok);
