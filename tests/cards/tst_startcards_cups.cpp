@@ -7,6 +7,7 @@
 #include "platform/widgets/printerchoice.h"
 #include "support/cupsserver.h"
 #include "support/pdftext.h"
+#include "support/realparts.h"
 
 #include <QDeadlineTimer>
 #include <QPrintPreviewWidget>
@@ -47,7 +48,7 @@ private slots:
         // CUPS reads its server once per process: the private one is up before any printer
         // is looked at.
         if (!m_cups.start())
-            QSKIP(qPrintable(QStringLiteral("no private cupsd: ") + m_cups.errorString()));
+            VIZA_MISSING_PART(QStringLiteral("no private cupsd: ") + m_cups.errorString());
     }
     void ctrlPAfterNoPrintsTheStoredCard();
     void printedAtRegistration();
@@ -182,5 +183,5 @@ void TestStartCardsCups::previewPrints() {
     QVERIFY(pdfText(pdf).contains(QStringLiteral("Per Al")));
 }
 
-QTEST_MAIN(TestStartCardsCups)
+VIZA_TEST_MAIN(TestStartCardsCups)
 #include "tst_startcards_cups.moc"

@@ -6,6 +6,7 @@
 // run and under an X server with a window manager by run_on_x.sh.
 
 #include "deskflow.h"
+#include "support/boxanswer.h"
 
 #include "platform/widgets/colors.h"
 #include "platform/widgets/qtprompts.h"
@@ -25,8 +26,13 @@ public:
         QDeadlineTimer patience(3000);
         QDeadlineTimer giveUp(10000);
         QObject::connect(answerer, &QTimer::timeout, answerer, [=] {
-            if (giveUp.hasExpired())
-                qFatal("The box \"%s\" never came up to be answered", qPrintable(text));
+            if (giveUp.hasExpired()) {
+                answerer->stop();
+                answerer->deleteLater();
+                giveUpOnBox(
+                    QStringLiteral("The box \"%1\" never came up to be answered").arg(text));
+                return;
+            }
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || box->text() != text || !box->isVisible())
                 return;

@@ -1,4 +1,5 @@
 #include "shareoutage.h"
+#include "support/realparts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -34,7 +35,7 @@ private slots:
     void initTestCase() {
         prepareTestRuntime();
         if (qEnvironmentVariable("VIZA_VIZA_BIN").isEmpty())
-            QSKIP("VIZA_VIZA_BIN is not set (run through ctest)");
+            VIZA_MISSING_PART(QStringLiteral("VIZA_VIZA_BIN is not set (run through ctest)"));
     }
 
     // Saved while the share is gone: the card says it waits, the change waits in the outbox,
@@ -75,7 +76,8 @@ private slots:
         QVERIFY(!desk.x().bLostConn);
         QVERIFY(outboxFiles(desk.env.programDir()).isEmpty());
         QCOMPARE(w.fraStat->title(), QStringLiteral("Statistik"));
-        QCOMPARE(w.lblStatus->text(), QStringLiteral("Sparade ändringar har skickats till servern"));
+        QCOMPARE(w.lblStatus->text(),
+                 QStringLiteral("Sparade ändringar har skickats till servern"));
         QVERIFY(QDir(o.folder + "/RW").entryList(QDir::Files).isEmpty());
     }
 
@@ -198,5 +200,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstShareOutage)
+VIZA_TEST_MAIN(TstShareOutage)
 #include "tst_shareoutage.moc"

@@ -1,4 +1,5 @@
 #include "shareoutage.h"
+#include "support/realparts.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -20,9 +21,9 @@ private slots:
     void initTestCase() {
         prepareTestRuntime();
         if (qEnvironmentVariable("VIZA_VIZA_BIN").isEmpty())
-            QSKIP("VIZA_VIZA_BIN is not set (run through ctest)");
+            VIZA_MISSING_PART(QStringLiteral("VIZA_VIZA_BIN is not set (run through ctest)"));
         if (!qEnvironmentVariableIsSet("VIZA_SLOWSHARE_ACTIVE"))
-            QSKIP("the file-system shim could not be loaded");
+            VIZA_MISSING_PART(QStringLiteral("the file-system shim could not be loaded"));
     }
 
     void windowStaysUsable() {
@@ -133,7 +134,7 @@ int main(int argc, char* argv[]) {
 #endif
     QApplication app(argc, argv);
     TstSlowShare test;
-    return QTest::qExec(&test, argc, argv);
+    return exitCodeWithParts(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_slowshare.moc"

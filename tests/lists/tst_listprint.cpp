@@ -2,6 +2,7 @@
 // cupsd with a cups-pdf queue), printing all classes, "Avbryt", and the messages.
 
 #include "listfixture.h"
+#include "support/realparts.h"
 
 #include "lists/lpt.h"
 #include "lists/prtstat.h"
@@ -123,7 +124,7 @@ private slots:
 
     void printsOnTheRealQueue() {
         if (!m_cupsUp)
-            QSKIP(qPrintable(QStringLiteral("no private cupsd: ") + m_cups.errorString()));
+            VIZA_MISSING_PART(QStringLiteral("no private cupsd: ") + m_cups.errorString());
         ListFixture f;
         addClass(f.w->exchange(), 60);
         ::JaktList* l = f.openList();
@@ -146,7 +147,7 @@ private slots:
 
     void printAllSkipsEmptyClasses() {
         if (!m_cupsUp)
-            QSKIP(qPrintable(QStringLiteral("no private cupsd: ") + m_cups.errorString()));
+            VIZA_MISSING_PART(QStringLiteral("no private cupsd: ") + m_cups.errorString());
         ListFixture f;
         for (int k = 0; k < 6; ++k) // classes 1 ... 6 have shooters, 7 ... 9 none
             addClass(f.w->exchange(), 2, 2 + k, 10 * k + 1);
@@ -168,7 +169,7 @@ private slots:
 
     void avbrytEndsTheSeries() {
         if (!m_cupsUp)
-            QSKIP(qPrintable(QStringLiteral("no private cupsd: ") + m_cups.errorString()));
+            VIZA_MISSING_PART(QStringLiteral("no private cupsd: ") + m_cups.errorString());
         ListFixture f;
         for (int k = 0; k < 3; ++k)
             addClass(f.w->exchange(), 2, 2 + k, 10 * k + 1);
@@ -191,5 +192,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestListPrint)
+VIZA_TEST_MAIN(TestListPrint)
 #include "tst_listprint.moc"
