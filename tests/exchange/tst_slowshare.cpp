@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <unistd.h>
 
 // A share whose every file call hangs for seconds (the test runs under a file-system shim that
@@ -51,6 +52,13 @@ private slots:
         QVERIFY(
             ShareOutage::waitFor([&] { return desk.names() == QStringList{"7 Bo Ek"}; }, 20000));
 
+        // The shim counts slowed calls made on the window's thread: there must be none.
+        using CallCount = long (*)();
+        const auto mainThreadCalls =
+            reinterpret_cast<CallCount>(dlsym(RTLD_DEFAULT, "viza_slowshare_main_thread_calls"));
+        QVERIFY2(mainThreadCalls, "the file-system shim has no call count");
+        const long callsBefore = mainThreadCalls();
+
         QFile slow(flag);
         QVERIFY(slow.open(QIODevice::WriteOnly));
         slow.close();
@@ -76,7 +84,7 @@ private slots:
         std::printf("slow share: longest pause of the window %lld ms, lost contact shown after "
                     "%lld ms\n",
                     static_cast<long long>(longestGap), static_cast<long long>(lostAfter));
-        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+        QCOMPARE(mainThreadCalls() - callsBefore, 0L);
         QVERIFY(lostAfter > 0);
         QCOMPARE(w.lblStatus->text(), QStringLiteral("Ingen kontakt med servern"));
 

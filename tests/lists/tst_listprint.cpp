@@ -30,6 +30,28 @@ class TestListPrint : public QObject {
     CupsServer m_cups;
     bool m_cupsUp = false;
 
+private:
+    // The jobs this private cupsd has completed so far.
+    int completedJobs() {
+        QString out;
+        if (m_cups.run(QStringLiteral("lpstat"),
+                       {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o")},
+                       &out) != 0)
+            return -1;
+        return int(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    }
+    // The class a printed list is headed with (the longest of the list window's class names
+    // after "Placeringar "), or empty.
+    static QString classHeading(::JaktList* l, const QString& text) {
+        QString found;
+        for (int i = 0; i < l->Combo1->count(); ++i) {
+            const QString name = l->Combo1->itemText(i);
+            if (name.size() > found.size() && text.contains(QStringLiteral("Placeringar ") + name))
+                found = name;
+        }
+        return found;
+    }
+
 private slots:
     void initTestCase() {
         prepareTestRuntime();
@@ -153,18 +175,28 @@ private slots:
             addClass(f.w->exchange(), 2, 2 + k, 10 * k + 1);
         ::JaktList* l = f.openList();
         m_cups.markOutput();
+        const int completedBefore = completedJobs();
         f.prompts.answer(PromptAnswer::Yes);
         l->cmdPrintAll->click();
         QCOMPARE(f.prompts.texts(),
                  QStringList({"Är du säker på att du vill skriva ut alla klasser?"}));
         QCOMPARE(f.prompts.asked().first().defaultButton, 2);
-        QStringList files;
+        // Six jobs and no more (none for an empty class, no class twice), one a class.
+        QStringList headings;
         for (int k = 0; k < 6; ++k) {
             const QString pdf = m_cups.waitForPdf();
             QVERIFY2(!pdf.isEmpty(), qPrintable(QStringLiteral("job %1 missing").arg(k + 1)));
-            files << pdf;
+            headings << classHeading(l, flat(pdfText(pdf)));
         }
-        QCOMPARE(files.size(), 6);
+        QTRY_COMPARE_WITH_TIMEOUT(completedJobs() - completedBefore, 6, 30000);
+        QString pending;
+        m_cups.run(QStringLiteral("lpstat"),
+                   {QStringLiteral("-W"), QStringLiteral("not-completed"), QStringLiteral("-o")},
+                   &pending);
+        QCOMPARE(pending.trimmed(), QString());
+        headings.removeDuplicates();
+        QCOMPARE(headings.size(), 6);
+        QVERIFY(!headings.contains(QString()));
     }
 
     void avbrytEndsTheSeries() {
