@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config libsqlite3-dev qt6-base-dev qt6-translations-l10n
           fonts-liberation fonts-dejavu-core xvfb xdotool imagemagick poppler-utils
           # window flows on a real X server with a window manager
-          twm x11-utils
+          twm x11-utils libxcb1-dev
           # old competition files (.MDB) through mdbtools' library
           mdbtools mdbtools-dev libmdb3
           # the live results page (the module needs websockets' development files too)
@@ -41,8 +41,12 @@ run)
 test)
     runtime=$(mktemp -d)
     chmod 700 "$runtime"
+    trap 'rm -rf "$runtime"' EXIT
     cd "$build_dir"
-    # The soak run (label "soak") takes minutes: .ci/run starts it on its own.
-    XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -LE soak
+    # Every real part the tests start (cupsd, chromium, LibreOffice, Xvfb...) must be there: a
+    # missing one fails its test. The soak run (label "soak") takes minutes: .ci/run starts it
+    # on its own.
+    VIZA_REQUIRE_PARTS=1 XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen \
+        ctest --output-on-failure -j"$(nproc)" -LE soak
     ;;
 esac

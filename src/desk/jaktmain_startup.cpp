@@ -170,6 +170,10 @@ void JaktMain::obeyCommandLine() {
 }
 
 void JaktMain::mAvsluta_Click() {
+    // An edited card that is not saved would be lost without a word: ask, as when the card is
+    // left for another trail or a list.
+    if (!discardEdits())
+        return;
     const Exchange& x = *m_exchange;
     SettingsStore& store = m_env.settings();
     store.SaveSetting(kDB, QStringLiteral("Conn"), x.cnstConn);
@@ -218,7 +222,11 @@ void JaktMain::storeWindow(QWidget* window, bool withSize) {
 void JaktMain::closeEvent(QCloseEvent* event) {
     if (!m_ending)
         mAvsluta_Click();
-    event->accept();
+    // "No" to throwing the edits away keeps the program running.
+    if (m_ending)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void JaktMain::subChkPlacDB() {

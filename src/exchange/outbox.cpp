@@ -1,5 +1,6 @@
 #include "exchange/outbox.h"
 
+#include "exchange/droporder.h"
 #include "exchange/transactionfile.h"
 #include "platform/paths.h"
 
@@ -85,17 +86,8 @@ QStringList Outbox::waiting() const {
     for (const QFileInfo& f : files)
         if (isWaitingName(f.fileName()))
             list << f;
-    // Creation order: the time the file was written, then the time of day in the name (whose
-    // digits grow in number only before 02:46:40, hence length first).
-    std::sort(list.begin(), list.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        const qint64 ta = a.lastModified().toMSecsSinceEpoch();
-        const qint64 tb = b.lastModified().toMSecsSinceEpoch();
-        if (ta != tb)
-            return ta < tb;
-        if (a.fileName().size() != b.fileName().size())
-            return a.fileName().size() < b.fileName().size();
-        return a.fileName() < b.fileName();
-    });
+    // Creation order (this computer's files only).
+    std::sort(list.begin(), list.end(), madeBefore);
     QStringList names;
     for (const QFileInfo& f : list)
         names << f.fileName();

@@ -1,6 +1,7 @@
 #include "exchange/exchange.h"
 
 #include "data/clsdb.h"
+#include "exchange/droporder.h"
 #include "exchange/transactionfile.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -44,10 +45,14 @@ void Exchange::subChkServerData() {
     QDir dir(rw);
     if (!dir.exists())
         return;
-    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    // Each computer's drops in the order it made them: their names alone would number two
+    // changes in reverse across 02:46:40 and midnight.
+    QFileInfoList drops =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    sortDrops(drops);
+    QStringList names;
+    for (const QFileInfo& f : std::as_const(drops))
+        names << f.fileName();
 
     m_answeredRequests.keepOnly(names);
 

@@ -3,6 +3,9 @@
 // the desk; the removal question's No keeps the card, Yes empties it.
 
 #include "desk/deskflow.h"
+#include "support/boxanswer.h"
+#include "support/realparts.h"
+#include "support/xserver.h"
 
 #include "admin/sokruta.h"
 #include "platform/widgets/qtprompts.h"
@@ -10,27 +13,11 @@
 #include <QAbstractButton>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QProcess>
-#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-// Clicks a button of the next real message box with that text once it has come up.
-void answerBox(const QString& text, QMessageBox::StandardButton button) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->text() != text || !box->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        box->button(button)->click();
-    });
-    timer->start(20);
-}
 
 bool activate(QWidget* w) {
     w->activateWindow();
@@ -43,11 +30,12 @@ class TestAdminBoxesX11 : public QObject {
     Q_OBJECT
 public:
     bool haveX = false;
+    QString noX;
 
 private slots:
     void initTestCase() {
         if (!haveX)
-            QSKIP("Xvfb or twm is not installed: no real X server for this test");
+            VIZA_MISSING_PART(QStringLiteral("no real X server for this test: ") + noX);
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     }
 
@@ -71,7 +59,7 @@ private slots:
         auto* sok = w.findChild<SokRuta*>();
         QVERIFY(sok && QTest::qWaitForWindowActive(sok));
         QTest::keyClicks(sok->Text1, QStringLiteral("%"));
-        answerBox(QStringLiteral("Hittade inget som matchade!"), QMessageBox::Ok);
+        answerMessageBox(QStringLiteral("Hittade inget som matchade!"), QMessageBox::Ok);
         QTest::keyClick(sok->Text1, Qt::Key_Return);
         QVERIFY(sok->isVisible());
         QTRY_VERIFY(sok->isActiveWindow());
@@ -91,10 +79,10 @@ private slots:
         // The removal question: No keeps the card, Yes empties it and drops the removal.
         const QString question =
             QStringLiteral("Är du säker på att du vill radera Anna O'neil från Gröna Stigen?");
-        answerBox(question, QMessageBox::No);
+        answerMessageBox(question, QMessageBox::No);
         w.mTabort_Click();
         QCOMPARE(w.Txt2->text(), QStringLiteral("Anna O'neil"));
-        answerBox(question, QMessageBox::Yes);
+        answerMessageBox(question, QMessageBox::Yes);
         w.mTabort_Click();
         QVERIFY(w.Txt2->text().isEmpty());
         x.TimerWriteDB_Timer();
@@ -106,47 +94,19 @@ private slots:
 int main(int argc, char* argv[]) {
     prepareTestRuntime();
     TestAdminBoxesX11 test;
-    QProcess xvfb, twm;
-    QString display;
-    if (QFileInfo::exists(QStringLiteral("/usr/bin/Xvfb")) &&
-        QFileInfo::exists(QStringLiteral("/usr/bin/twm"))) {
-        for (int n = 300 + int(QCoreApplication::applicationPid() % 200); n < 600; ++n) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            display = QStringLiteral(":%1").arg(n);
-            xvfb.start(QStringLiteral("/usr/bin/Xvfb"),
-                       {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-            if (!xvfb.waitForStarted(5000))
-                break;
-            for (int i = 0;
-                 i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
-                QThread::msleep(50);
-            test.haveX = xvfb.state() == QProcess::Running;
-            break;
-        }
-    }
+    XServer x;
+    test.haveX = x.start();
+    test.noX = x.errorString();
     if (test.haveX) {
-        qputenv("DISPLAY", display.toLocal8Bit());
+        qputenv("DISPLAY", x.display().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
-        twm.start(QStringLiteral("/usr/bin/twm"), {});
-        twm.waitForStarted(5000);
-        QThread::msleep(300);
     }
     // The application is never torn down: its xcb connection's teardown could hang the
     // process after the tests are done. The display and twm are stopped, then the process ends.
     auto* app = new QApplication(argc, argv);
     Q_UNUSED(app);
-    const int result = QTest::qExec(&test, argc, argv);
-    for (QProcess* p : {&twm, &xvfb}) // stopped by their own process ids
-        if (p->state() != QProcess::NotRunning) {
-            p->terminate();
-            if (!p->waitForFinished(5000)) {
-                p->kill();
-                p->waitForFinished(2000);
-            }
-        }
+    const int result = exitCodeWithParts(QTest::qExec(&test, argc, argv));
+    x.stop();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(result);

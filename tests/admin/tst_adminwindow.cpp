@@ -1,6 +1,7 @@
 #include "desk/deskflow.h"
 #include "exchange/exchangetestutil.h"
 #include "sourcefiles.h"
+#include "support/boxanswer.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -10,24 +11,6 @@
 #include "platform/widgets/qtprompts.h"
 
 using namespace testutil;
-
-namespace {
-
-// Clicks a button of the next real message box with that text once it is shown.
-void answerBox(const QString& text, QMessageBox::StandardButton button) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->text() != text || !box->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        box->button(button)->click();
-    });
-    timer->start(10);
-}
-
-} // namespace
 
 // The database commands through the main window: the card during and after a rebuild, and the
 // search window with real message boxes.
@@ -92,13 +75,13 @@ void TstAdminWindow::searchWithRealBoxes() {
     auto* sok = w.findChild<SokRuta*>();
     QVERIFY(sok && QTest::qWaitForWindowActive(sok));
     QTest::keyClicks(sok->Text1, QStringLiteral("ingen"));
-    answerBox(QStringLiteral("Hittade inget som matchade!"), QMessageBox::Ok);
+    answerMessageBox(QStringLiteral("Hittade inget som matchade!"), QMessageBox::Ok);
     QTest::keyClick(sok->Text1, Qt::Key_Return);
     QVERIFY(sok->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(sok));
     QTRY_COMPARE(QApplication::focusWidget(), sok->Text1);
 
-    answerBox(QStringLiteral("Hittade inget som matchade!"), QMessageBox::Cancel);
+    answerMessageBox(QStringLiteral("Hittade inget som matchade!"), QMessageBox::Cancel);
     QTest::keyClick(sok->Text1, Qt::Key_Return);
     QTRY_VERIFY(!sok->isVisible());
 

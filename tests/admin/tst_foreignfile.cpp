@@ -3,6 +3,7 @@
 #include "exchange/competition.h"
 #include "jetsample.h"
 #include "sourcefiles.h"
+#include "support/realparts.h"
 
 #include <QTest>
 
@@ -114,9 +115,9 @@ private:
 void TstForeignFile::initTestCase() {
     prepareTestRuntime();
     QString why;
-    m_sample = fetchJetSample(m_dir, why);
+    m_sample = copyJetSample(m_dir, why);
     if (m_sample.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("Jet 3 sample not available, skipping: ") + why));
+        VIZA_MISSING_PART(QStringLiteral("the Jet 3 sample: ") + why);
 }
 
 void TstForeignFile::damagedJetFileChangesNothing_data() {
@@ -284,5 +285,5 @@ void TstForeignFile::readerGoneWrong() {
     QVERIFY(r.reply.tables.empty());
 }
 
-QTEST_GUILESS_MAIN(TstForeignFile)
+VIZA_TEST_GUILESS_MAIN(TstForeignFile)
 #include "tst_foreignfile.moc"

@@ -2,6 +2,8 @@
 #include "desk/deskflow.h"
 #include "exchange/exchangetestutil.h"
 #include "platform/codepage.h"
+#include "support/childprocess.h"
+#include "support/realparts.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -31,6 +33,7 @@ QStringList namesIn(Exchange& x) {
 
 bool run(const QString& program, const QStringList& args, const QString& home) {
     QProcess p;
+    endWithTest(p);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
     p.setProcessEnvironment(env);
@@ -215,7 +218,7 @@ void TstImport::fromLibreOffice() {
     QFETCH(QByteArray, asa);
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
-        QSKIP("LibreOffice (soffice) is not installed");
+        VIZA_MISSING_PART(QStringLiteral("LibreOffice (soffice) is not installed"));
     TempDesk d;
     QVERIFY(d.start());
     const QString work = d.root.filePath(QStringLiteral("calc"));
@@ -243,5 +246,5 @@ void TstImport::fromLibreOffice() {
                                           QStringLiteral("Åsa Öberg|6|1||Älvsby Jvk|-")}));
 }
 
-QTEST_MAIN(TstImport)
+VIZA_TEST_MAIN(TstImport)
 #include "tst_import.moc"

@@ -3,6 +3,7 @@
 #include "exchange/competition.h"
 #include "foreign/jetfile.h"
 #include "jetsample.h"
+#include "support/realparts.h"
 
 #include <QTest>
 
@@ -25,9 +26,9 @@ private:
 void TstJetFile::initTestCase() {
     prepareTestRuntime();
     QString why;
-    m_mdb = fetchJetSample(m_dir, why);
+    m_mdb = copyJetSample(m_dir, why);
     if (m_mdb.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("Jet 3 sample not available, skipping: ") + why));
+        VIZA_MISSING_PART(QStringLiteral("the Jet 3 sample: ") + why);
 }
 
 void TstJetFile::readsTableWithNamesTypesAndValues() {
@@ -98,5 +99,5 @@ void TstJetFile::notACompetitionChangesNothing() {
     QCOMPARE(readBytes(m_mdb), sample);
 }
 
-QTEST_GUILESS_MAIN(TstJetFile)
+VIZA_TEST_GUILESS_MAIN(TstJetFile)
 #include "tst_jetfile.moc"

@@ -7,8 +7,11 @@
 #include "platform/widgets/printerchoice.h"
 #include "support/cupsserver.h"
 #include "support/pdftext.h"
+#include "support/realparts.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QTimer>
@@ -17,9 +20,19 @@ class TestStartCardsCups : public QObject {
     Q_OBJECT
     CupsServer m_cups;
     QStringList m_taken;
+    QHash<QString, QDateTime> m_before;
 
-    // The next card printed for that start number. cups-pdf names its files after the job's
-    // title; other test programs may print into the same folder at the same time.
+    // Remembers the output folder's files before a job, so that waitForCard takes only a file
+    // that job wrote (cups-pdf overwrites a file of the same title).
+    void markCards() {
+        m_before.clear();
+        const QDir out(CupsServer::outputFolder());
+        for (const QFileInfo& f : out.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+            m_before.insert(f.filePath(), f.lastModified());
+    }
+
+    // The card printed for that start number since markCards. cups-pdf names its files after
+    // the job's title; other test programs may print into the same folder at the same time.
     QString waitForCard(int startNr) {
         const QString prefix = QStringLiteral("Startkort_%1__").arg(startNr);
         QDeadlineTimer deadline(60000);
@@ -28,6 +41,9 @@ class TestStartCardsCups : public QObject {
             for (const QString& name : out.entryList({prefix + QStringLiteral("*.pdf")})) {
                 const QString path = out.filePath(name);
                 QFile file(path);
+                const auto before = m_before.constFind(path);
+                if (before != m_before.constEnd() && *before == QFileInfo(path).lastModified())
+                    continue; // there before the job
                 if (m_taken.contains(path) || !file.open(QIODevice::ReadOnly) || file.size() < 64)
                     continue;
                 file.seek(file.size() - 64);
@@ -47,7 +63,7 @@ private slots:
         // CUPS reads its server once per process: the private one is up before any printer
         // is looked at.
         if (!m_cups.start())
-            QSKIP(qPrintable(QStringLiteral("no private cupsd: ") + m_cups.errorString()));
+            VIZA_MISSING_PART(QStringLiteral("no private cupsd: ") + m_cups.errorString());
     }
     void ctrlPAfterNoPrintsTheStoredCard();
     void printedAtRegistration();
@@ -71,6 +87,7 @@ void TestStartCardsCups::ctrlPAfterNoPrintsTheStoredCard() {
     w.Picture1->setFocus();
 
     d.prompts.answer(PromptAnswer::No);
+    markCards();
     QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(d.prompts.texts().value(0),
              QStringLiteral("Ska uppgifterna för Anna Öbergx uppdateras?"));
@@ -103,6 +120,7 @@ void TestStartCardsCups::printedAtRegistration() {
     w.Combo1->setCurrentIndex(2);
     w.Combo1->setFocus();
     d.prompts.answer(PromptAnswer::Yes);
+    markCards();
     d.enter();
     QCOMPARE(d.prompts.texts(), QStringList{QStringLiteral("Ska Bo Ek läggas till Gröna Stigen?")});
     const QString pdf = waitForCard(12);
@@ -142,6 +160,7 @@ void TestStartCardsCups::trailPrinterIsUsed() {
     // The trail's own printer, chosen in the settings dialog.
     d.settings().SaveSetting(QStringLiteral("Print"), QStringLiteral("Stig1"),
                              QString::number(printers.indexOf(QStringLiteral("kort")) + 1));
+    markCards();
     QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
     QVERIFY(!waitForCard(7).isEmpty());
     QCOMPARE(lastQueue(), QStringLiteral("kort"));
@@ -149,12 +168,14 @@ void TestStartCardsCups::trailPrinterIsUsed() {
     // None for the trail: the program's printer choice.
     d.settings().SaveSetting(QStringLiteral("Print"), QStringLiteral("Stig1"), QString());
     PrinterChoice::setChosenName(QStringLiteral("kort"));
+    markCards();
     QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
     QVERIFY(!waitForCard(7).isEmpty());
     QCOMPARE(lastQueue(), QStringLiteral("kort"));
 
     // Neither: the system default.
     PrinterChoice::setChosenName(QString());
+    markCards();
     QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
     QVERIFY(!waitForCard(7).isEmpty());
     QCOMPARE(lastQueue(), m_cups.queueName());
@@ -175,6 +196,7 @@ void TestStartCardsCups::previewPrints() {
         QVERIFY(preview->cmdPrint->isEnabled());
         QTest::mouseClick(preview->cmdPrint, Qt::LeftButton);
     });
+    markCards();
     w.mForhandsKort_Click();
     QVERIFY(seen);
     const QString pdf = waitForCard(9);
@@ -182,5 +204,5 @@ void TestStartCardsCups::previewPrints() {
     QVERIFY(pdfText(pdf).contains(QStringLiteral("Per Al")));
 }
 
-QTEST_MAIN(TestStartCardsCups)
+VIZA_TEST_MAIN(TestStartCardsCups)
 #include "tst_startcards_cups.moc"

@@ -3,9 +3,10 @@
 // Desk flows with real message boxes: every question is a modal QMessageBox that takes the
 // activation from the desk, as on a real display, and is answered by a key stroke on the
 // prepared button once the box has the activation. Run under offscreen by the ordinary test
-// run and under an X server with a window manager by run_on_x.sh.
+// run and under an X server with a window manager by run_on_x.
 
 #include "deskflow.h"
+#include "support/boxanswer.h"
 
 #include "platform/widgets/colors.h"
 #include "platform/widgets/qtprompts.h"
@@ -25,8 +26,13 @@ public:
         QDeadlineTimer patience(3000);
         QDeadlineTimer giveUp(10000);
         QObject::connect(answerer, &QTimer::timeout, answerer, [=] {
-            if (giveUp.hasExpired())
-                qFatal("The box \"%s\" never came up to be answered", qPrintable(text));
+            if (giveUp.hasExpired()) {
+                answerer->stop();
+                answerer->deleteLater();
+                giveUpOnBox(
+                    QStringLiteral("The box \"%1\" never came up to be answered").arg(text));
+                return;
+            }
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || box->text() != text || !box->isVisible())
                 return;
@@ -78,15 +84,23 @@ struct BoxDesk : TempRoot, Desk {
         w = std::make_unique<JaktMain>(env, boxes, JaktMain::Timers::Stopped);
         boxes.setParent(w.get());
         w->Form_Load();
-        if (!backToDesk())
-            return false;
+        if (!QTest::qWaitForWindowActive(w.get(), 1000)) {
+            w->activateWindow(); // a new window waits for the operator's click
+            if (!QTest::qWaitForWindowActive(w.get()))
+                return false;
+        }
         w->Picture1->setFocus();
         return x().bDBOK;
     }
 
+    // After a box the desk must get the activation back by itself. On a real X server that is
+    // the window manager's and Qt's doing and is asserted as such; under offscreen nothing
+    // hands it back, and the operator's click is played.
     bool backToDesk() {
         if (QTest::qWaitFor([&] { return w->isActiveWindow(); }, 1000))
             return true;
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            return QTest::qWaitFor([&] { return w->isActiveWindow(); }, 4000);
         w->activateWindow();
         return QTest::qWaitFor([&] { return w->isActiveWindow(); }, 3000);
     }

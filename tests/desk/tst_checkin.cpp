@@ -105,38 +105,39 @@ void TestCheckin::countsPerTrailAndCombined() {
     JaktMain& w = *desk.w;
     addShooter(desk, 1, 1, QStringLiteral("A"), 2, {"TidIn", "08:00", "Ptotalt", "150"});
     addShooter(desk, 1, 2, QStringLiteral("B"), 2, {"TidIn", "08:10"}); // out on the trail
-    addShooter(desk, 1, 3, QStringLiteral("C"), 2, {"Ptotalt", "120"}); // total, no check-in
-    addShooter(desk, 1, 4, QStringLiteral("D"), 2, {"TidIn", ""});      // registered only
-    addShooter(desk, 2, 5, QStringLiteral("E"), 2, {"Ptotalt", "99"});
+    addShooter(desk, 1, 3, QStringLiteral("C"), 2, {"TidIn", "08:20", "Ptotalt", "120"});
+    addShooter(desk, 1, 4, QStringLiteral("D"), 2, {"TidIn", ""}); // registered only
+    addShooter(desk, 2, 5, QStringLiteral("E"), 2, {"TidIn", "08:30", "Ptotalt", "99"});
 
+    // Checked in, finished, still out on the trail (B).
     w.UpdateStat();
-    QCOMPARE(stats(w), (QStringList{"2", "2", "0"}));
+    QCOMPARE(stats(w), (QStringList{"3", "2", "1"}));
     // With one trail the combined figures change nothing but the brief emptying.
     w.mVisaKombStat->trigger();
     QVERIFY(w.mVisaKombStat->isChecked());
     QCOMPARE(stats(w), (QStringList{"", "", ""}));
     w.TimerStatistik_Timer();
-    QCOMPARE(stats(w), (QStringList{"2", "2", "0"}));
+    QCOMPARE(stats(w), (QStringList{"3", "2", "1"}));
 
     setCompetition(desk, 2, 8, 0);
     w.UpdateStat();
-    QCOMPARE(stats(w), (QStringList{"2 (2)", "2 (3)", "0 (-1)"}));
+    QCOMPARE(stats(w), (QStringList{"3 (4)", "2 (3)", "1 (1)"}));
     desk.x().lStigID = 2;
     w.UpdateStat();
-    QCOMPARE(stats(w), (QStringList{"0 (2)", "1 (3)", "-1 (-1)"}));
+    QCOMPARE(stats(w), (QStringList{"1 (4)", "1 (3)", "0 (1)"}));
 
     // While contact is lost the timer leaves the counts alone.
     addShooter(desk, 2, 6, QStringLiteral("F"), 2, {"TidIn", "09:00"});
     desk.x().bLostConn = true;
     w.TimerStatistik_Timer();
-    QCOMPARE(stats(w), (QStringList{"0 (2)", "1 (3)", "-1 (-1)"}));
+    QCOMPARE(stats(w), (QStringList{"1 (4)", "1 (3)", "0 (1)"}));
     desk.x().bLostConn = false;
     w.TimerStatistik_Timer();
-    QCOMPARE(stats(w), (QStringList{"1 (3)", "1 (3)", "0 (0)"}));
+    QCOMPARE(stats(w), (QStringList{"2 (5)", "1 (3)", "1 (2)"}));
 
     w.mVisaKombStat->trigger();
     w.UpdateStat();
-    QCOMPARE(stats(w), (QStringList{"1", "1", "0"}));
+    QCOMPARE(stats(w), (QStringList{"2", "1", "1"}));
 }
 
 QTEST_MAIN(TestCheckin)

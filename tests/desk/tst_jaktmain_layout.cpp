@@ -14,6 +14,8 @@ private slots:
     void kulstigOfTenStations();
     void stationsOutsideRangeKeepFields();
     void minimisedChangesNothing();
+    void pointFieldsFitTheirFrameInOrder_data();
+    void pointFieldsFitTheirFrameInOrder();
 };
 
 namespace {
@@ -100,6 +102,55 @@ void TestJaktMainLayout::minimisedChangesNothing() {
     w->setWindowState(Qt::WindowNoState);
     w->Form_Resize();
     QCOMPARE(w->Sum[3]->geometry(), before);
+}
+
+void TestJaktMainLayout::pointFieldsFitTheirFrameInOrder_data() {
+    QTest::addColumn<int>("stigtyp");
+    QTest::addColumn<int>("stations");
+    QTest::addColumn<QSize>("size");
+    for (const QSize& size : {QSize(1024, 768), QSize(1920, 1080), QSize(800, 600)})
+        for (int stigtyp : {0, 1})
+            for (int stations : {6, 8, 10})
+                QTest::addRow("%s %d stations %dx%d", stigtyp ? "Kulstig" : "Hagelstig", stations,
+                              size.width(), size.height())
+                    << stigtyp << stations << size;
+}
+
+// Whatever the trail and the window size: every field in use lies inside the point frame, no
+// two overlap, and they follow in reading order (the order Enter leads through them), the
+// tie-break and the total last.
+void TestJaktMainLayout::pointFieldsFitTheirFrameInOrder() {
+    QFETCH(int, stigtyp);
+    QFETCH(int, stations);
+    QFETCH(QSize, size);
+    TempDeskFixture desk;
+    auto w = desk.load();
+    changeStig(*w, 1,
+               {"Stationer", QString::number(stations), "Stigtyp", QString::number(stigtyp)});
+    setOuterSize(*w, size.width(), size.height());
+    auto place = [&](const QWidget* field) {
+        return QRect(field->mapTo(w.get(), QPoint(0, 0)), field->size());
+    };
+    const int inUse = int(w->IndexSkilje / 10 * w->AntStat);
+    QCOMPARE(inUse, (stigtyp ? 4 : 2) * stations);
+    QList<const QWidget*> fields;
+    for (int i = 0; i < inUse; ++i)
+        fields << w->Sum[size_t(i)];
+    fields << w->Sum[size_t(w->IndexSkilje)] << w->SumTot;
+    const QRect frame = place(w->fraPoint);
+    for (int i = 0; i < fields.size(); ++i) {
+        const QRect r = place(fields.at(i));
+        QVERIFY2(fields.at(i)->isVisibleTo(w.get()), qPrintable(QString::number(i)));
+        QVERIFY2(!r.isEmpty() && frame.contains(r), qPrintable(QString::number(i)));
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(!place(fields.at(j)).intersects(r),
+                     qPrintable(QStringLiteral("%1 %2").arg(j).arg(i)));
+        if (i > 0) {
+            const QRect before = place(fields.at(i - 1));
+            const bool sameRowRightOf = r.top() == before.top() && r.left() >= before.right();
+            QVERIFY2(sameRowRightOf || r.top() >= before.bottom(), qPrintable(QString::number(i)));
+        }
+    }
 }
 
 QTEST_MAIN(TestJaktMainLayout)

@@ -130,7 +130,11 @@ void TestJaktMainTrails::switchLoadsFiguresOfNewTrail() {
     QCOMPARE(w->SumTot->text(), QStringLiteral("17"));
     QCOMPARE(w->lblTid->text(), QStringLiteral("09:05 - 10:40"));
     QVERIFY(!w->bUpd);
-    QVERIFY(w->Picture1->hasFocus() || !w->isActiveWindow());
+    // The focus is asserted on an active window (without the activation no widget has it).
+    if (!QTest::qWaitForWindowActive(w.get(), 1000))
+        w->activateWindow(); // the operator's click, where nothing else activates the window
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QCOMPARE(QApplication::focusWidget(), w->Picture1);
 }
 
 QTEST_MAIN(TestJaktMainTrails)

@@ -6,7 +6,8 @@
 #include <QLabel>
 
 // When the card is written: the class list's save question, the check for unsaved edits
-// before a card is left, and the copy of an identity to the shooter's other trails.
+// before a card (or the program) is left, and the copy of an identity to the shooter's other
+// trails.
 class TestRegistrationSaving : public QObject {
     Q_OBJECT
 private slots:
@@ -18,6 +19,7 @@ private slots:
     void newShooterSavedWhenLeft();
     void newShooterWithoutClass();
     void classChosenAfterStartNumberTyped();
+    void closingWithAnEditedCard();
 };
 
 void TestRegistrationSaving::classListEnterEdges() {
@@ -194,6 +196,36 @@ void TestRegistrationSaving::classChosenAfterStartNumberTyped() {
 
     desk.lookUp(5);
     QCOMPARE(w.Txt2->text(), QStringLiteral("Per Al"));
+}
+
+// Closing the window with an edited card asks, as leaving the card for another trail does: No
+// keeps the program and the card, Yes ends it. A card without edits closes without a word.
+void TestRegistrationSaving::closingWithAnEditedCard() {
+    TempDesk desk;
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3);
+    desk.lookUp(7);
+    w.Txt5->setFocus();
+    desk.type(QStringLiteral("090-123"));
+    QVERIFY(desk.edited());
+
+    desk.prompts.answer(PromptAnswer::No);
+    QVERIFY(!w.close());
+    QCOMPARE(desk.prompts.texts(), QStringList{QStringLiteral("Vill du kasta ändringar?")});
+    QCOMPARE(desk.prompts.asked().first().title, QStringLiteral("Varning!"));
+    QCOMPARE(desk.prompts.asked().first().buttons, PromptButtons::YesNo);
+    QCOMPARE(desk.prompts.asked().first().defaultButton, 2);
+    QVERIFY(w.isVisible());
+    QVERIFY(desk.edited());
+    QCOMPARE(w.Txt5->text(), QStringLiteral("090-123"));
+
+    desk.prompts.answer(PromptAnswer::Yes);
+    QVERIFY(w.close());
+    QCOMPARE(desk.prompts.asked().size(), 2);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(desk.settings().GetSetting("DB", "Path"), desk.x().DBPath);
+    QVERIFY(desk.dropped().isEmpty());
 }
 
 QTEST_MAIN(TestRegistrationSaving)

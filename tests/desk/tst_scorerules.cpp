@@ -15,6 +15,7 @@ private slots:
     void totalEntry();
     void plista_data();
     void plista();
+    void plistaRanksByTotalThenTieBreak();
     void limitTexts();
     void scoreTransaction();
     void scoreTransactionWithoutTotal();
@@ -129,6 +130,28 @@ void TestScoreRules::plista() {
     QFETCH(QString, tieBreak);
     QFETCH(qlonglong, key);
     QCOMPARE(qlonglong(fncPlista(total, tieBreak)), key);
+}
+
+// Over every legal total and tie-break of both trail types, a higher key is a higher total or,
+// at equal totals, a higher tie-break; and every key fits the 32-bit column.
+void TestScoreRules::plistaRanksByTotalThenTieBreak() {
+    for (const QString& type : {QStringLiteral("Hagelstig"), QStringLiteral("Kulstig")}) {
+        const TrailRules rules = TrailRules::forType(type, 10);
+        long previous = -1;
+        for (long total = 0; total <= rules.highestTotal(); ++total) {
+            for (long tieBreak = 0; tieBreak <= rules.lMaxPointsSkilje; ++tieBreak) {
+                const long key = fncPlista(QString::number(total), QString::number(tieBreak));
+                if (key <= previous || key > 2147483647L)
+                    QFAIL(qPrintable(QStringLiteral("%1: %2/%3 gives %4 after %5")
+                                         .arg(type)
+                                         .arg(total)
+                                         .arg(tieBreak)
+                                         .arg(key)
+                                         .arg(previous)));
+                previous = key;
+            }
+        }
+    }
 }
 
 void TestScoreRules::limitTexts() {

@@ -12,6 +12,7 @@ class TestScoring : public QObject {
 private slots:
     void initTestCase() { prepareTestRuntime(); }
     void stationByStationOnHagelstig();
+    void stationByStationOnKulstig();
     void pointLimitByTrailType_data();
     void pointLimitByTrailType();
     void totalTypedDirectly_data();
@@ -85,11 +86,51 @@ void TestScoring::stationByStationOnHagelstig() {
                          "Pskilje", "39"};
     for (int i = 0; i < shown.size(); ++i)
         expected << QStringLiteral("P%1").arg(i + 1) << shown.at(i);
-    expected << "Plista" << QString::number(122 * 422101 + 39) << "*END";
+    expected << "Plista" << QString::number(fncPlista("122", "39")) << "*END";
     QCOMPARE(saved.at(0), expected);
     // The identity is saved with it, without a new check-in time.
     QCOMPARE(columnValue(saved.at(1), "Namn"), QStringLiteral("Bo Ek"));
     QCOMPARE(columnValue(saved.at(1), "TidIn"), QStringLiteral("<none>"));
+}
+
+// A rifle trail: four fields a station up to 11 points, the tie-break the run of elevens plus
+// the first shot below, all 24 point columns and the ranking key in the saved transaction.
+void TestScoring::stationByStationOnKulstig() {
+    TempDesk desk;
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    openCard(desk, 6, 1);
+    QCOMPARE(w.IndexSkilje, 40L);
+    w.mPoang->trigger();
+    QStringList typed{"11", "11", "11", "11", "11", "9"};
+    while (typed.size() < 24)
+        typed << QStringLiteral("0"); // a full score on a Hagelstig, 10 here
+    for (int i = 0; i < typed.size(); ++i) {
+        QCOMPARE(desk.focus(), w.Sum[size_t(i)]);
+        desk.type(typed.at(i));
+        desk.enter();
+    }
+    QCOMPARE(desk.focus(), w.Sum[40]);
+    QCOMPARE(w.Sum[5]->text(), QStringLiteral("9"));
+    QCOMPARE(w.Sum[23]->text(), QStringLiteral("10"));
+    QCOMPARE(w.Sum[40]->text(), QStringLiteral("64")); // 5 x 11 + 9
+    QCOMPARE(w.SumTot->text(), QStringLiteral("244")); // 55 + 9 + 18 x 10
+    QVERIFY(desk.prompts.asked().isEmpty());
+
+    desk.enter();
+    QCOMPARE(desk.focus(), w.Picture1);
+    const QList<QStringList> saved = desk.dropped();
+    QVERIFY(!saved.isEmpty());
+    const QStringList& score = saved.at(0);
+    QCOMPARE(columnValue(score, "Ptotalt"), QStringLiteral("244"));
+    QCOMPARE(columnValue(score, "Pskilje"), QStringLiteral("64"));
+    for (int i = 0; i < 24; ++i)
+        QCOMPARE(columnValue(score, QStringLiteral("P%1").arg(i + 1)), i < 5 ? QStringLiteral("11")
+                                                                       : i == 5
+                                                                           ? QStringLiteral("9")
+                                                                           : QStringLiteral("10"));
+    QCOMPARE(columnValue(score, "P25"), QStringLiteral("<none>"));
+    QCOMPARE(columnValue(score, "Plista"), QStringLiteral("102992708")); // 244 x 422101 + 64
 }
 
 void TestScoring::pointLimitByTrailType_data() {
@@ -131,14 +172,14 @@ void TestScoring::totalTypedDirectly_data() {
     const PromptAnswer none = PromptAnswer::Retry; // no message expected
     QTest::newRow("150/45") << "150/45" << none << QString() << "150"
                             << "07:05"
-                            << "45" << QString::number(150 * 422101 + 45);
+                            << "45" << QString::number(fncPlista("150", "45"));
     QTest::newRow("150/250, OK") << "150/250" << PromptAnswer::OK << tieBreakLimitMessage(200)
                                  << "150"
                                  << "07:05"
-                                 << "200" << QString::number(150 * 422101 + 200);
+                                 << "200" << QString::number(fncPlista("150", "200"));
     QTest::newRow("250, OK") << "250" << PromptAnswer::OK << totalLimitMessage(200) << "200"
                              << "07:05"
-                             << " " << QString::number(200 * 422101);
+                             << " " << QString::number(fncPlista("200", ""));
     QTest::newRow("0") << "0" << none << QString() << " "
                        << ""
                        << " "
@@ -212,7 +253,7 @@ void TestScoring::typingTotalOverPoints() {
     QCOMPARE(columnValue(saved.at(0), "Ptotalt"), QStringLiteral("150"));
     QCOMPARE(columnValue(saved.at(0), "Pskilje"), QStringLiteral("200"));
     QCOMPARE(columnValue(saved.at(0), "P1"), QStringLiteral(" "));
-    QCOMPARE(columnValue(saved.at(0), "Plista"), QString::number(150 * 422101 + 200));
+    QCOMPARE(columnValue(saved.at(0), "Plista"), QString::number(fncPlista("150", "200")));
 }
 
 QTEST_MAIN(TestScoring)

@@ -8,6 +8,7 @@
 #include "desk/deskflow.h"
 #include "exchange/outbox.h"
 #include "exchange/shareio.h"
+#include "support/childprocess.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -62,6 +63,7 @@ struct ShareOutage {
         env.insert("XDG_CONFIG_HOME", config);
         env.remove("LD_PRELOAD");
         auto p = std::make_unique<QProcess>();
+        endWithTest(*p);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedChannels);
         p->start(bin, {});

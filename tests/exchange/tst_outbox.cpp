@@ -1,6 +1,7 @@
 #include "exchange/outbox.h"
 #include "exchange/transactionfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -77,9 +78,13 @@ private slots:
         Outbox box(tmp.filePath("Outbox"));
         const QStringList names{"PC2.99990000000.trans", "PC2.100000000000.trans", "PC2.req",
                                 "PC2.100000000001.trans"};
-        for (const QString& n : names) {
-            QVERIFY(!box.write(n, change(n)).isError());
-            QTest::qWait(5);
+        // Distinct file times, a second apart, set rather than waited for.
+        const QDateTime written = QDateTime::currentDateTime().addSecs(-60);
+        for (int i = 0; i < names.size(); ++i) {
+            QVERIFY(!box.write(names.at(i), change(names.at(i))).isError());
+            QFile f(tmp.filePath("Outbox/") + names.at(i));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(written.addSecs(i), QFileDevice::FileModificationTime));
         }
         QCOMPARE(box.waiting(), names);
         QCOMPARE(box.waitingChanges(), 3);

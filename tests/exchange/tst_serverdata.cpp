@@ -4,8 +4,10 @@
 #include "support/scriptedprompts.h"
 #include "support/testenvironment.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -77,6 +79,51 @@ private slots:
         QFile::remove(db("current.trans"));
         ex->subChkServerData();
         QVERIFY(!QFile::exists(db("current.trans")));
+    }
+
+    // One computer's changes are numbered in the order it made them, across the two points
+    // where its names stop sorting so: the time number gains a digit at 02:46:40 (same file time
+    // here: the shorter name was made first), and starts again at midnight (the file time says
+    // which came first). Another computer's drops keep their own order beside them.
+    void oneComputersDropsInTheOrderItMadeThem_data() {
+        QTest::addColumn<QStringList>("names");         // in the order they were made
+        QTest::addColumn<QList<int>>("secondsWritten"); // file times, after a common start
+        QTest::newRow("02:46:40") << QStringList{"PC1.99999990000.trans", "PC1.100000010000.trans",
+                                                 "PC1.100000020000.trans"}
+                                  << QList<int>{0, 0, 0};
+        QTest::newRow("midnight") << QStringList{"PC1.863999990000.trans", "PC1.10000000.trans",
+                                                 "PC1.20000000.trans"}
+                                  << QList<int>{0, 2, 2};
+        QTest::newRow("two computers")
+            << QStringList{"pc2.863999990000.trans", "PC1.863999000000.trans", "PC2.10000000.trans",
+                           "pc1.20000000.trans"}
+            << QList<int>{0, 0, 2, 2};
+    }
+    void oneComputersDropsInTheOrderItMadeThem() {
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, secondsWritten);
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-60);
+        // Written in reverse, so neither the folder's order nor the time of writing helps.
+        for (int i = int(names.size()) - 1; i >= 0; --i) {
+            drop(names.at(i), change(QStringLiteral("new"), QString::number(i + 1)));
+            QFile f(rw(names.at(i)));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(start.addSecs(secondsWritten.at(i)),
+                                  QFileDevice::FileModificationTime));
+        }
+        ex->subChkServerData();
+        QVERIFY(filesIn(ex->dbFile("RW")).isEmpty());
+        // Per computer, its changes' numbers ascend in the order they were made.
+        QHash<QString, long> last;
+        for (int n = 5; n < 5 + names.size(); ++n) {
+            const QStringList fields = fieldsOf(db(QString::number(n) + QStringLiteral(".trans")));
+            const int made = fields.value(3).mid(1).toInt() - 1;
+            QVERIFY(made >= 0 && made < names.size());
+            const QString computer = names.at(made).section(QLatin1Char('.'), 0, 0).toUpper();
+            QVERIFY2(last.value(computer, -1) < made,
+                     qPrintable(names.at(made) + QStringLiteral(" numbered too early")));
+            last[computer] = made;
+        }
     }
 
     void numberIsNeverReusedWhenTargetExists() {

@@ -1,10 +1,17 @@
 #include "shareoutage.h"
+#include "support/realparts.h"
+
+#include "lists/jaktlist.h"
+#include "settings/entrycombo.h"
+#include "settings/info.h"
+#include "settings/marg.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimer>
 
 // A desk whose share goes away and comes back: nothing it saves is lost or doubled, the operator
@@ -34,7 +41,7 @@ private slots:
     void initTestCase() {
         prepareTestRuntime();
         if (qEnvironmentVariable("VIZA_VIZA_BIN").isEmpty())
-            QSKIP("VIZA_VIZA_BIN is not set (run through ctest)");
+            VIZA_MISSING_PART(QStringLiteral("VIZA_VIZA_BIN is not set (run through ctest)"));
     }
 
     // Saved while the share is gone: the card says it waits, the change waits in the outbox,
@@ -75,7 +82,8 @@ private slots:
         QVERIFY(!desk.x().bLostConn);
         QVERIFY(outboxFiles(desk.env.programDir()).isEmpty());
         QCOMPARE(w.fraStat->title(), QStringLiteral("Statistik"));
-        QCOMPARE(w.lblStatus->text(), QStringLiteral("Sparade ändringar har skickats till servern"));
+        QCOMPARE(w.lblStatus->text(),
+                 QStringLiteral("Sparade ändringar har skickats till servern"));
         QVERIFY(QDir(o.folder + "/RW").entryList(QDir::Files).isEmpty());
     }
 
@@ -139,6 +147,28 @@ private slots:
         QVERIFY(mark.open(QIODevice::WriteOnly));
         mark.close();
 
+        // What the server has numbered so far, and the one change still to come.
+        const QString folder = o.folder;
+        auto numbered = [folder] {
+            return QDir(folder)
+                .entryList({QStringLiteral("*.trans")}, QDir::Files)
+                .filter(QRegularExpression(QStringLiteral("^[0-9]+\\.trans$")));
+        };
+        auto counter = [folder] {
+            QStringList fields;
+            clsDB().fncReadTrans(folder + "/current.trans", QStringLiteral("\t"), fields);
+            return ValLong(fields.value(0));
+        };
+        o.shareUp();
+        QVERIFY(ShareOutage::waitFor(
+            [&] { return QDir(o.folder + "/RW").entryList(QDir::Files).isEmpty(); }, 20000));
+        const QStringList numberedBefore = numbered();
+        const long counterBefore = counter();
+        QFile cecilia(program + "/Outbox/" + waiting);
+        QVERIFY(cecilia.open(QIODevice::ReadOnly));
+        const QByteArray cecilias = cecilia.readAll();
+        cecilia.close();
+
         // The program starts with the share away, and is killed before it ever reaches it.
         o.shareDown();
         QProcess* first = o.startProgram("DESK1", "//srv/JaktDB", o.linkRoot());
@@ -149,14 +179,113 @@ private slots:
 
         o.shareUp();
         QVERIFY(o.startProgram("DESK1", "//srv/JaktDB", o.linkRoot()));
-        QVERIFY2(ShareOutage::waitFor([&] { return o.serverNames().size() >= 3; }, 30000),
-                 qPrintable(o.serverNames().join(",")));
-        QTest::qWait(2500); // a second copy would be numbered by now
-        QCOMPARE(o.serverNames(), expected);
-        QVERIFY(outboxFiles(program).isEmpty());
-        QVERIFY(QDir(staging).entryList(QDir::Files).isEmpty());
+        // Delivered once everything has left the outbox, its staging folder and RW: no copy is
+        // left anywhere that could still be numbered.
+        QVERIFY2(ShareOutage::waitFor(
+                     [&] {
+                         return outboxFiles(program).isEmpty() &&
+                                QDir(staging).entryList(QDir::Files).isEmpty() &&
+                                QDir(o.folder + "/RW").entryList(QDir::Files).isEmpty();
+                     },
+                     30000),
+                 qPrintable(outboxFiles(program).join(",")));
+        QStringList numberedAfter = numbered();
+        for (const QString& n : numberedBefore)
+            numberedAfter.removeOne(n);
+        QCOMPARE(numberedAfter.size(), 1);
+        QFile delivered(o.folder + "/" + numberedAfter.first());
+        QVERIFY(delivered.open(QIODevice::ReadOnly));
+        QCOMPARE(delivered.readAll(), cecilias);
+        QVERIFY(ShareOutage::waitFor([&] { return counter() == counterBefore + 1; }, 10000));
+        QVERIFY(ShareOutage::waitFor([&] { return o.serverNames() == expected; }, 20000));
         QVERIFY(ShareOutage::waitFor(
             [&] { return ShareOutage::names(program + "/Viza.MDB") == expected; }, 20000));
+    }
+
+    // A card saved, the shooter removed, the trail settings and the print margins changed, all
+    // on a desk while the share is gone: nothing is lost once it is back, and the removal is
+    // numbered after the save that came before it (else the save would bring the shooter back).
+    void removalSettingsAndMarginsDuringOutage() {
+        ShareOutage o;
+        QVERIFY(o.startServer());
+        o.shareUp();
+        LinkedDesk desk(o, "DESK1");
+        QVERIFY(desk.start());
+        JaktMain& w = *desk.w;
+        clsDB files;
+        int dropped = 0;
+        for (const auto& [nr, name] : {std::pair{7, "Bo Ek"}, std::pair{8, "Eva Ek"}})
+            QCOMPARE(
+                files.fncWriteTrans(
+                    o.folder + QStringLiteral("/RW/TEST.%1.trans").arg(++dropped), "\t",
+                    {"new",
+                     QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND StigID=1").arg(nr),
+                     "StartNr", QString::number(nr), "Namn", name, "Klass", "2", "StigID", "1",
+                     "TidIn", "08:00", "*END"}),
+                0L);
+        const QStringList both{"7 Bo Ek", "8 Eva Ek"};
+        QVERIFY(desk.tickUntil([&] { return desk.names() == both; }, 20000));
+
+        o.shareDown();
+        desk.tick();
+        QVERIFY(desk.x().bLostConn);
+        // Shooter 7's card edited and saved on the way to 8, then 7 removed.
+        desk.lookUp(7);
+        w.Txt5->setFocus();
+        desk.type(QStringLiteral("090-1"));
+        w.Txt1->setFocus();
+        desk.type(QStringLiteral("8"));
+        desk.prompts.answer(PromptAnswer::Yes);
+        desk.enter();
+        QCOMPARE(desk.prompts.texts().last(),
+                 QStringLiteral("Ska uppgifterna för Bo Ek uppdateras?"));
+        QCOMPARE(w.Txt2->text(), QStringLiteral("Eva Ek"));
+        desk.escape();
+        desk.lookUp(7);
+        QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
+        desk.prompts.answer(PromptAnswer::Yes);
+        w.mTabort_Click();
+        QCOMPARE(desk.prompts.texts().last(),
+                 QStringLiteral("Är du säker på att du vill radera Bo Ek från Gröna Stigen?"));
+        // The trail renamed in the settings dialog, a margin changed in the list window's.
+        w.mJaktInfo_Click();
+        Info* info = w.infoDialog();
+        QVERIFY(info && info->isVisible());
+        info->txtStig->setFocus();
+        QTest::keyClick(info->txtStig, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(info->txtStig, QStringLiteral("Norra Stigen"));
+        QTest::mouseClick(info->cmdOK, Qt::LeftButton);
+        w.mGalist_Click();
+        auto* list = static_cast<::JaktList*>(w.JaktList);
+        QVERIFY(list);
+        list->mMarg_Click();
+        list->marg->txtMargV->setText(QStringLiteral("1,5"));
+        list->marg->cmdSave->click();
+        QVERIFY(desk.x().waitingChanges() >= 4);
+
+        o.shareUp();
+        const QString srvDb = o.programDir("SRV") + "/Viza.MDB";
+        auto trailRow = [](const QString& db) {
+            auto s = clsDB().fncSelectMDB("SELECT Vodorave, MargV FROM Stig WHERE StigID=1", db);
+            return s && s->recordCount() == 1
+                       ? s->value(0, 0).toString() + "|" + s->value(0, 1).toString()
+                       : QString();
+        };
+        const QStringList left{"8 Eva Ek"};
+        QVERIFY2(desk.tickUntil(
+                     [&] {
+                         return desk.x().waitingChanges() == 0 && o.serverNames() == left &&
+                                trailRow(srvDb) == QStringLiteral("Norra Stigen|1.5") &&
+                                desk.names() == left &&
+                                trailRow(desk.x().JaktDB) == QStringLiteral("Norra Stigen|1.5");
+                     },
+                     30000),
+                 qPrintable(o.serverNames().join(",") + " / " + trailRow(srvDb)));
+        // Shooter 7 stays removed: no later change brings it back.
+        for (int i = 0; i < 3; ++i)
+            desk.tick();
+        QCOMPARE(o.serverNames(), left);
+        w.stopTimers();
     }
 
     // A change that cannot even be kept on the desk's own disk: a message box, and the card
@@ -198,5 +327,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstShareOutage)
+VIZA_TEST_MAIN(TstShareOutage)
 #include "tst_shareoutage.moc"

@@ -1,4 +1,5 @@
 #include "shareoutage.h"
+#include "support/realparts.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <unistd.h>
 
 // A share whose every file call hangs for seconds (the test runs under a file-system shim that
@@ -20,9 +22,9 @@ private slots:
     void initTestCase() {
         prepareTestRuntime();
         if (qEnvironmentVariable("VIZA_VIZA_BIN").isEmpty())
-            QSKIP("VIZA_VIZA_BIN is not set (run through ctest)");
+            VIZA_MISSING_PART(QStringLiteral("VIZA_VIZA_BIN is not set (run through ctest)"));
         if (!qEnvironmentVariableIsSet("VIZA_SLOWSHARE_ACTIVE"))
-            QSKIP("the file-system shim could not be loaded");
+            VIZA_MISSING_PART(QStringLiteral("the file-system shim could not be loaded"));
     }
 
     void windowStaysUsable() {
@@ -50,6 +52,13 @@ private slots:
         QVERIFY(
             ShareOutage::waitFor([&] { return desk.names() == QStringList{"7 Bo Ek"}; }, 20000));
 
+        // The shim counts slowed calls made on the window's thread: there must be none.
+        using CallCount = long (*)();
+        const auto mainThreadCalls =
+            reinterpret_cast<CallCount>(dlsym(RTLD_DEFAULT, "viza_slowshare_main_thread_calls"));
+        QVERIFY2(mainThreadCalls, "the file-system shim has no call count");
+        const long callsBefore = mainThreadCalls();
+
         QFile slow(flag);
         QVERIFY(slow.open(QIODevice::WriteOnly));
         slow.close();
@@ -75,7 +84,7 @@ private slots:
         std::printf("slow share: longest pause of the window %lld ms, lost contact shown after "
                     "%lld ms\n",
                     static_cast<long long>(longestGap), static_cast<long long>(lostAfter));
-        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+        QCOMPARE(mainThreadCalls() - callsBefore, 0L);
         QVERIFY(lostAfter > 0);
         QCOMPARE(w.lblStatus->text(), QStringLiteral("Ingen kontakt med servern"));
 
@@ -133,7 +142,7 @@ int main(int argc, char* argv[]) {
 #endif
     QApplication app(argc, argv);
     TstSlowShare test;
-    return QTest::qExec(&test, argc, argv);
+    return exitCodeWithParts(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_slowshare.moc"

@@ -1,4 +1,6 @@
 #include "data/clsdb.h"
+#include "support/childprocess.h"
+#include "support/realparts.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -39,6 +41,7 @@ class TstTwoProcesses : public QObject {
         env.insert("VIZA_PROGRAM_DIR", programDir(computer));
         env.insert("XDG_CONFIG_HOME", config);
         auto p = std::make_unique<QProcess>();
+        endWithTest(*p);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedChannels);
         p->start(bin, {});
@@ -72,7 +75,7 @@ private slots:
     void initTestCase() {
         prepareTestRuntime();
         if (qEnvironmentVariable("VIZA_VIZA_BIN").isEmpty())
-            QSKIP("VIZA_VIZA_BIN is not set (run through ctest)");
+            VIZA_MISSING_PART(QStringLiteral("VIZA_VIZA_BIN is not set (run through ctest)"));
         folder = tmp.filePath("share/srv/JaktDB");
         QDir().mkpath(folder);
     }
@@ -119,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTwoProcesses)
+VIZA_TEST_GUILESS_MAIN(TstTwoProcesses)
 #include "tst_twoprocesses.moc"

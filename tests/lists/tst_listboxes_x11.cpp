@@ -2,6 +2,8 @@
 // the print-all question with No as its default, and an export through the file dialog.
 
 #include "listfixture.h"
+#include "support/realparts.h"
+#include "support/xserver.h"
 
 #include "platform/widgets/qtprompts.h"
 
@@ -10,7 +12,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -47,11 +48,12 @@ class TestListBoxesX11 : public QObject {
     Q_OBJECT
 public:
     bool haveX = false;
+    QString noX;
 
 private slots:
     void initTestCase() {
         if (!haveX)
-            QSKIP("Xvfb or twm is not installed: no real X server for this test");
+            VIZA_MISSING_PART(QStringLiteral("no real X server for this test: ") + noX);
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     }
 
@@ -120,47 +122,19 @@ private slots:
 int main(int argc, char* argv[]) {
     prepareTestRuntime();
     TestListBoxesX11 test;
-    QProcess xvfb, twm;
-    QString display;
-    if (QFileInfo::exists(QStringLiteral("/usr/bin/Xvfb")) &&
-        QFileInfo::exists(QStringLiteral("/usr/bin/twm"))) {
-        for (int n = 70 + int(QCoreApplication::applicationPid() % 200); n < 400; ++n) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            display = QStringLiteral(":%1").arg(n);
-            xvfb.start(QStringLiteral("/usr/bin/Xvfb"),
-                       {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-            if (!xvfb.waitForStarted(5000))
-                break;
-            for (int i = 0;
-                 i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
-                QThread::msleep(50);
-            test.haveX = xvfb.state() == QProcess::Running;
-            break;
-        }
-    }
+    XServer x;
+    test.haveX = x.start();
+    test.noX = x.errorString();
     if (test.haveX) {
-        qputenv("DISPLAY", display.toLocal8Bit());
+        qputenv("DISPLAY", x.display().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
-        twm.start(QStringLiteral("/usr/bin/twm"), {});
-        twm.waitForStarted(5000);
-        QThread::msleep(300);
     }
     // The application is never torn down: its xcb connection's teardown could hang the
     // process after the tests are done. The display and twm are stopped, then the process ends.
     auto* app = new QApplication(argc, argv);
     Q_UNUSED(app);
-    const int result = QTest::qExec(&test, argc, argv);
-    for (QProcess* p : {&twm, &xvfb}) // stopped by their own process ids
-        if (p->state() != QProcess::NotRunning) {
-            p->terminate();
-            if (!p->waitForFinished(5000)) {
-                p->kill();
-                p->waitForFinished(2000);
-            }
-        }
+    const int result = exitCodeWithParts(QTest::qExec(&test, argc, argv));
+    x.stop();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(result);

@@ -2,6 +2,7 @@
 // cupsd with a cups-pdf queue), printing all classes, "Avbryt", and the messages.
 
 #include "listfixture.h"
+#include "support/realparts.h"
 
 #include "lists/lpt.h"
 #include "lists/prtstat.h"
@@ -28,6 +29,28 @@ class TestListPrint : public QObject {
     Q_OBJECT
     CupsServer m_cups;
     bool m_cupsUp = false;
+
+private:
+    // The jobs this private cupsd has completed so far.
+    int completedJobs() {
+        QString out;
+        if (m_cups.run(QStringLiteral("lpstat"),
+                       {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o")},
+                       &out) != 0)
+            return -1;
+        return int(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    }
+    // The class a printed list is headed with (the longest of the list window's class names
+    // after "Placeringar "), or empty.
+    static QString classHeading(::JaktList* l, const QString& text) {
+        QString found;
+        for (int i = 0; i < l->Combo1->count(); ++i) {
+            const QString name = l->Combo1->itemText(i);
+            if (name.size() > found.size() && text.contains(QStringLiteral("Placeringar ") + name))
+                found = name;
+        }
+        return found;
+    }
 
 private slots:
     void initTestCase() {
@@ -123,7 +146,7 @@ private slots:
 
     void printsOnTheRealQueue() {
         if (!m_cupsUp)
-            QSKIP(qPrintable(QStringLiteral("no private cupsd: ") + m_cups.errorString()));
+            VIZA_MISSING_PART(QStringLiteral("no private cupsd: ") + m_cups.errorString());
         ListFixture f;
         addClass(f.w->exchange(), 60);
         ::JaktList* l = f.openList();
@@ -146,29 +169,39 @@ private slots:
 
     void printAllSkipsEmptyClasses() {
         if (!m_cupsUp)
-            QSKIP(qPrintable(QStringLiteral("no private cupsd: ") + m_cups.errorString()));
+            VIZA_MISSING_PART(QStringLiteral("no private cupsd: ") + m_cups.errorString());
         ListFixture f;
         for (int k = 0; k < 6; ++k) // classes 1 ... 6 have shooters, 7 ... 9 none
             addClass(f.w->exchange(), 2, 2 + k, 10 * k + 1);
         ::JaktList* l = f.openList();
         m_cups.markOutput();
+        const int completedBefore = completedJobs();
         f.prompts.answer(PromptAnswer::Yes);
         l->cmdPrintAll->click();
         QCOMPARE(f.prompts.texts(),
                  QStringList({"Är du säker på att du vill skriva ut alla klasser?"}));
         QCOMPARE(f.prompts.asked().first().defaultButton, 2);
-        QStringList files;
+        // Six jobs and no more (none for an empty class, no class twice), one a class.
+        QStringList headings;
         for (int k = 0; k < 6; ++k) {
             const QString pdf = m_cups.waitForPdf();
             QVERIFY2(!pdf.isEmpty(), qPrintable(QStringLiteral("job %1 missing").arg(k + 1)));
-            files << pdf;
+            headings << classHeading(l, flat(pdfText(pdf)));
         }
-        QCOMPARE(files.size(), 6);
+        QTRY_COMPARE_WITH_TIMEOUT(completedJobs() - completedBefore, 6, 30000);
+        QString pending;
+        m_cups.run(QStringLiteral("lpstat"),
+                   {QStringLiteral("-W"), QStringLiteral("not-completed"), QStringLiteral("-o")},
+                   &pending);
+        QCOMPARE(pending.trimmed(), QString());
+        headings.removeDuplicates();
+        QCOMPARE(headings.size(), 6);
+        QVERIFY(!headings.contains(QString()));
     }
 
     void avbrytEndsTheSeries() {
         if (!m_cupsUp)
-            QSKIP(qPrintable(QStringLiteral("no private cupsd: ") + m_cups.errorString()));
+            VIZA_MISSING_PART(QStringLiteral("no private cupsd: ") + m_cups.errorString());
         ListFixture f;
         for (int k = 0; k < 3; ++k)
             addClass(f.w->exchange(), 2, 2 + k, 10 * k + 1);
@@ -191,5 +224,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestListPrint)
+VIZA_TEST_MAIN(TestListPrint)
 #include "tst_listprint.moc"

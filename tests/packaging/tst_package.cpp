@@ -1,5 +1,7 @@
 // The Debian package as a club installs it: built by cpack from this build folder, unpacked
 // into a scratch root, its desktop entry validated and its control data read back.
+#include "support/childprocess.h"
+#include "support/realparts.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@ struct Run {
 
 Run run(const QString& program, const QStringList& args, const QString& dir = QString()) {
     QProcess p;
+    endWithTest(p);
     p.setProcessChannelMode(QProcess::MergedChannels);
     if (!dir.isEmpty())
         p.setWorkingDirectory(dir);
@@ -40,10 +43,10 @@ private slots:
     void initTestCase() {
         const QString build = qEnvironmentVariable("VIZA_BUILD_DIR");
         if (build.isEmpty())
-            QSKIP("VIZA_BUILD_DIR is not set: run through ctest");
+            VIZA_MISSING_PART(QStringLiteral("VIZA_BUILD_DIR is not set: run through ctest"));
         for (const char* tool : {"cpack", "dpkg-deb", "desktop-file-validate"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(tool)));
+                VIZA_MISSING_PART(QStringLiteral("%1 is not installed").arg(tool));
         const Run pack =
             run(QStringLiteral("cpack"),
                 {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
@@ -98,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_package)
+VIZA_TEST_GUILESS_MAIN(tst_package)
 #include "tst_package.moc"

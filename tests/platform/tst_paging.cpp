@@ -3,6 +3,7 @@
 #include "platform/widgets/twips.h"
 #include "support/cupsserver.h"
 #include "support/pdftext.h"
+#include "support/realparts.h"
 #include "support/testenvironment.h"
 
 #include <QtTest>
@@ -94,7 +95,7 @@ private slots:
 
     void printerJobArrivesAsPdf() {
         if (!m_cupsUp)
-            QSKIP(qPrintable(QStringLiteral("no private cupsd: ") + m_cups.errorString()));
+            VIZA_MISSING_PART(QStringLiteral("no private cupsd: ") + m_cups.errorString());
         QCOMPARE(PrinterChoice::currentName(), m_cups.queueName());
         PrinterChoice::setChosenName(QStringLiteral("finns-inte"));
         QCOMPARE(PrinterChoice::currentName(), m_cups.queueName()); // a vanished choice
@@ -115,5 +116,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPaging)
+VIZA_TEST_MAIN(TestPaging)
 #include "tst_paging.moc"

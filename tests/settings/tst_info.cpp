@@ -15,8 +15,15 @@ namespace {
 Info* openInfo(JaktMain& w) {
     w.mJaktInfo_Click();
     Info* info = w.infoDialog();
-    if (!info || !QTest::qWaitForWindowActive(info))
+    if (!info)
         return nullptr;
+    // Under a window manager that focuses the window under the pointer, a dialog of a window
+    // that is not the active one (two desks on one display) waits for the operator's click.
+    if (!QTest::qWaitForWindowActive(info, 1000)) {
+        info->activateWindow();
+        if (!QTest::qWaitForWindowActive(info))
+            return nullptr;
+    }
     return info;
 }
 

@@ -1,5 +1,7 @@
 #include "data/clsdb.h"
 #include "exchange/transactionfile.h"
+#include "support/childprocess.h"
+#include "support/realparts.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -61,6 +63,7 @@ class TstSoak : public QObject {
         env.insert("VIZA_PROGRAM_DIR", programDir(in.computer));
         env.insert("XDG_CONFIG_HOME", config);
         in.process = std::make_unique<QProcess>();
+        endWithTest(*in.process);
         in.process->setProcessEnvironment(env);
         in.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         in.process->setStandardOutputFile(QProcess::nullDevice());
@@ -196,7 +199,7 @@ private slots:
     void initTestCase() {
         prepareTestRuntime();
         if (qEnvironmentVariable("VIZA_VIZA_BIN").isEmpty())
-            QSKIP("VIZA_VIZA_BIN is not set (run through ctest)");
+            VIZA_MISSING_PART(QStringLiteral("VIZA_VIZA_BIN is not set (run through ctest)"));
         folder = tmp.filePath("share/srv/JaktDB");
         QDir().mkpath(folder);
     }
@@ -367,5 +370,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSoak)
+VIZA_TEST_GUILESS_MAIN(TstSoak)
 #include "tst_soak.moc"

@@ -1,4 +1,5 @@
 #include "cupsserver.h"
+#include "childprocess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -140,6 +141,7 @@ bool CupsServer::start() {
     m_envSet = true;
 
     m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+    endWithTest(m_cupsd);
     m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"),
                           d + QStringLiteral("/etc/cupsd.conf"), QStringLiteral("-s"),
                           d + QStringLiteral("/etc/cups-files.conf")});

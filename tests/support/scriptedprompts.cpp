@@ -1,6 +1,24 @@
 #include "scriptedprompts.h"
 
+#include <QTest>
 #include <QtGlobal>
+
+ScriptedPrompts::~ScriptedPrompts() {
+    // After a failure the flow stopped early: its unused answers say nothing more.
+    if (pendingAnswers() == 0 || QTest::currentTestFailed())
+        return;
+    QStringList left;
+    for (PromptAnswer a : std::as_const(m_answers))
+        left << QString::number(int(a));
+    left << m_texts;
+    const QString message =
+        QStringLiteral("Prepared answers no question took: ") + left.join(QStringLiteral(", "));
+    // Prompts that outlive every test function (a test object's member) have no test to fail.
+    if (QTest::currentTestFunction())
+        QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    else
+        qCritical("%s", qPrintable(message));
+}
 
 PromptAnswer ScriptedPrompts::message(const QString& text, const QString& title, PromptIcon icon,
                                       PromptButtons buttons, int defaultButton) {

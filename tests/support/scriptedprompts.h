@@ -8,9 +8,16 @@
 
 // Prompts for tests: answers are prepared in advance and taken in order; every question asked is
 // recorded so a test can assert the exact Swedish text. A prompt without a prepared answer stops
-// the test at once with the question it could not answer.
+// the test at once with the question it could not answer. An answer still prepared when the
+// prompts go (at the end of the test function that made them) fails the test: the question it
+// was meant for never came.
 class ScriptedPrompts : public Prompts {
 public:
+    ScriptedPrompts() = default;
+    ~ScriptedPrompts() override;
+    ScriptedPrompts(const ScriptedPrompts&) = delete;
+    ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
+
     struct Asked {
         QString kind; // "message", "input", "open", "save"
         QString text;
@@ -38,7 +45,7 @@ public:
     void beep() override { ++m_beeps; }
 
     const QList<Asked>& asked() const { return m_asked; }
-    QStringList texts() const;  // the texts of all questions asked, in order
+    QStringList texts() const; // the texts of all questions asked, in order
     int pendingAnswers() const { return int(m_answers.size() + m_texts.size()); }
     int beeps() const { return m_beeps; }
     void clear() { m_asked.clear(); }

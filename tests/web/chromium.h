@@ -2,7 +2,10 @@
 
 // Debian's chromium, headless, as a real browser for the results page: loads a page, lets its
 // script run for a while of virtual time and hands back the rendered DOM. Its own profile
-// folder; stopped by its process id.
+// folder; stopped by its process id. A browser that is installed but crashes, hangs or gives
+// no page is a failure of the test, never a skip.
+
+#include "support/childprocess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +26,7 @@ struct Chromium {
                     const std::function<void()>& whileRunning = {}) {
         QTemporaryDir profile;
         QProcess p;
+        endWithTest(p);
         p.setProgram(program);
         p.setArguments(
             {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),

@@ -2,6 +2,7 @@
 // list window's, and a result applied while the page is open appears on it without a reload.
 
 #include "chromium.h"
+#include "support/realparts.h"
 #include "webfixture.h"
 
 #include <QRegularExpression>
@@ -68,7 +69,8 @@ private slots:
     void initTestCase() {
         prepareTestRuntime();
         if (!Chromium().available())
-            QSKIP("chromium is not installed: the browser tests need Debian's chromium");
+            VIZA_MISSING_PART(QStringLiteral(
+                "chromium is not installed: the browser tests need Debian's chromium"));
     }
 
     void classPageShowsTheListWindowsRanking() {
@@ -77,8 +79,7 @@ private slots:
         Chromium browser;
         const QString dom =
             browser.dumpDom(QStringLiteral("http://127.0.0.1:%1/stig/1/klass/1").arg(f.port), 4000);
-        if (dom.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("chromium cannot run here: ") + browser.error));
+        QVERIFY2(!dom.isEmpty(), qPrintable(QStringLiteral("chromium failed: ") + browser.error));
         ::JaktList* l = f.openList();
         const QStringList shown = renderedRows(dom);
         QCOMPARE(shown.size(), 4);
@@ -99,8 +100,7 @@ private slots:
         // One second a class: after 1.5 s the second class with shooters is up.
         const QString dom = browser.dumpDom(
             QStringLiteral("http://127.0.0.1:%1/stig/1/tavla?sek=1").arg(f.port), 1500);
-        if (dom.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("chromium cannot run here: ") + browser.error));
+        QVERIFY2(!dom.isEmpty(), qPrintable(QStringLiteral("chromium failed: ") + browser.error));
         const QStringList shown = renderedRows(dom);
         QCOMPARE(shown, QStringList({"1|5|Falk Fia|99"}));
         QVERIFY(dom.contains(QStringLiteral(" - GRÖNA STIGEN</h2>")));
@@ -130,8 +130,7 @@ private slots:
                 }
             });
         f.web->setBeforeJson({});
-        if (dom.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("chromium cannot run here: ") + browser.error));
+        QVERIFY2(!dom.isEmpty(), qPrintable(QStringLiteral("chromium failed: ") + browser.error));
         QVERIFY2(done, "the page never polled its results");
         const QStringList shown = renderedRows(dom);
         QCOMPARE(shown.value(0), QStringLiteral("1|4|Ek Eva|99"));
@@ -142,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWebBrowser)
+VIZA_TEST_MAIN(TestWebBrowser)
 #include "tst_webbrowser.moc"

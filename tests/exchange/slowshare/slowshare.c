@@ -19,6 +19,8 @@ static int real_access(const char* path, int mode) {
     return fn(path, mode);
 }
 
+static void note_slowed_call(void);
+
 static void maybe_slow(const char* path) {
     const char* prefix = getenv("VIZA_SLOW_PREFIX");
     const char* flag = getenv("VIZA_SLOW_FLAG");
@@ -26,6 +28,7 @@ static void maybe_slow(const char* path) {
         return;
     if (real_access(flag, F_OK) != 0)
         return;
+    note_slowed_call();
     const char* ms = getenv("VIZA_SLOW_MS");
     long delay = ms ? atol(ms) : 6000;
     struct timespec t = {delay / 1000, (delay % 1000) * 1000000L};
@@ -177,4 +180,21 @@ DIR* opendir(const char* path) {
     REAL(opendir);
     maybe_slow(path);
     return real_opendir(path);
+}
+
+/* Slowed calls made on the process's main thread (the window's): a test reads the count with
+ * dlsym(RTLD_DEFAULT, "viza_slowshare_main_thread_calls") and expects none while the share
+ * hangs. The main thread's id is the process id. */
+#include <stdatomic.h>
+#include <sys/syscall.h>
+
+static atomic_long main_thread_calls;
+
+static void note_slowed_call(void) {
+    if ((pid_t)syscall(SYS_gettid) == getpid())
+        atomic_fetch_add(&main_thread_calls, 1);
+}
+
+long viza_slowshare_main_thread_calls(void) {
+    return atomic_load(&main_thread_calls);
 }
