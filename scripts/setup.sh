@@ -12,8 +12,6 @@ packages=(cmake g++ make pkg-config libsqlite3-dev qt6-base-dev qt6-translations
           twm x11-utils
           # old competition files (.MDB) through mdbtools' library
           mdbtools mdbtools-dev libmdb3
-          # the live results page (the module needs websockets' development files too)
-          qt6-httpserver-dev qt6-websockets-dev
           # real parts that the tests start themselves: a private cupsd with a PDF queue,
           # a headless browser, a spreadsheet converter, the desktop-entry check
           cups printer-driver-cups-pdf chromium libreoffice-calc-nogui desktop-file-utils
