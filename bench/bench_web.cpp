@@ -11,6 +11,8 @@
 #include "support/testenvironment.h"
 #include "web/webservice.h"
 
+#include "staticserver.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -19,11 +21,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -104,6 +110,15 @@ int readAnswer(QTcpSocket& s, QByteArray& buffer, QByteArray* etag) {
     return status;
 }
 
+// The request with its If-None-Match set to the ETag.
+QByteArray withEtag(const QByteArray& request, const QByteArray& etag) {
+    const qsizetype at = request.indexOf("If-None-Match: ");
+    if (at < 0)
+        return request;
+    const qsizetype end = request.indexOf("\r\n", at);
+    return request.left(at) + "If-None-Match: " + etag + request.mid(end);
+}
+
 // Load from `connections` clients, each sending the request again as soon as its answer is in,
 // until stop, maxRequests in all, or maxMs.
 struct Load {
@@ -115,6 +130,8 @@ struct Load {
     int pauseMs = 0; // between a client's requests: 0 as fast as it can
     std::atomic<bool> stop{false};
     std::atomic<qint64> done{0};
+    std::atomic<qint64> full{0};        // 200 answers
+    std::atomic<qint64> notModified{0}; // 304 answers
     std::atomic<qint64> failed{0};
     std::atomic<int> lastFailure{0};
     std::vector<std::thread> threads;
@@ -131,16 +148,23 @@ struct Load {
                     return;
                 }
                 QByteArray buffer;
+                // A poll carries the ETag of the client's last full answer, as a browser's does.
+                QByteArray mine = request;
+                const bool polling = request.contains("If-None-Match: ");
                 while (!stop && done < maxRequests && clock.elapsed() < maxMs) {
-                    s.write(request);
+                    s.write(mine);
                     s.waitForBytesWritten(1000);
-                    const int status = readAnswer(s, buffer, nullptr);
+                    QByteArray etag;
+                    const int status = readAnswer(s, buffer, &etag);
                     if (status != 200 && status != 304) {
                         ++failed;
                         lastFailure = status;
                         return;
                     }
                     ++done;
+                    ++(status == 200 ? full : notModified);
+                    if (polling && status == 200 && !etag.isEmpty())
+                        mine = withEtag(request, etag);
                     if (pauseMs > 0)
                         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
                 }
@@ -156,8 +180,9 @@ struct Load {
     }
 };
 
-double rate(quint16 port, const QByteArray& request, int ms) {
+double rate(quint16 port, const QByteArray& request, int ms, int connections = 4) {
     Load l;
+    l.connections = connections;
     l.port = port;
     l.request = request;
     l.maxMs = ms;
@@ -169,7 +194,47 @@ double rate(quint16 port, const QByteArray& request, int ms) {
     if (l.failed)
         std::printf("  (%lld clients failed, the last with status %d)\n",
                     qlonglong(l.failed.load()), l.lastFailure.load());
+    std::printf("  (answers: %lld of 200, %lld of 304)\n", qlonglong(l.full.load()),
+                qlonglong(l.notModified.load()));
     return r;
+}
+
+// This process's resident memory in MB (the page server runs on a thread of it).
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// Clients that send 300 requests for the class page in one packet each and never read, from
+// as many loopback addresses as the per-address bound needs. Returns their sockets.
+std::vector<int> nonReadingClients(quint16 port, int count) {
+    QByteArray requests;
+    for (int i = 0; i < 300; ++i)
+        requests += "GET /stig/1/klass/1 HTTP/1.1\r\nHost: b\r\n\r\n";
+    std::vector<int> fds;
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + i / 16); // 127.0.0.2 ...
+        ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+            ::close(fd);
+            continue;
+        }
+        ::send(fd, requests.constData(), size_t(requests.size()), MSG_DONTWAIT);
+        fds.push_back(fd);
+    }
+    return fds;
 }
 
 double median(std::vector<double> v) {
@@ -220,6 +285,52 @@ int main(int argc, char* argv[]) {
     }
     const QByteArray poll =
         "GET /json/stig/1/klass/1 HTTP/1.1\r\nHost: b\r\nIf-None-Match: " + etag + "\r\n\r\n";
+    // The class page beside nginx serving the same bytes, in turns, in this run.
+    {
+        // The page's bytes, for nginx to serve.
+        QTcpSocket g;
+        g.connectToHost(QHostAddress::LocalHost, port);
+        g.waitForConnected(3000);
+        g.write("GET /stig/1/klass/1 HTTP/1.1\r\nHost: b\r\nConnection: close\r\n\r\n");
+        QByteArray whole;
+        while (g.waitForReadyRead(2000))
+            whole += g.readAll();
+        const QByteArray body = whole.mid(whole.indexOf("\r\n\r\n") + 4);
+        StaticServer nginx;
+        if (!nginx.start({{QStringLiteral("/stig/1/klass/1"), body}})) {
+            std::printf("nginx did not start: no comparison\n");
+        } else {
+            for (const int clients : {1, 4}) {
+                std::vector<double> own, theirs;
+                for (int round = 0; round < 3; ++round) {
+                    own.push_back(rate(port, page, 2000, clients));
+                    theirs.push_back(rate(nginx.port(), page, 2000, clients));
+                }
+                std::printf("class page (HTML, %d bytes), %d clients, 3 x 2 s each: %8.0f "
+                            "requests/s, nginx %8.0f, ratio %.2f\n",
+                            int(body.size()), clients, median(own), median(theirs),
+                            median(own) / median(theirs));
+            }
+        }
+    }
+    // Memory while clients send many requests and never read their answers.
+    for (const int clients : {1, 200}) {
+        const double before = residentMb();
+        std::vector<int> fds = nonReadingClients(port, clients);
+        QTest::qWait(3000);
+        const double after = residentMb();
+        std::printf("%3d clients that never read (300 requests each): resident %.0f MB -> %.0f "
+                    "MB (%+.1f MB, %d connected)\n",
+                    clients, before, after, after - before, int(fds.size()));
+        for (const int fd : fds)
+            ::close(fd);
+        QTest::qWait(500);
+    }
+    // "bench_web page": the comparison and the memory only.
+    if (argc > 1 && qstrcmp(argv[1], "page") == 0) {
+        web.stop();
+        return 0;
+    }
     std::printf("class page (HTML), 4 clients, 5 s:           %8.0f requests/s\n",
                 rate(port, page, 5000));
     std::printf("JSON poll unchanged (304), 4 clients, 5 s:   %8.0f requests/s\n",
@@ -296,6 +407,7 @@ int main(int argc, char* argv[]) {
     for (const bool flatOut : {false, true}) {
         std::vector<double> cardIdle, cardLoaded, applyIdle, applyLoaded;
         double served = 0, pagesServed = 0;
+        qint64 full200 = 0, not304 = 0;
         for (int round = 0; round < 3; ++round) {
             cardIdle.push_back(cardLookup());
             applyIdle.push_back(catchUp());
@@ -314,12 +426,16 @@ int main(int argc, char* argv[]) {
             cardLoaded.push_back(cardLookup());
             applyLoaded.push_back(catchUp());
             served += polls.finish() / 3;
+            full200 += polls.full;
+            not304 += polls.notModified;
             pagesServed += pages.finish() / 3;
         }
         const double ci = median(cardIdle), cl = median(cardLoaded);
         const double ai = median(applyIdle), al = median(applyLoaded);
-        std::printf("%s: %.0f polls/s and %.0f pages/s served meanwhile\n",
-                    flatOut ? "flat-out load" : "site load", served, pagesServed);
+        std::printf("%s: %.0f polls/s and %.0f pages/s served meanwhile (polls answered: %lld "
+                    "of 200, %lld of 304)\n",
+                    flatOut ? "flat-out load" : "site load", served, pagesServed,
+                    qlonglong(full200), qlonglong(not304));
         std::printf("  card lookup, median of 200:  unloaded %.3f ms, loaded %.3f ms (%+.0f %%)\n",
                     ci, cl, (cl / ci - 1) * 100);
         std::printf("  apply catch-up of 2000 files: unloaded %.0f /s, loaded %.0f /s (%+.0f %%)\n",
