@@ -96,6 +96,10 @@ HttpRequestReader::Result HttpRequestReader::next(HttpRequest& request) {
     qsizetype end = -1; // first byte after the header
     qsizetype i = std::max(first, m_start + m_scanned);
     for (; i < size; ++i) {
+        // The bounds apply byte by byte, so a request is refused the same way however its
+        // bytes were split.
+        if (i - m_start >= m_limits.maxRequestBytes)
+            return fail(413);
         if (b[i] != '\n')
             continue;
         ++m_lines;
