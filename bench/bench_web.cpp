@@ -14,6 +14,7 @@
 #include "staticserver.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLineEdit>
@@ -199,6 +200,27 @@ double rate(quint16 port, const QByteArray& request, int ms, int connections = 4
     return r;
 }
 
+// Processor time (user and system) in clock ticks of a process or of one thread of it.
+qint64 cpuTicks(const QString& statPath) {
+    QFile stat(statPath);
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // After "(name) ": state, then fields 4..; utime and stime are fields 14 and 15.
+    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return f.value(11).toLongLong() + f.value(12).toLongLong();
+}
+
+// The page server's thread, by the name its service gives it.
+QString serverThreadStat() {
+    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "ResultsPage")
+            return QStringLiteral("/proc/self/task/%1/stat").arg(tid);
+    }
+    return QString();
+}
+
 // This process's resident memory in MB (the page server runs on a thread of it).
 double residentMb() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -300,16 +322,37 @@ int main(int argc, char* argv[]) {
         if (!nginx.start({{QStringLiteral("/stig/1/klass/1"), body}})) {
             std::printf("nginx did not start: no comparison\n");
         } else {
+            // Besides the rates (which the load of the machine moves), the processor time
+            // each server spends on one request: the page's thread, nginx's processes.
+            const QString ownStat = serverThreadStat();
+            const double tickUs = 1e6 / double(sysconf(_SC_CLK_TCK));
             for (const int clients : {1, 4}) {
                 std::vector<double> own, theirs;
+                qint64 ownTicks = 0, theirTicks = 0;
+                double ownCount = 0, theirCount = 0;
                 for (int round = 0; round < 3; ++round) {
+                    qint64 t0 = cpuTicks(ownStat);
                     own.push_back(rate(port, page, 2000, clients));
+                    ownTicks += cpuTicks(ownStat) - t0;
+                    ownCount += own.back() * 2;
+                    auto nginxTicks = [&] {
+                        qint64 sum = 0;
+                        for (const qint64 id : nginx.processes())
+                            sum += cpuTicks(QStringLiteral("/proc/%1/stat").arg(id));
+                        return sum;
+                    };
+                    t0 = nginxTicks();
                     theirs.push_back(rate(nginx.port(), page, 2000, clients));
+                    theirTicks += nginxTicks() - t0;
+                    theirCount += theirs.back() * 2;
                 }
+                const double ownUs = ownTicks * tickUs / std::max(1.0, ownCount);
+                const double theirUs = theirTicks * tickUs / std::max(1.0, theirCount);
                 std::printf("class page (HTML, %d bytes), %d clients, 3 x 2 s each: %8.0f "
-                            "requests/s, nginx %8.0f, ratio %.2f\n",
+                            "requests/s, nginx %8.0f, ratio %.2f; processor time per request "
+                            "%.1f us, nginx %.1f us, ratio %.2f\n",
                             int(body.size()), clients, median(own), median(theirs),
-                            median(own) / median(theirs));
+                            median(own) / median(theirs), ownUs, theirUs, theirUs / ownUs);
             }
         }
     }

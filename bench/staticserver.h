@@ -52,7 +52,8 @@ public:
             return false;
         conf.write(QStringLiteral("daemon off;\nworker_processes 1;\npid %1/nginx.pid;\n"
                                   "error_log %1/error.log;\nevents { worker_connections 512; }\n"
-                                  "http {\n access_log off;\n keepalive_requests 10000000;\n keepalive_timeout 60s;\n client_body_temp_path %1/body;\n"
+                                  "http {\n access_log off;\n keepalive_requests 10000000;\n "
+                                  "keepalive_timeout 60s;\n client_body_temp_path %1/body;\n"
                                   " proxy_temp_path %1/proxy;\n fastcgi_temp_path %1/fastcgi;\n"
                                   " uwsgi_temp_path %1/uwsgi;\n scgi_temp_path %1/scgi;\n"
                                   " default_type \"text/html; charset=utf-8\";\n"
@@ -78,6 +79,16 @@ public:
         return false;
     }
     quint16 port() const { return m_port; }
+    // The master's and its workers' process ids.
+    QList<qint64> processes() const {
+        QList<qint64> ids{m_process.processId()};
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(m_process.processId()));
+        if (children.open(QIODevice::ReadOnly))
+            for (const QByteArray& id : children.readAll().simplified().split(' '))
+                if (!id.isEmpty())
+                    ids << id.toLongLong();
+        return ids;
+    }
     ~StaticServer() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.terminate(); // SIGTERM to its id: the master stops its worker

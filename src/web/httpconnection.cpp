@@ -58,7 +58,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const BoundedTcpServer::Limit
         m_socket->abort();
         m_socket->deleteLater();
     });
-    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::pump);
+    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(socket, &QTcpSocket::bytesWritten, this, &HttpConnection::onBytesWritten);
     setPhase(Phase::FirstByte);
 }
@@ -117,8 +117,14 @@ void HttpConnection::pump() {
     m_pumping = true;
     answerWhatHasArrived();
     m_pumping = false;
-    // No flush() here: a write made while the socket reports one goes unreported, and the
-    // answers that wait would then never be sent. The socket sends on its own next turn.
+}
+
+void HttpConnection::onReadyRead() {
+    pump();
+    // The answers go out now, not on the next turn of the event loop. Only here: a flush while
+    // the socket reports a write (bytesWritten) leaves the rest of its buffer unsent.
+    if (m_socket->bytesToWrite() > 0 && m_phase != Phase::Closing)
+        m_socket->flush();
 }
 
 void HttpConnection::answerWhatHasArrived() {

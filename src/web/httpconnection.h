@@ -21,6 +21,7 @@ public:
 
 private:
     enum class Phase { FirstByte, InRequest, Idle, Closing };
+    void onReadyRead();
     void pump();
     void answerWhatHasArrived();
     void write(int status, const QByteArray& headers, const QByteArray& body, bool close,
