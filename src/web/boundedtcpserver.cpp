@@ -24,7 +24,7 @@ void BoundedTcpServer::incomingConnection(qintptr handle) {
     if (m_open >= m_limits.maxConnections || fromPeer >= m_limits.maxConnectionsPerAddress) {
         if (fromPeer == 0)
             m_perAddress.remove(peer);
-        connection->refuse(503);
+        connection->turnAway();
         return;
     }
     ++m_open;

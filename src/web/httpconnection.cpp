@@ -41,7 +41,9 @@ QByteArray statusLine(int status) {
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
 }
 
-const int kLingerMs = 2000; // after the last answer of a closed connection
+const int kLingerMs = 2000;    // after the last answer of a closed connection
+const int kDoorLingerMs = 200; // after "503" to a connection over a bound: a flood of them
+                               // must not hold sockets for long
 const qint64 kReadChunk = 16 * 1024;
 
 } // namespace
@@ -79,6 +81,11 @@ void HttpConnection::setPhase(Phase phase) {
         m_timer.start(m_limits.idleTimeoutMs);
         break;
     }
+}
+
+void HttpConnection::turnAway() {
+    m_turnedAway = true;
+    refuse(503);
 }
 
 void HttpConnection::refuse(int status) {
@@ -187,7 +194,7 @@ void HttpConnection::finishClose() {
     // Half-close, then read and drop what the client still sends for a moment: closing with
     // unread bytes would reset the connection and could take the answer with it.
     ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
-    m_timer.start(kLingerMs);
+    m_timer.start(m_turnedAway ? kDoorLingerMs : kLingerMs);
     while (m_socket->bytesAvailable() > 0)
         m_socket->read(kReadChunk);
 }

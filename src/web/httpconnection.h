@@ -18,6 +18,8 @@ public:
 
     // Answers with the status and closes; nothing the client sent is read as a request.
     void refuse(int status);
+    // "503" to a connection over the server's bounds, before it has sent anything.
+    void turnAway();
 
 private:
     enum class Phase { FirstByte, InRequest, Idle, Closing };
@@ -39,6 +41,7 @@ private:
     Phase m_phase = Phase::FirstByte;
     bool m_writeShut = false;
     bool m_pumping = false;
+    bool m_turnedAway = false;
     qint64 m_queued = 0;       // bytes of answers handed to the socket
     qint64 m_sent = 0;         // of those, taken by the system
     std::deque<qint64> m_ends; // where each answer not yet sent ends, in m_queued terms

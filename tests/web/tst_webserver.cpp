@@ -59,6 +59,19 @@ std::unique_ptr<QTcpSocket> connectFrom(quint16 port, const char* from = "127.0.
     return s;
 }
 
+// Whether a request for "/" gets the status within the time. (Not QTRY_COMPARE: it asks once
+// more after success, and a connection just closed by the client may still hold its place.)
+bool statusBecomes(quint16 port, int status, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (httpGet(port, "/").status == status)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
 // Whether the server closes the connection within the time.
 bool closedWithin(QTcpSocket& s, int ms) {
     QElapsedTimer t;
@@ -343,7 +356,7 @@ private slots:
             }
             QTRY_COMPARE_WITH_TIMEOUT(httpGet(own.port, "/").status, 503, 5000);
             held.pop_back();
-            QTRY_COMPARE_WITH_TIMEOUT(httpGet(own.port, "/").status, 200, 5000);
+            QVERIFY(statusBecomes(own.port, 200, 5000));
         }
         // Time: a request that never ends is cut off after the request time, a connection that
         // sends nothing after the first-byte time; a finished request keeps its connection.
@@ -396,7 +409,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((other->waitForReadyRead(50), other->peek(12) == "HTTP/1.1 200"),
                                  5000);
         phone.pop_back();
-        QTRY_COMPARE_WITH_TIMEOUT(httpGet(own.port, "/").status, 200, 5000);
+        QVERIFY(statusBecomes(own.port, 200, 5000));
     }
 
     // A client that sends many requests at once and never reads: the server stops reading
