@@ -16,7 +16,9 @@ packages=(cmake g++ make pkg-config libsqlite3-dev qt6-base-dev qt6-translations
           # a headless browser, a spreadsheet converter, the desktop-entry check
           cups printer-driver-cups-pdf chromium libreoffice-calc-nogui desktop-file-utils
           # the fuzz targets (libFuzzer comes with clang's runtime)
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          # the static server bench_web compares the results page with
+          nginx-light)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
