@@ -11,7 +11,10 @@
 #include "support/testenvironment.h"
 #include "web/webservice.h"
 
+#include "staticserver.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLineEdit>
@@ -19,11 +22,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -104,6 +111,15 @@ int readAnswer(QTcpSocket& s, QByteArray& buffer, QByteArray* etag) {
     return status;
 }
 
+// The request with its If-None-Match set to the ETag.
+QByteArray withEtag(const QByteArray& request, const QByteArray& etag) {
+    const qsizetype at = request.indexOf("If-None-Match: ");
+    if (at < 0)
+        return request;
+    const qsizetype end = request.indexOf("\r\n", at);
+    return request.left(at) + "If-None-Match: " + etag + request.mid(end);
+}
+
 // Load from `connections` clients, each sending the request again as soon as its answer is in,
 // until stop, maxRequests in all, or maxMs.
 struct Load {
@@ -115,6 +131,8 @@ struct Load {
     int pauseMs = 0; // between a client's requests: 0 as fast as it can
     std::atomic<bool> stop{false};
     std::atomic<qint64> done{0};
+    std::atomic<qint64> full{0};        // 200 answers
+    std::atomic<qint64> notModified{0}; // 304 answers
     std::atomic<qint64> failed{0};
     std::atomic<int> lastFailure{0};
     std::vector<std::thread> threads;
@@ -131,16 +149,23 @@ struct Load {
                     return;
                 }
                 QByteArray buffer;
+                // A poll carries the ETag of the client's last full answer, as a browser's does.
+                QByteArray mine = request;
+                const bool polling = request.contains("If-None-Match: ");
                 while (!stop && done < maxRequests && clock.elapsed() < maxMs) {
-                    s.write(request);
+                    s.write(mine);
                     s.waitForBytesWritten(1000);
-                    const int status = readAnswer(s, buffer, nullptr);
+                    QByteArray etag;
+                    const int status = readAnswer(s, buffer, &etag);
                     if (status != 200 && status != 304) {
                         ++failed;
                         lastFailure = status;
                         return;
                     }
                     ++done;
+                    ++(status == 200 ? full : notModified);
+                    if (polling && status == 200 && !etag.isEmpty())
+                        mine = withEtag(request, etag);
                     if (pauseMs > 0)
                         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
                 }
@@ -156,8 +181,9 @@ struct Load {
     }
 };
 
-double rate(quint16 port, const QByteArray& request, int ms) {
+double rate(quint16 port, const QByteArray& request, int ms, int connections = 4) {
     Load l;
+    l.connections = connections;
     l.port = port;
     l.request = request;
     l.maxMs = ms;
@@ -169,7 +195,68 @@ double rate(quint16 port, const QByteArray& request, int ms) {
     if (l.failed)
         std::printf("  (%lld clients failed, the last with status %d)\n",
                     qlonglong(l.failed.load()), l.lastFailure.load());
+    std::printf("  (answers: %lld of 200, %lld of 304)\n", qlonglong(l.full.load()),
+                qlonglong(l.notModified.load()));
     return r;
+}
+
+// Processor time (user and system) in clock ticks of a process or of one thread of it.
+qint64 cpuTicks(const QString& statPath) {
+    QFile stat(statPath);
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // After "(name) ": state, then fields 4..; utime and stime are fields 14 and 15.
+    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return f.value(11).toLongLong() + f.value(12).toLongLong();
+}
+
+// The page server's thread, by the name its service gives it.
+QString serverThreadStat() {
+    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "ResultsPage")
+            return QStringLiteral("/proc/self/task/%1/stat").arg(tid);
+    }
+    return QString();
+}
+
+// This process's resident memory in MB (the page server runs on a thread of it).
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// Clients that send 300 requests for the class page in one packet each and never read, from
+// as many loopback addresses as the per-address bound needs. Returns their sockets.
+std::vector<int> nonReadingClients(quint16 port, int count) {
+    QByteArray requests;
+    for (int i = 0; i < 300; ++i)
+        requests += "GET /stig/1/klass/1 HTTP/1.1\r\nHost: b\r\n\r\n";
+    std::vector<int> fds;
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + i / 16); // 127.0.0.2 ...
+        ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+            ::close(fd);
+            continue;
+        }
+        ::send(fd, requests.constData(), size_t(requests.size()), MSG_DONTWAIT);
+        fds.push_back(fd);
+    }
+    return fds;
 }
 
 double median(std::vector<double> v) {
@@ -220,6 +307,73 @@ int main(int argc, char* argv[]) {
     }
     const QByteArray poll =
         "GET /json/stig/1/klass/1 HTTP/1.1\r\nHost: b\r\nIf-None-Match: " + etag + "\r\n\r\n";
+    // The class page beside nginx serving the same bytes, in turns, in this run.
+    {
+        // The page's bytes, for nginx to serve.
+        QTcpSocket g;
+        g.connectToHost(QHostAddress::LocalHost, port);
+        g.waitForConnected(3000);
+        g.write("GET /stig/1/klass/1 HTTP/1.1\r\nHost: b\r\nConnection: close\r\n\r\n");
+        QByteArray whole;
+        while (g.waitForReadyRead(2000))
+            whole += g.readAll();
+        const QByteArray body = whole.mid(whole.indexOf("\r\n\r\n") + 4);
+        StaticServer nginx;
+        if (!nginx.start({{QStringLiteral("/stig/1/klass/1"), body}})) {
+            std::printf("nginx did not start: no comparison\n");
+        } else {
+            // Besides the rates (which the load of the machine moves), the processor time
+            // each server spends on one request: the page's thread, nginx's processes.
+            const QString ownStat = serverThreadStat();
+            const double tickUs = 1e6 / double(sysconf(_SC_CLK_TCK));
+            for (const int clients : {1, 4}) {
+                std::vector<double> own, theirs;
+                qint64 ownTicks = 0, theirTicks = 0;
+                double ownCount = 0, theirCount = 0;
+                for (int round = 0; round < 3; ++round) {
+                    qint64 t0 = cpuTicks(ownStat);
+                    own.push_back(rate(port, page, 2000, clients));
+                    ownTicks += cpuTicks(ownStat) - t0;
+                    ownCount += own.back() * 2;
+                    auto nginxTicks = [&] {
+                        qint64 sum = 0;
+                        for (const qint64 id : nginx.processes())
+                            sum += cpuTicks(QStringLiteral("/proc/%1/stat").arg(id));
+                        return sum;
+                    };
+                    t0 = nginxTicks();
+                    theirs.push_back(rate(nginx.port(), page, 2000, clients));
+                    theirTicks += nginxTicks() - t0;
+                    theirCount += theirs.back() * 2;
+                }
+                const double ownUs = ownTicks * tickUs / std::max(1.0, ownCount);
+                const double theirUs = theirTicks * tickUs / std::max(1.0, theirCount);
+                std::printf("class page (HTML, %d bytes), %d clients, 3 x 2 s each: %8.0f "
+                            "requests/s, nginx %8.0f, ratio %.2f; processor time per request "
+                            "%.1f us, nginx %.1f us, ratio %.2f\n",
+                            int(body.size()), clients, median(own), median(theirs),
+                            median(own) / median(theirs), ownUs, theirUs, theirUs / ownUs);
+            }
+        }
+    }
+    // Memory while clients send many requests and never read their answers.
+    for (const int clients : {1, 200}) {
+        const double before = residentMb();
+        std::vector<int> fds = nonReadingClients(port, clients);
+        QTest::qWait(3000);
+        const double after = residentMb();
+        std::printf("%3d clients that never read (300 requests each): resident %.0f MB -> %.0f "
+                    "MB (%+.1f MB, %d connected)\n",
+                    clients, before, after, after - before, int(fds.size()));
+        for (const int fd : fds)
+            ::close(fd);
+        QTest::qWait(500);
+    }
+    // "bench_web page": the comparison and the memory only.
+    if (argc > 1 && qstrcmp(argv[1], "page") == 0) {
+        web.stop();
+        return 0;
+    }
     std::printf("class page (HTML), 4 clients, 5 s:           %8.0f requests/s\n",
                 rate(port, page, 5000));
     std::printf("JSON poll unchanged (304), 4 clients, 5 s:   %8.0f requests/s\n",
@@ -296,6 +450,7 @@ int main(int argc, char* argv[]) {
     for (const bool flatOut : {false, true}) {
         std::vector<double> cardIdle, cardLoaded, applyIdle, applyLoaded;
         double served = 0, pagesServed = 0;
+        qint64 full200 = 0, not304 = 0;
         for (int round = 0; round < 3; ++round) {
             cardIdle.push_back(cardLookup());
             applyIdle.push_back(catchUp());
@@ -314,12 +469,16 @@ int main(int argc, char* argv[]) {
             cardLoaded.push_back(cardLookup());
             applyLoaded.push_back(catchUp());
             served += polls.finish() / 3;
+            full200 += polls.full;
+            not304 += polls.notModified;
             pagesServed += pages.finish() / 3;
         }
         const double ci = median(cardIdle), cl = median(cardLoaded);
         const double ai = median(applyIdle), al = median(applyLoaded);
-        std::printf("%s: %.0f polls/s and %.0f pages/s served meanwhile\n",
-                    flatOut ? "flat-out load" : "site load", served, pagesServed);
+        std::printf("%s: %.0f polls/s and %.0f pages/s served meanwhile (polls answered: %lld "
+                    "of 200, %lld of 304)\n",
+                    flatOut ? "flat-out load" : "site load", served, pagesServed,
+                    qlonglong(full200), qlonglong(not304));
         std::printf("  card lookup, median of 200:  unloaded %.3f ms, loaded %.3f ms (%+.0f %%)\n",
                     ci, cl, (cl / ci - 1) * 100);
         std::printf("  apply catch-up of 2000 files: unloaded %.0f /s, loaded %.0f /s (%+.0f %%)\n",

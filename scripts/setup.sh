@@ -12,13 +12,13 @@ packages=(cmake g++ make pkg-config libsqlite3-dev qt6-base-dev qt6-translations
           twm x11-utils libxcb1-dev
           # old competition files (.MDB) through mdbtools' library
           mdbtools mdbtools-dev libmdb3
-          # the live results page (the module needs websockets' development files too)
-          qt6-httpserver-dev qt6-websockets-dev
           # real parts that the tests start themselves: a private cupsd with a PDF queue,
           # a headless browser, a spreadsheet converter, the desktop-entry check
           cups printer-driver-cups-pdf chromium libreoffice-calc-nogui desktop-file-utils
           # the fuzz targets (libFuzzer comes with clang's runtime)
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          # the static server bench_web compares the results page with
+          nginx-light)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -23,14 +23,65 @@ QString decode(const QByteArray& bytes) {
     return decodeWindows1252(bytes);
 }
 
-QStringList lines(const QString& text) {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList out = t.split(QLatin1Char('\n'));
-    if (!out.isEmpty() && out.last().isEmpty())
-        out.removeLast();
-    return out;
+Table table(const QString& text) {
+    Table t;
+    QStringList row;
+    QString cell;
+    int line = 1;    // the line the reading is on
+    int rowLine = 1; // the line the current row started on
+    bool quoted = false;
+    bool cellStarted = false; // something of the current cell has been read
+    const qsizetype n = text.size();
+    auto endRow = [&] {
+        row << cell;
+        t.rows << row;
+        row.clear();
+        cell.clear();
+        cellStarted = false;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        const bool lineBreak = c == QLatin1Char('\n') || c == QLatin1Char('\r');
+        if (lineBreak && c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i; // CR LF is one line break
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                    cell += QLatin1Char('"');
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else if (lineBreak) {
+                cell += QLatin1Char(' ');
+                ++line;
+            } else {
+                cell += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\t')) {
+            row << cell;
+            cell.clear();
+            cellStarted = false;
+        } else if (lineBreak) {
+            endRow();
+            rowLine = ++line;
+        } else if (c == QLatin1Char('"') && !cellStarted) {
+            quoted = true;
+            cellStarted = true;
+        } else {
+            cell += c; // a quote inside an unquoted cell is an ordinary character
+            cellStarted = true;
+        }
+    }
+    if (quoted) {
+        t.unclosedQuoteLine = rowLine;
+        return t;
+    }
+    if (cellStarted || !row.isEmpty() || !cell.isEmpty())
+        endRow();
+    return t;
 }
 
 namespace {
@@ -80,9 +131,8 @@ QString Columns::report() const {
            found.join(QStringLiteral(", "));
 }
 
-Columns header(const QString& line) {
+Columns header(const QStringList& names) {
     Columns c;
-    const QStringList names = line.split(QLatin1Char('\t'));
     for (int i = 0; i < names.size(); ++i) {
         const int role = roleOf(names.at(i).toUpper());
         if (role >= 0)
@@ -111,10 +161,9 @@ long classNumber(const QString& field) {
     return k;
 }
 
-Record record(const QString& line, const Columns& columns) {
+Record record(const QStringList& fields, const Columns& columns) {
     Record r;
     QString first, surname, postal, town;
-    const QStringList fields = line.split(QLatin1Char('\t'));
     for (int i = 0; i < fields.size(); ++i) {
         const QString f = plain(fields.at(i));
         if (f.isEmpty())

@@ -74,9 +74,22 @@ void importShooters(JaktMain& w) {
     QByteArray bytes;
     if (!readFile(path, bytes, prompts))
         return stop();
-    const QStringList lines = ImportList::lines(ImportList::decode(bytes));
+    const ImportList::Table table = ImportList::table(ImportList::decode(bytes));
+    const QList<QStringList>& lines = table.rows;
+    // A quote that never closes leaves the rest of the file in one cell: nobody from that line
+    // on is taken, and the operator is told where to look.
+    const auto reportUnclosedQuote = [&] {
+        if (table.unclosedQuoteLine > 0)
+            showMessage(&prompts,
+                        QStringLiteral("Fel i importfilen på rad ") +
+                            NumText(table.unclosedQuoteLine) +
+                            QStringLiteral(": ett citattecken (\") avslutas aldrig. Inga skyttar "
+                                           "från den raden och framåt har importerats."),
+                        kTitle, PromptIcon::Exclamation);
+    };
     const ImportList::Columns columns = ImportList::header(lines.value(0));
     if (!columns.any()) {
+        reportUnclosedQuote();
         w.lblStatus->setText(QStringLiteral("Import avbruten då inga fält hittades i importfilen"));
         return stop();
     }
@@ -131,6 +144,7 @@ void importShooters(JaktMain& w) {
         }
     }
     w.ClearTxt(false);
+    reportUnclosedQuote();
     w.lblStatus->setText(QStringLiteral("Importerade ") + NumText(counter) +
                          (counter == 1 ? QStringLiteral(" skytt") : QStringLiteral(" skyttar")));
 }

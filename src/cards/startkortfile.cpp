@@ -19,10 +19,13 @@ QString pathIn(const QString& folder) {
 }
 
 QStringList defaultLines(const QString& www) {
-    // A line break in the address would split the free-text line in two.
+    // A line break in the address would split the free-text line in two, and a double quote
+    // would end the text early, leaving the rest to be read as the line's position and font
+    // (the layout format has no escape): an apostrophe stands in for it.
     QString address = www;
     address.replace(QLatin1Char('\r'), QLatin1Char(' '))
-        .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        .replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .replace(QLatin1Char('"'), QLatin1Char('\''));
     QString text = QStringLiteral("Text:\"Se resultaten på ") + address +
                    QStringLiteral("\",x=1000,y=07600,f=2,a=0");
     if (www.isEmpty())

@@ -4,13 +4,38 @@
 #include "web/resultspages.h"
 
 #include <QFile>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QTcpSocket>
 
 static void initWebResources() {
     Q_INIT_RESOURCE(web);
 }
+
+// "/stig/2/klass/3" -> trail 2, part "klass", 3.
+struct ResultsRoute {
+    bool json = false;
+    QString kind; // "index", "klass", "kvar", "tavla", "static", "trails"
+    long stig = 0;
+    int klass = 0;
+    QString file;
+    // The one spelling of the page's path, without "/json": the key of its cached answer.
+    QString path() const {
+        if (kind == QLatin1String("index"))
+            return QStringLiteral("/");
+        if (kind == QLatin1String("trails"))
+            return QStringLiteral("/static/trails.css");
+        if (kind == QLatin1String("static"))
+            return QStringLiteral("/static/") + file;
+        QString p = QStringLiteral("/stig/") + QString::number(stig) + QLatin1Char('/') + kind;
+        if (kind == QLatin1String("klass"))
+            p += QLatin1Char('/') + QString::number(klass);
+        return p;
+    }
+    QString key() const {
+        if (!json)
+            return path();
+        return kind == QLatin1String("index") ? QStringLiteral("/json/index")
+                                              : QStringLiteral("/json") + path();
+    }
+};
 
 namespace {
 
@@ -23,19 +48,23 @@ QByteArray jsonBytes(const QJsonDocument& document) {
 }
 
 const QByteArray kHtml = "text/html; charset=utf-8";
-const QByteArray kJson = "application/json";
+const QByteArray kJson = "application/json; charset=utf-8";
 
-// "/stig/2/klass/3" -> trail 2, part "klass", 3.
-struct Route {
-    bool json = false;
-    QString kind; // "index", "klass", "kvar", "tavla", "static", "trails"
-    long stig = 0;
-    int klass = 0;
-    QString file;
-};
+// A route number: ASCII digits only, no leading zero, within its range; 0 when not.
+long routeNumber(const QString& text, long low, long high) {
+    if (text.isEmpty() || text.size() > 4 || text.front() == QLatin1Char('0'))
+        return 0;
+    long n = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n >= low && n <= high ? n : 0;
+}
 
-std::optional<Route> parse(const QString& path) {
-    Route r;
+std::optional<ResultsRoute> parse(const QString& path) {
+    ResultsRoute r;
     QStringList parts = path.split(QLatin1Char('/'));
     if (parts.value(0) != QString())
         return std::nullopt;
@@ -62,17 +91,9 @@ std::optional<Route> parse(const QString& path) {
             return r;
         }
     }
-    auto number = [](const QString& text, long low, long high) -> long {
-        bool ok = false;
-        const long n = text.toLong(&ok);
-        // Digits only: "+1", " 1" and "01" name no page.
-        if (!ok || text.isEmpty() || !text.front().isDigit() || text.startsWith(QLatin1Char('0')))
-            return 0;
-        return n >= low && n <= high ? n : 0;
-    };
     if (parts.value(0) != QLatin1String("stig") || parts.size() < 3)
         return std::nullopt;
-    r.stig = number(parts.at(1), 1, 4);
+    r.stig = routeNumber(parts.at(1), 1, 4);
     if (r.stig == 0)
         return std::nullopt;
     if (parts.size() == 3 &&
@@ -81,7 +102,7 @@ std::optional<Route> parse(const QString& path) {
         return r;
     }
     if (parts.size() == 4 && parts.at(2) == QLatin1String("klass")) {
-        r.klass = int(number(parts.at(3), 1, ListQuery::kClassCount));
+        r.klass = int(routeNumber(parts.at(3), 1, ListQuery::kClassCount));
         if (r.klass == 0)
             return std::nullopt;
         r.kind = QStringLiteral("klass");
@@ -90,12 +111,41 @@ std::optional<Route> parse(const QString& path) {
     return std::nullopt;
 }
 
+// The path of a request target: the query goes, "%xx" is decoded, and an absolute form
+// ("http://host/path") gives its path. Empty when the target is no path.
+QString targetPath(const QByteArray& target) {
+    QByteArray t = target;
+    const qsizetype query = t.indexOf('?');
+    if (query >= 0)
+        t.truncate(query);
+    if (t.startsWith("http://") || t.startsWith("https://")) {
+        const qsizetype slash = t.indexOf('/', t.indexOf("//") + 2);
+        t = slash < 0 ? QByteArray("/") : t.mid(slash);
+    }
+    if (!t.startsWith('/'))
+        return QString();
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(t));
+}
+
+QByteArray headerLines(const QList<std::pair<QByteArray, QByteArray>>& headers) {
+    QByteArray out;
+    for (const auto& [key, value] : headers)
+        out += key + ": " + value + "\r\n";
+    // The same on every answer.
+    out += "X-Content-Type-Options: nosniff\r\n"
+           "Referrer-Policy: no-referrer\r\n"
+           "Content-Security-Policy: default-src 'self'; frame-ancestors 'none'; form-action "
+           "'none'\r\n";
+    return out;
+}
+
 } // namespace
 
 ResultsServer::ResultsServer(std::shared_ptr<ResultsSource> source, QString programDir,
                              const BoundedTcpServer::Limits& limits, QObject* parent)
-    : QAbstractHttpServer(parent), m_source(std::move(source)), m_reader(std::move(programDir)),
-      m_tcp(new BoundedTcpServer(limits, this)) {
+    : QObject(parent), m_source(std::move(source)), m_reader(std::move(programDir)),
+      m_tcp(new BoundedTcpServer(
+          limits, [this](const HttpRequest& request) { return respond(request); }, this)) {
     initWebResources();
 }
 
@@ -106,7 +156,6 @@ bool ResultsServer::start(const QHostAddress& address, quint16 port, QString& er
         errorText = m_tcp->errorString();
         return false;
     }
-    bind(m_tcp);
     return true;
 }
 
@@ -114,81 +163,85 @@ quint16 ResultsServer::port() const {
     return m_tcp->serverPort();
 }
 
-void ResultsServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-    send(request, socket, 404, {{"Content-Type", kHtml}},
-         ResultsPages::messageHtml(QStringLiteral("Sidan finns inte"),
-                                   QStringLiteral("Det finns ingen sådan lista.")));
+HttpReply ResultsServer::message(int status, const QString& title, const QString& text,
+                                 const QList<std::pair<QByteArray, QByteArray>>& extra) {
+    QList<std::pair<QByteArray, QByteArray>> headers = extra;
+    headers.append({"Content-Type", kHtml});
+    return {status, headerLines(headers), ResultsPages::messageHtml(title, text)};
 }
 
-bool ResultsServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-    const auto method = request.method();
-    if (method != QHttpServerRequest::Method::Get && method != QHttpServerRequest::Method::Head) {
+HttpReply ResultsServer::respond(const HttpRequest& request) {
+    HttpReply a = answerFor(request);
+    a.head = request.method == "HEAD";
+    return a;
+}
+
+HttpReply ResultsServer::answerFor(const HttpRequest& request) {
+    if (request.method != "GET" && request.method != "HEAD") {
         // The page has no way to change anything.
-        send(request, socket, 405, {{"Allow", "GET, HEAD"}, {"Content-Type", kHtml}},
-             ResultsPages::messageHtml(QStringLiteral("Metoden är inte tillåten"),
-                                       QStringLiteral("Sidan kan bara läsas.")));
-        return true;
+        return message(405, QStringLiteral("Metoden är inte tillåten"),
+                       QStringLiteral("Sidan kan bara läsas."), {{"Allow", "GET, HEAD"}});
     }
-    const QString path = request.url().path();
-    const auto route = parse(path);
-    if (!route) {
-        missingHandler(request, socket);
-        return true;
-    }
+    const auto route = parse(targetPath(request.target));
+    if (!route)
+        return message(404, QStringLiteral("Sidan finns inte"),
+                       QStringLiteral("Det finns ingen sådan lista."));
 
     QString version;
     if (route->kind != QLatin1String("static")) {
         m_reader.setDatabase(m_source->database());
         const auto v = m_reader.version();
-        if (!v) {
-            send(request, socket, 503, {{"Content-Type", kHtml}, {"Retry-After", "5"}},
-                 ResultsPages::messageHtml(QStringLiteral("Resultaten kan inte läsas"),
-                                           QStringLiteral("Databasen är inte öppen just nu.")));
-            return true;
-        }
+        if (!v)
+            return message(503, QStringLiteral("Resultaten kan inte läsas"),
+                           QStringLiteral("Databasen är inte öppen just nu."),
+                           {{"Retry-After", "5"}});
         version = *v;
     }
+    const QString key = route->key();
     if (route->json && beforeJson)
-        beforeJson(path);
+        beforeJson(key);
 
-    const Answer a = answer(path, version);
-    const QByteArray etag = '"' +
-                            (a.followsDatabase ? QByteArray("d-") + version.toLatin1()
-                                               : QByteArray("s-" VIZA_VERSION)) +
-                            '"';
-    QList<std::pair<QByteArray, QByteArray>> headers{{"Cache-Control", "no-cache"}};
-    if (a.status == 200)
-        headers.append({"ETag", etag});
-    const QByteArray match = request.value("if-none-match");
-    if (a.status == 200 && !match.isEmpty()) {
-        for (const QByteArray& tag : match.split(',')) {
-            if (tag.trimmed() == etag || tag.trimmed() == "W/" + etag) {
-                send(request, socket, 304, headers, QByteArray());
-                return true;
-            }
+    const Answer& a = answer(*route, version);
+    if (a.status == 200 && !request.ifNoneMatch.isEmpty()) {
+        for (const QByteArray& tag : request.ifNoneMatch.split(',')) {
+            const QByteArray t = tag.trimmed();
+            if (t == a.etag || t == "W/" + a.etag)
+                return {304, a.notModifiedHeaders, QByteArray()};
         }
     }
-    headers.append({"Content-Type", a.type});
-    send(request, socket, a.status, headers, a.body);
-    return true;
+    return {a.status, a.headers, a.body};
 }
 
-ResultsServer::Answer ResultsServer::answer(const QString& path, const QString& version) {
+const ResultsServer::Answer& ResultsServer::answer(const ResultsRoute& route,
+                                                   const QString& version) {
     if (version != m_cacheVersion) {
         m_cache.clear();
         m_cacheVersion = version;
     }
-    auto cached = m_cache.constFind(path);
+    const QString key = route.key();
+    auto cached = m_cache.constFind(key);
     if (cached != m_cache.constEnd())
         return *cached;
-    Answer a = build(path, version);
+    Answer a = build(route, version);
+    a.etag = '"' +
+             (a.followsDatabase ? QByteArray("d-") + version.toLatin1()
+                                : QByteArray("s-" VIZA_VERSION)) +
+             '"';
+    QList<std::pair<QByteArray, QByteArray>> headers{{"Cache-Control", "no-cache"}};
     if (a.status == 200)
-        m_cache.insert(path, a);
-    return a;
+        headers.append({"ETag", a.etag});
+    a.notModifiedHeaders = headerLines(headers);
+    headers.append({"Content-Type", a.type});
+    a.headers = headerLines(headers);
+    // Only pages that exist are kept: a miss costs a build, never memory.
+    if (a.status != 200) {
+        m_miss = a;
+        return m_miss;
+    }
+    return *m_cache.insert(key, a);
 }
 
-ResultsServer::Answer ResultsServer::build(const QString& path, const QString& version) {
-    const Route route = *parse(path);
+ResultsServer::Answer ResultsServer::build(const ResultsRoute& route, const QString& version) {
     Answer a;
     a.type = route.json ? kJson : kHtml;
     if (route.kind == QLatin1String("static")) {
@@ -234,7 +287,7 @@ ResultsServer::Answer ResultsServer::build(const QString& path, const QString& v
                                            QStringLiteral("Det finns ingen sådan stig."));
         return a;
     }
-    const QString jsonPath = QStringLiteral("/json") + path;
+    const QString jsonPath = QStringLiteral("/json") + route.path();
     if (route.kind == QLatin1String("tavla")) {
         QList<ResultsPages::DisplayClass> classes;
         for (int position : m_reader.displayClasses(route.stig)) {
@@ -255,21 +308,4 @@ ResultsServer::Answer ResultsServer::build(const QString& path, const QString& v
     a.body = route.json ? jsonBytes(ResultsPages::listJson(info, position, *rows, version))
                         : ResultsPages::listHtml(info, *trail, position, *rows, jsonPath, version);
     return a;
-}
-
-void ResultsServer::send(const QHttpServerRequest& request, QTcpSocket* socket, int status,
-                         const QList<std::pair<QByteArray, QByteArray>>& headers,
-                         const QByteArray& body) {
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(status));
-    for (const auto& [key, value] : headers)
-        responder.writeHeader(key, value);
-    responder.writeHeader("X-Content-Type-Options", "nosniff");
-    responder.writeHeader("Referrer-Policy", "no-referrer");
-    responder.writeHeader("Content-Security-Policy",
-                          "default-src 'self'; frame-ancestors 'none'; form-action 'none'");
-    const bool noBody = request.method() == QHttpServerRequest::Method::Head || status == 304;
-    if (status != 304)
-        responder.writeHeader("Content-Length", QByteArray::number(body.size()));
-    responder.writeBody(noBody ? QByteArray() : body);
 }

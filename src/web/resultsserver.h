@@ -3,7 +3,6 @@
 #include "web/boundedtcpserver.h"
 #include "web/resultsreader.h"
 
-#include <QAbstractHttpServer>
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
@@ -28,11 +27,13 @@ private:
     QString m_path;
 };
 
+struct ResultsRoute;
+
 // The read-only results page over HTTP: GET and HEAD only, every answer made at once from the
 // local database through the reader's own connection. Pages and their JSON are kept per
 // database state, so unchanged results cost one look at the transaction counter; a client that
 // has the current state gets "304 Not Modified".
-class ResultsServer : public QAbstractHttpServer {
+class ResultsServer : public QObject {
     Q_OBJECT
 public:
     ResultsServer(std::shared_ptr<ResultsSource> source, QString programDir,
@@ -43,12 +44,9 @@ public:
     bool start(const QHostAddress& address, quint16 port, QString& errorText);
     quint16 port() const;
 
-    // Test seam: called on the server's thread before a JSON document is answered.
+    // Test seam: called on the server's thread before a JSON document is answered, with the
+    // page's own path ("/json/stig/1/klass/1").
     std::function<void(const QString& path)> beforeJson;
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
     struct Answer {
@@ -56,16 +54,21 @@ private:
         QByteArray type;
         QByteArray body;
         bool followsDatabase = true; // ETag on the database state
+        QByteArray etag;
+        QByteArray headers;            // of the full answer
+        QByteArray notModifiedHeaders; // of "304 Not Modified"
     };
-    Answer answer(const QString& path, const QString& version);
-    Answer build(const QString& path, const QString& version);
-    static void send(const QHttpServerRequest& request, QTcpSocket* socket, int status,
-                     const QList<std::pair<QByteArray, QByteArray>>& headers,
-                     const QByteArray& body);
+    HttpReply respond(const HttpRequest& request);
+    HttpReply answerFor(const HttpRequest& request);
+    static HttpReply message(int status, const QString& title, const QString& text,
+                             const QList<std::pair<QByteArray, QByteArray>>& extra = {});
+    const Answer& answer(const ResultsRoute& route, const QString& version);
+    Answer build(const ResultsRoute& route, const QString& version);
 
     std::shared_ptr<ResultsSource> m_source;
     ResultsReader m_reader;
     BoundedTcpServer* m_tcp;
     QString m_cacheVersion;
     QHash<QString, Answer> m_cache;
+    Answer m_miss;
 };

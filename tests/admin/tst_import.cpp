@@ -46,6 +46,10 @@ bool run(const QString& program, const QStringList& args, const QString& home) {
     return p.exitCode() == 0;
 }
 
+QStringList cells(const QString& line) {
+    return line.split(QLatin1Char('\t'));
+}
+
 } // namespace
 
 // Importing shooters from a TAB-separated list, as spreadsheets save them.
@@ -56,6 +60,9 @@ private slots:
     void classCodes_data();
     void classCodes();
     void headingsAndEncodings();
+    void quotedCells_data();
+    void quotedCells();
+    void unclosedQuoteStopsTheImport();
     void importTwiceThroughTheWindow();
     void headingsThatStop();
     void fromLibreOffice_data();
@@ -81,19 +88,19 @@ void TstImport::classCodes() {
 
 void TstImport::headingsAndEncodings() {
     using namespace ImportList;
-    const Columns c = header(QStringLiteral("NAMN\tPostadress\tORT\tokänd"));
+    const Columns c = header(cells(QStringLiteral("NAMN\tPostadress\tORT\tokänd")));
     QCOMPARE(c.report(),
              QStringLiteral("Hittade följande fält i importfil:\nNamn, Postadress, Ort"));
-    const Record r = record(QStringLiteral("per\t123 45\tumeå"), c);
+    const Record r = record(cells(QStringLiteral("per\t123 45\tumeå")), c);
     QCOMPARE(r.namn, QStringLiteral("Per"));
     QCOMPARE(r.postadress, QStringLiteral("123 45 Umeå"));
     // Two headings of one role: the later column wins.
-    const Columns twice = header(QStringLiteral("Klubb\tNamn\tJaktklubb"));
-    QCOMPARE(record(QStringLiteral("a\tb\tc"), twice).klubb, QStringLiteral("C"));
-    QVERIFY(!header(QStringLiteral("Foo\tBar")).any());
+    const Columns twice = header(cells(QStringLiteral("Klubb\tNamn\tJaktklubb")));
+    QCOMPARE(record(cells(QStringLiteral("a\tb\tc")), twice).klubb, QStringLiteral("C"));
+    QVERIFY(!header(cells(QStringLiteral("Foo\tBar"))).any());
     // A short line leaves the rest empty; blanks around fields go.
     const Record shortLine =
-        record(QStringLiteral("  anna  "), header(QStringLiteral("Namn\tEfternamn\tKat")));
+        record({QStringLiteral("  anna  ")}, header(cells(QStringLiteral("Namn\tEfternamn\tKat"))));
     QCOMPARE(shortLine.namn, QStringLiteral("Anna"));
     QCOMPARE(shortLine.classPos, 0);
 
@@ -102,9 +109,63 @@ void TstImport::headingsAndEncodings() {
     QCOMPARE(decode(text.toUtf8()), text);
     QCOMPARE(decode("\xEF\xBB\xBF" + text.toUtf8()), text);
     QCOMPARE(decode(utf16(text)), text);
-    QCOMPARE(lines(QStringLiteral("a\r\nb\rc\nd\n")),
-             (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                          QStringLiteral("d")}));
+}
+
+void TstImport::quotedCells_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("rows"); // rows joined by "/", cells by "|"
+    QTest::addColumn<int>("unclosedQuoteLine");
+    QTest::newRow("line ends") << "a\r\nb\rc\nd\n"
+                               << "a/b/c/d" << 0;
+    QTest::newRow("no last line end") << "a\tb\n\tc"
+                                      << "a|b/|c" << 0;
+    QTest::newRow("blank lines stay rows") << "a\n\nb\n"
+                                           << "a//b" << 0;
+    QTest::newRow("quoted tab and quote") << "\"x\ty\"\t\"say \"\"hi\"\"\"\n"
+                                          << "x\ty|say \"hi\"" << 0;
+    QTest::newRow("line breaks in a cell are blanks")
+        << "Namn\tAdress\nAnna\t\"Storgatan 1\r\nLgh 1102\"\tx\nBo\n"
+        << "Namn|Adress/Anna|Storgatan 1 Lgh 1102|x/Bo" << 0;
+    QTest::newRow("quote inside a plain cell") << "5\" stock\tb\"\n"
+                                               << "5\" stock|b\"" << 0;
+    QTest::newRow("empty quoted cell") << "\"\"\tb\n"
+                                       << "|b" << 0;
+    QTest::newRow("text after the closing quote") << "\"a\"b\tc\n"
+                                                  << "ab|c" << 0;
+    QTest::newRow("never closed") << "Namn\nAnna\n\"Bo\nCarl\n"
+                                  << "Namn/Anna" << 3;
+    QTest::newRow("never closed after a closed one") << "\"a\nb\"\n\"c\"\n\t\"d\n"
+                                                     << "a b/c" << 4;
+    QTest::newRow("a lone quote") << "\""
+                                  << "" << 1;
+}
+
+void TstImport::quotedCells() {
+    QFETCH(QString, text);
+    QFETCH(QString, rows);
+    QFETCH(int, unclosedQuoteLine);
+    const ImportList::Table t = ImportList::table(text);
+    QStringList got;
+    for (const QStringList& row : t.rows)
+        got << row.join(QLatin1Char('|'));
+    QCOMPARE(got.join(QLatin1Char('/')), rows);
+    QCOMPARE(t.unclosedQuoteLine, unclosedQuoteLine);
+}
+
+// A quote that never closes: the rows before it are imported, the operator is told the line.
+void TstImport::unclosedQuoteStopsTheImport() {
+    TempDesk d;
+    QVERIFY(d.start());
+    const QString file = d.root.filePath(QStringLiteral("trasig.txt"));
+    writeBytes(file, "Namn\tAdress\r\nAnna Ek\tGatan 1\r\nBo Ek\t\"Lgh 5\r\nCarl Ek\tx\r\n");
+    importFile(d, file);
+    QCOMPARE(d.prompts.asked().last().text,
+             QStringLiteral("Fel i importfilen på rad 3: ett citattecken (\") avslutas aldrig. "
+                            "Inga skyttar från den raden och framåt har importerats."));
+    QCOMPARE(d.prompts.asked().last().title, QStringLiteral("Vovize Viza Import"));
+    QCOMPARE(d.w->lblStatus->text(), QStringLiteral("Importerade 1 skytt"));
+    d.apply();
+    QCOMPARE(namesIn(d.x()), QStringList{QStringLiteral("Anna Ek|1|1||-|-")});
 }
 
 // A hand-made list: headings in any case, class codes, a trail column, blank lines, a name with
@@ -224,8 +285,13 @@ void TstImport::fromLibreOffice() {
     const QString work = d.root.filePath(QStringLiteral("calc"));
     QDir().mkpath(work + QStringLiteral("/home"));
     const QString csv = work + QStringLiteral("/lista.csv");
-    writeBytes(csv, QStringLiteral("Namn,Efternamn,Klass,Klubb\nÅsa,Öberg,ÄO,Älvsby JVK\n"
-                                   "Björn,Ek,D,\n")
+    // A cell with a quote and an address over two lines, which the spreadsheet writes between
+    // quotes. (Its CSV import drops a TAB inside a cell, so the TAB is left to the table test.)
+    writeBytes(csv, QStringLiteral("Namn,Efternamn,Klass,Klubb,Adress,Postnr\n"
+                                   "Åsa,Öberg,ÄO,Älvsby JVK,,\n"
+                                   "Björn,Ek,D,,,\n"
+                                   "\"Cilla \"\"Cissi\"\"\",Dahl,D,Norra JVK,"
+                                   "\"Storgatan 1\nLgh 1102\",123 45\n")
                         .toUtf8());
     QVERIFY(run(soffice,
                 {QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76,1"),
@@ -238,12 +304,22 @@ void TstImport::fromLibreOffice() {
                  work + QStringLiteral("/lista.ods")},
                 work + QStringLiteral("/home")));
     const QString txt = work + QStringLiteral("/out/lista.txt");
-    QVERIFY(readBytes(txt).contains(asa));
+    const QByteArray written = readBytes(txt);
+    QVERIFY(written.contains(asa));
+    QVERIFY2(written.contains("\"Cilla \"\"Cissi\"\"\"\tDahl\tD\tNorra JVK\t\"Storgatan 1\n"
+                              "Lgh 1102\"\t123 45"),
+             written.constData());
     importFile(d, txt);
-    QCOMPARE(d.w->lblStatus->text(), QStringLiteral("Importerade 2 skyttar"));
+    QCOMPARE(d.w->lblStatus->text(), QStringLiteral("Importerade 3 skyttar"));
     d.apply();
-    QCOMPARE(namesIn(d.x()), (QStringList{QStringLiteral("Björn Ek|3|1||-|-"),
-                                          QStringLiteral("Åsa Öberg|6|1||Älvsby Jvk|-")}));
+    QCOMPARE(namesIn(d.x()),
+             (QStringList{QStringLiteral("Björn Ek|3|1||-|-"),
+                          QStringLiteral("Cilla \"cissi\" Dahl|3|1||Norra Jvk|123 45"),
+                          QStringLiteral("Åsa Öberg|6|1||Älvsby Jvk|-")}));
+    auto address =
+        d.x().db().fncSelect(QStringLiteral("SELECT Adress FROM Viza WHERE Namn LIKE 'Cilla%'"));
+    QVERIFY(address && address->recordCount() == 1);
+    QCOMPARE(address->value(0, 0).toString(), QStringLiteral("Storgatan 1 Lgh 1102"));
 }
 
 VIZA_TEST_MAIN(TstImport)

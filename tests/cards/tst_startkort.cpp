@@ -137,6 +137,14 @@ void TestStartkort::defaultFileBytes() {
     QCOMPARE(f.readAll(),
              common + "Text:\"Se resultaten p\xE5 jk.se  x=1\",x=1000,y=07600,f=2,a=0\r\n");
 
+    // A double quote in the address cannot end the text: the position stays the line's own.
+    const QString hostile = QStringLiteral("\",x=99999,y=99999");
+    const QList<CardItem> items = layoutCard(StartkortFile::defaultLines(hostile), CardContent());
+    QVERIFY(!items.isEmpty());
+    QCOMPARE(items.last().text, QStringLiteral("Se resultaten på ',x=99999,y=99999"));
+    QCOMPARE(items.last().x, std::optional<long>(1000));
+    QCOMPARE(items.last().y, std::optional<long>(7600));
+
     // A folder that cannot be written: no file, and false.
     QVERIFY(!StartkortFile::writeDefault(dir.filePath("missing/Startkort.INI"), QString()));
 }

@@ -7,10 +7,6 @@
 #include "web/resultsserver.h"
 #include "web/webdialog.h"
 
-#include <QAbstractHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,23 +15,73 @@
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QThread>
+#include <arpa/inet.h>
 #include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
-// The HTTP module alone, with none of the page server's bounds: answers every request.
-class BareServer : public QAbstractHttpServer {
-public:
-    std::atomic<qsizetype> largestBody{0};
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
-        largestBody = std::max(largestBody.load(), request.body().size());
-        makeResponder(request, socket).write(QByteArray("ok"), "text/plain");
-        return true;
+// A server of the page's own on a thread of its own, with the bounds given.
+struct OwnServer {
+    QThread thread;
+    ResultsServer* server = nullptr;
+    quint16 port = 0;
+    OwnServer(const QString& database, const QString& programDir,
+              const BoundedTcpServer::Limits& limits) {
+        auto source = std::make_shared<ResultsSource>();
+        source->setDatabase(database);
+        thread.start();
+        server = new ResultsServer(source, programDir, limits);
+        server->moveToThread(&thread);
+        QString error;
+        QMetaObject::invokeMethod(
+            server, [&] { server->start(QHostAddress::LocalHost, 0, error); },
+            Qt::BlockingQueuedConnection);
+        port = server->port();
     }
-    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+    ~OwnServer() {
+        QMetaObject::invokeMethod(
+            server, [this] { delete server; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
 };
+
+// A kept-alive client connection on 127.0.0.1, from the loopback address given.
+std::unique_ptr<QTcpSocket> connectFrom(quint16 port, const char* from = "127.0.0.1") {
+    auto s = std::make_unique<QTcpSocket>();
+    s->bind(QHostAddress(QString::fromLatin1(from)));
+    s->connectToHost(QHostAddress::LocalHost, port);
+    s->waitForConnected(2000);
+    return s;
+}
+
+// Whether a request for "/" gets the status within the time. (Not QTRY_COMPARE: it asks once
+// more after success, and a connection just closed by the client may still hold its place.)
+bool statusBecomes(quint16 port, int status, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (httpGet(port, "/").status == status)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// Whether the server closes the connection within the time.
+bool closedWithin(QTcpSocket& s, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (s.state() == QAbstractSocket::ConnectedState && t.elapsed() < ms) {
+        s.waitForReadyRead(50);
+        s.readAll();
+    }
+    return s.state() != QAbstractSocket::ConnectedState;
+}
 
 QJsonObject json(const HttpAnswer& a) {
     return QJsonDocument::fromJson(a.body).object();
@@ -57,8 +103,11 @@ QStringList jsonRows(const HttpAnswer& a) {
 
 class TestWebServer : public QObject {
     Q_OBJECT
+    std::unique_ptr<WebFixture> m_shared;
+
 private slots:
     void initTestCase() { prepareTestRuntime(); }
+    void cleanupTestCase() { m_shared.reset(); }
 
     void classPageRanksAsTheListWindow() {
         WebFixture f;
@@ -74,7 +123,7 @@ private slots:
 
         const HttpAnswer a = httpGet(f.port, "/json/stig/1/klass/1");
         QCOMPARE(a.status, 200);
-        QCOMPARE(a.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(a.header("Content-Type"), QByteArray("application/json; charset=utf-8"));
         QCOMPARE(jsonRows(a),
                  QStringList({"1|3|Ceder Carl|Umeå JVK|90", "2|2|Andersson Anna|Umeå JVK|85 / 7",
                               "3|1|Berg Bo|Umeå JVK|85 / 7", "4|5|Ek Eva|Umeå JVK|-"}));
@@ -186,6 +235,15 @@ private slots:
         QTest::newRow("class 0") << "GET /json/stig/1/klass/0" + tail << 404;
         QTest::newRow("leading zero") << "GET /stig/01/klass/1" + tail << 404;
         QTest::newRow("text class") << "GET /stig/1/klass/x" + tail << 404;
+        // Route numbers are ASCII digits and nothing else.
+        QTest::newRow("NUL after the trail") << "GET /stig/1%00abc/klass/1" + tail << 404;
+        QTest::newRow("blank after the trail") << "GET /stig/1%20/kvar" + tail << 404;
+        QTest::newRow("line feed after the class") << "GET /stig/1/klass/1%0a" + tail << 404;
+        QTest::newRow("plus sign") << "GET /stig/%2B1/tavla" + tail << 404;
+        QTest::newRow("Arabic-Indic digit") << "GET /stig/%D9%A1/kvar" + tail << 404;
+        QTest::newRow("escaped digit") << "GET /stig/%31/klass/1" + tail << 200;
+        QTest::newRow("query") << "GET /stig/1/kvar?sek=5" + tail << 200;
+        QTest::newRow("absolute form") << "GET http://x/stig/1/kvar" + tail << 200;
         QTest::newRow("other file") << "GET /static/../../etc/passwd" + tail << 404;
         QTest::newRow("unknown") << "GET /admin" + tail << 404;
         QTest::newRow("POST") << "POST /stig/1/klass/1" + tail << 405;
@@ -197,13 +255,17 @@ private slots:
     void unknownPagesAndWritesAreRefused() {
         QFETCH(QByteArray, request);
         QFETCH(int, status);
-        static WebFixture* f = nullptr;
-        if (!f)
-            f = new WebFixture; // one server for every row; ends with the process
-        const HttpAnswer a = rawHttp(f->port, request);
+        if (!m_shared)
+            m_shared = std::make_unique<WebFixture>(); // one server for every row
+        const HttpAnswer a = rawHttp(m_shared->port, request);
         QCOMPARE(a.status, status);
         if (status == 405)
             QCOMPARE(a.header("Allow"), QByteArray("GET, HEAD"));
+        // A page reached by another spelling names its data by the one spelling.
+        if (status == 200 && request.contains("/klass/1 "))
+            QVERIFY2(a.body.contains("data-json=\"/json/stig/1/klass/1\""), a.body.constData());
+        if (status == 200 && request.contains("kvar"))
+            QVERIFY2(a.body.contains("data-json=\"/json/stig/1/kvar\""), a.body.constData());
     }
 
     void hostileTextsAreEscapedAndNothingPrivateLeaves() {
@@ -278,77 +340,228 @@ private slots:
         // A normal request still works afterwards.
         QCOMPARE(httpGet(f.port, "/").status, 200);
 
-        // A server of its own with small bounds: connections and a client that never finishes.
-        auto source = std::make_shared<ResultsSource>();
-        source->setDatabase(f.w->exchange().JaktDB);
-        BoundedTcpServer::Limits limits;
-        limits.maxConnections = 3;
-        limits.requestTimeoutMs = 300;
-        QThread thread;
-        thread.start();
-        auto* server = new ResultsServer(source, f.env.programDir(), limits);
-        server->moveToThread(&thread);
-        QString error;
-        bool ok = false;
-        QMetaObject::invokeMethod(
-            server, [&] { ok = server->start(QHostAddress::LocalHost, 0, error); },
-            Qt::BlockingQueuedConnection);
-        QVERIFY2(ok, qPrintable(error));
-        const quint16 port = server->port();
-        std::vector<std::unique_ptr<QTcpSocket>> held;
-        for (int i = 0; i < 3; ++i) {
-            held.push_back(std::make_unique<QTcpSocket>());
-            held.back()->connectToHost(QHostAddress::LocalHost, port);
-            QVERIFY(held.back()->waitForConnected(2000));
-            held.back()->write("GET / HTTP/1.1\r\nHost:"); // and nothing more
-            held.back()->flush();
+        // A server of its own with small bounds. Connections: the fourth is turned away while
+        // three are held (their time bounds far off), and let in once one of them goes.
+        {
+            BoundedTcpServer::Limits limits;
+            limits.maxConnections = 3;
+            limits.firstByteTimeoutMs = limits.requestTimeoutMs = 60000;
+            OwnServer own(f.w->exchange().JaktDB, f.env.programDir(), limits);
+            QVERIFY(own.port > 0);
+            std::vector<std::unique_ptr<QTcpSocket>> held;
+            for (int i = 0; i < 3; ++i) {
+                held.push_back(connectFrom(own.port));
+                held.back()->write("GET / HTTP/1.1\r\nHost:"); // and nothing more
+                held.back()->flush();
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(httpGet(own.port, "/").status, 503, 5000);
+            held.pop_back();
+            QVERIFY(statusBecomes(own.port, 200, 5000));
         }
-        QTest::qWait(100);
-        QCOMPARE(httpGet(port, "/").status, 503); // the fourth is turned away
-        // The slow clients are cut off after the request time; then there is room again.
-        for (auto& s : held)
-            QTRY_VERIFY_WITH_TIMEOUT(s->state() == QAbstractSocket::UnconnectedState ||
-                                         (s->waitForDisconnected(50), false),
-                                     3000);
-        QTRY_COMPARE_WITH_TIMEOUT(httpGet(port, "/").status, 200, 3000);
-        QMetaObject::invokeMethod(
-            server, [server] { delete server; }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
+        // Time: a request that never ends is cut off after the request time, a connection that
+        // sends nothing after the first-byte time; a finished request keeps its connection.
+        {
+            BoundedTcpServer::Limits limits;
+            limits.requestTimeoutMs = 300;
+            limits.firstByteTimeoutMs = 300;
+            OwnServer own(f.w->exchange().JaktDB, f.env.programDir(), limits);
+            auto slow = connectFrom(own.port);
+            auto silent = connectFrom(own.port);
+            auto done = connectFrom(own.port);
+            QTest::qWait(200);
+            slow->write("GET / HTTP/1.1\r\nHost:");
+            slow->flush();
+            done->write("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+            done->flush();
+            QVERIFY(closedWithin(*slow, 3000));
+            QVERIFY(closedWithin(*silent, 3000));
+            QVERIFY(!closedWithin(*done, 1000));
+        }
     }
 
-    // What the module bounds by itself (noted so a newer module's change shows up here).
-    void theModulesOwnBounds() {
-        BareServer bare;
-        QThread thread;
-        thread.start();
-        bare.moveToThread(&thread);
-        quint16 port = 0;
-        QMetaObject::invokeMethod(
-            &bare, [&] { port = bare.listen(QHostAddress::LocalHost, 0); },
-            Qt::BlockingQueuedConnection);
-        QVERIFY(port > 0);
-        const HttpAnswer huge = rawHttp(
-            port, "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + QByteArray(100000, 'a') + "\r\n\r\n");
-        const HttpAnswer body =
-            rawHttp(port, "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000\r\n\r\n" +
-                              QByteArray(2000000, 'b'));
-        QByteArray many = "GET / HTTP/1.1\r\nHost: x\r\n";
-        for (int i = 0; i < 1000; ++i)
-            many += "X-" + QByteArray::number(i) + ": 1\r\n";
-        const HttpAnswer lines = rawHttp(port, many + "\r\n");
-        // Qt HTTP Server 6.4 takes all three: it bounds neither the header nor the body (held
-        // in memory whole) nor the number of header lines, nor connections. Hence the page
-        // server's own bounds.
-        QCOMPARE(huge.status, 200);
-        QCOMPARE(body.status, 200);
-        QCOMPARE(qlonglong(bare.largestBody.load()), 2000000LL);
-        QCOMPARE(lines.status, 200);
-        QMetaObject::invokeMethod(
-            &bare, [&] { bare.moveToThread(QCoreApplication::instance()->thread()); },
-            Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
+    // The default first-byte time: a phone that opens connections and sends nothing holds them
+    // a few seconds, not the half minute of a kept-alive one.
+    void silentConnectionsGoSoon() {
+        WebFixture f;
+        auto silent = connectFrom(f.port);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(closedWithin(*silent, 6000));
+        QVERIFY2(t.elapsed() >= 1500, qPrintable(QString::number(t.elapsed())));
+    }
+
+    // One address cannot fill the server: its 17th connection is turned away, another address
+    // still gets in.
+    void oneAddressCannotTakeEveryConnection() {
+        WebFixture f;
+        BoundedTcpServer::Limits limits;
+        limits.firstByteTimeoutMs = limits.idleTimeoutMs = 60000;
+        OwnServer own(f.w->exchange().JaktDB, f.env.programDir(), limits);
+        std::vector<std::unique_ptr<QTcpSocket>> phone;
+        for (int i = 0; i < 16; ++i) {
+            phone.push_back(connectFrom(own.port));
+            QVERIFY(phone.back()->state() == QAbstractSocket::ConnectedState);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(httpGet(own.port, "/").status, 503, 5000);
+        auto other = connectFrom(own.port, "127.0.0.2");
+        QVERIFY(other->state() == QAbstractSocket::ConnectedState);
+        other->write("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT((other->waitForReadyRead(50), other->peek(12) == "HTTP/1.1 200"),
+                                 5000);
+        phone.pop_back();
+        QVERIFY(statusBecomes(own.port, 200, 5000));
+    }
+
+    // A client that sends many requests at once and never reads: the server stops reading
+    // them while its answers wait, and answers every one once the client reads.
+    void clientThatNeverReadsIsHeldBack() {
+        WebFixture f;
+        addClass(f.w->exchange(), 120);
+        std::atomic<int> answered{0};
+        f.web->setBeforeJson([&answered](const QString&) { ++answered; });
+        const int total = 3000;
+        QByteArray requests;
+        for (int i = 0; i < total; ++i)
+            requests += "GET /json/stig/1/klass/1 HTTP/1.1\r\nHost: x\r\n\r\n";
+        // A plain socket: nothing reads it behind the test's back.
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(f.port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        qsizetype sentBytes = 0;
+        auto sendSome = [&] {
+            const ssize_t n = ::send(fd, requests.constData() + sentBytes,
+                                     size_t(requests.size() - sentBytes), MSG_DONTWAIT);
+            if (n > 0)
+                sentBytes += n;
+        };
+        // Wait until the server has stopped answering.
+        int seen = -1;
+        for (int i = 0; i < 50 && seen != answered.load(); ++i) {
+            seen = answered.load();
+            sendSome();
+            QTest::qWait(200);
+        }
+        QVERIFY2(answered.load() < total / 3, qPrintable(QString::number(answered.load())));
+        // Reading now: every answer comes, whole and in turn.
+        qint64 answers = 0;
+        QByteArray buffer;
+        QElapsedTimer t;
+        t.start();
+        char chunk[65536];
+        while (answers < total && t.elapsed() < 60000) {
+            sendSome();
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            buffer.append(chunk, n);
+            qsizetype at = 0;
+            for (;;) {
+                const qsizetype head = buffer.indexOf("\r\n\r\n", at);
+                if (head < 0)
+                    break;
+                const qsizetype lengthAt = buffer.indexOf("Content-Length: ", at);
+                const qsizetype lengthEnd = buffer.indexOf("\r\n", lengthAt);
+                const qint64 length =
+                    buffer.mid(lengthAt + 16, lengthEnd - lengthAt - 16).toLongLong();
+                if (buffer.size() < head + 4 + length)
+                    break;
+                QVERIFY(buffer.mid(at, 12) == "HTTP/1.1 200");
+                at = head + 4 + length;
+                ++answers;
+            }
+            buffer.remove(0, at);
+        }
+        ::close(fd);
+        QCOMPARE(answers, qint64(total));
+        QCOMPARE(answered.load(), total);
+        f.web->setBeforeJson(nullptr);
+    }
+
+    // A request that announces a body is answered as soon as its header is in, whatever
+    // follows; blank lines in a body start nothing new.
+    void bodiesAreRefusedAtTheHeader() {
+        WebFixture f;
+        auto s = connectFrom(f.port);
+        s->write("GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n\r\n");
+        QByteArray chunk;
+        for (int i = 0; i < 10; ++i)
+            chunk += QByteArray(1000, 'b') + "\r\n\r\n";
+        QByteArray got;
+        QElapsedTimer t;
+        t.start();
+        while (!got.contains("\r\n\r\n") && t.elapsed() < 3000 &&
+               s->state() == QAbstractSocket::ConnectedState) {
+            s->write(chunk);
+            s->waitForReadyRead(20);
+            got += s->readAll();
+        }
+        QVERIFY2(got.startsWith("HTTP/1.1 413"), got.left(200).constData());
+        QVERIFY(got.contains("Connection: close"));
+        QVERIFY(closedWithin(*s, 5000));
+    }
+
+    // What HTTP says about closing, and malformed or ambiguous requests.
+    void standardAnswers_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("closes");
+        const QByteArray get = "GET /json/index HTTP/1.1\r\n";
+        QTest::newRow("kept alive") << get + "Host: x\r\n\r\n" << 200 << false;
+        QTest::newRow("Connection: close") << get + "Host: x\r\nConnection: close\r\n\r\n"
+                                           << 200 << true;
+        QTest::newRow("HTTP/1.0") << QByteArray("GET /json/index HTTP/1.0\r\n\r\n") << 200 << true;
+        QTest::newRow("HTTP/1.0 keep-alive")
+            << QByteArray("GET /json/index HTTP/1.0\r\nConnection: keep-alive\r\n\r\n") << 200
+            << false;
+        QTest::newRow("two Host") << get + "Host: x\r\nHost: y\r\n\r\n" << 400 << true;
+        QTest::newRow("no Host") << get + "\r\n" << 400 << true;
+        QTest::newRow("no colon") << get + "Host: x\r\nX-Broken\r\n\r\n" << 400 << true;
+        QTest::newRow("NUL") << get + "Host: x\r\nX-A: a" + QByteArray(1, '\0') + "b\r\n\r\n"
+                             << 400 << true;
+        QTest::newRow("two lengths")
+            << get + "Host: x\r\nContent-Length: 0\r\nContent-Length: 5\r\n\r\n"
+            << 400 << true;
+        QTest::newRow("length -1") << get + "Host: x\r\nContent-Length: -1\r\n\r\n" << 400 << true;
+        QTest::newRow("length 2^64")
+            << get + "Host: x\r\nContent-Length: 18446744073709551616\r\n\r\n"
+            << 400 << true;
+        QTest::newRow("length and chunks")
+            << get + "Host: x\r\nContent-Length: 0\r\nTransfer-Encoding: chunked\r\n\r\n"
+            << 400 << true;
+        QTest::newRow("chunks") << get + "Host: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"
+                                << 413 << true;
+        QTest::newRow("folded line") << get + "Host: x\r\nX-A: a\r\n b\r\n\r\n" << 400 << true;
+        QTest::newRow("blank before colon") << get + "Host : x\r\n\r\n" << 400 << true;
+        QTest::newRow("HTTP/2.0") << QByteArray("GET / HTTP/2.0\r\nHost: x\r\n\r\n") << 505 << true;
+        QTest::newRow("no version") << QByteArray("GET /\r\nHost: x\r\n\r\n") << 400 << true;
+    }
+    void standardAnswers() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QFETCH(bool, closes);
+        if (!m_shared)
+            m_shared = std::make_unique<WebFixture>();
+        auto s = connectFrom(m_shared->port);
+        s->write(request);
+        QByteArray got;
+        QElapsedTimer t;
+        t.start();
+        while (!got.contains("\r\n\r\n") && t.elapsed() < 3000) {
+            s->waitForReadyRead(50);
+            got += s->readAll();
+        }
+        QVERIFY2(got.startsWith("HTTP/1.1 " + QByteArray::number(status)), got.constData());
+        QCOMPARE(closedWithin(*s, closes ? 3000 : 500), closes);
+        if (closes)
+            QVERIFY(got.contains("\r\nConnection: close\r\n"));
+        if (request.startsWith("GET /json/index HTTP/1.0\r\nConnection: keep-alive"))
+            QVERIFY(got.contains("\r\nConnection: keep-alive\r\n"));
     }
 
     void takenPortIsReportedAndTheChoiceIsKept() {
@@ -430,10 +643,13 @@ private slots:
             f.prompts.asked().last().text,
             QStringLiteral("Resultatsidan kunde inte startas: \"port\" är ingen port (1-65535)."));
         bad.reset();
-        // "/WEB:" alone is port 8080 (served, or reported when something else holds it).
+        // "/WEB:" alone is port 8080 (served, or reported when something else holds it), on
+        // the stored address: here 127.0.0.1 only.
+        f.settings().SaveSetting("Web", "Address", "127.0.0.1");
+        f.settings().sync();
         auto plain = f.load({"/WEB:"});
         WebService& web = WebService::of(*plain);
-        QVERIFY(web.running() ? web.port() == 8080
+        QVERIFY(web.running() ? web.port() == 8080 && web.address() == "127.0.0.1"
                               : f.prompts.asked().last().text.contains("port 8080 "));
     }
 };
