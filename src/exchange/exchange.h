@@ -94,6 +94,23 @@ public:
     // dropFile for callers that report like fncWriteTrans: 0 when the change is written (also
     // when it still waits in the outbox), else the error number, with the error in `error`.
     long writeChange(const QString& path, const QStringList& fields, DbError& error);
+    // Changes made together (an import, a rebuild) form one group while it is open: on a desk
+    // they go into the outbox without a sync each and start waiting together, after one sync, at
+    // the group's end (a group cut off by a crash is never sent: it arrives whole or not at all);
+    // on the server the files written into RW are made durable with one sync at the end.
+    // Groups may nest; the outermost end counts. An error when the group could not be kept.
+    void beginDropGroup();
+    DbError endDropGroup();
+    class DropGroup {
+    public:
+        explicit DropGroup(Exchange& x) : m_x(x) { m_x.beginDropGroup(); }
+        ~DropGroup() { m_x.endDropGroup(); }
+        DropGroup(const DropGroup&) = delete;
+        DropGroup& operator=(const DropGroup&) = delete;
+
+    private:
+        Exchange& m_x;
+    };
     // Starts delivering the outbox (and this desk's log lines) on the share thread.
     void deliverOutbox();
     // Changes waiting in the outbox for the share.
@@ -144,6 +161,11 @@ private:
     std::unique_ptr<ShareIo> m_share;
     std::unique_ptr<Outbox> m_outbox;
     QSet<QString> m_issued;      // drop-file names given out in this run
+    int m_groupDepth = 0;         // open drop groups
+    QStringList m_groupFiles;     // the open group's files: outbox names (desk) or paths (server)
+    int m_waitingBeforeGroup = 0; // what waited when the group began
+    long long m_lastDropNumber = -1; // the time number of the last drop-file name made
+    static constexpr long long kTickUnits = 10000; // one millisecond in the names' 100 ns units
     double m_nextReadRetry = -1; // a reachable but unreadable numbered file is tried again then
     // What share calls found after their caller had stopped waiting: a sluggish share still
     // gets its answers used, one tick later.

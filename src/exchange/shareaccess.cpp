@@ -84,15 +84,11 @@ QString Exchange::pendingLogPath() const {
 }
 
 int Exchange::waitingChanges() const {
+    // An open group's files do not wait yet (and listing the outbox for each of them would
+    // make a long import slow).
+    if (m_groupDepth > 0)
+        return m_waitingBeforeGroup;
     return m_outbox->waitingChanges();
-}
-
-long Exchange::writeChange(const QString& path, const QStringList& fields, DbError& error) {
-    const DropOutcome out = dropFile(path, fields);
-    if (out.state != Drop::Failed)
-        return 0;
-    error = out.error;
-    return error.number ? error.number : -1;
 }
 
 Exchange::DropOutcome Exchange::dropFile(const QString& path, const QStringList& fields) {
@@ -103,10 +99,20 @@ Exchange::DropOutcome Exchange::dropFile(const QString& path, const QStringList&
             out.error = files.lastError();
             return out;
         }
+        if (m_groupDepth > 0)
+            m_groupFiles << path;
         out.state = Drop::Delivered;
         return out;
     }
     const QString name = QFileInfo(path).fileName();
+    if (m_groupDepth > 0) {
+        out.error = m_outbox->writeToGroup(name, TransactionFile::encode(fields, SepChar));
+        if (out.error.isError())
+            return out;
+        m_groupFiles << name;
+        out.state = Drop::Waiting; // it goes out with the rest of the group
+        return out;
+    }
     out.error = m_outbox->write(name, TransactionFile::encode(fields, SepChar));
     if (out.error.isError())
         return out;
