@@ -132,8 +132,8 @@ void rebuildBenchmark(const QString& root) {
     const long files = counterOf(srv);
     const long deskFiles = counterOf(desk);
     const double total = write + number + replay;
-    std::printf("rebuild of %d shooters (%ld transactions; counter before %ld):\n", shooters,
-                files, before);
+    std::printf("rebuild of %d shooters (%ld transactions; counter before %ld):\n", shooters, files,
+                before);
     std::printf("  write transactions + Debug.TXT, reload: %.2f s = %.0f transactions/s (%ld "
                 "files in RW)\n",
                 write, dropped / write, dropped);
@@ -205,8 +205,7 @@ void importBenchmark(const QString& root) {
         const long numbered = counterOf(srv) - before;
         std::printf("import of a %d-line list on the %s: %.2f s = %.0f files/s (%ld files in RW "
                     "after %.2f s; the duplicate test and one transaction each)\n",
-                    shooters, onDesk ? "desk" : "server", import, files / import, files,
-                    delivered);
+                    shooters, onDesk ? "desk" : "server", import, files / import, files, delivered);
         std::printf("  server numbers and applies: %.2f s in %d ticks = %.0f transactions/s; "
                     "%ld numbered, rows %ld\n",
                     apply, ticks, numbered / apply, numbered, rowsOf(srv));

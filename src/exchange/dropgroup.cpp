@@ -25,8 +25,8 @@ DbError Exchange::endDropGroup() {
     if (!usesOutbox()) {
         if (syncFiles(dbFile(QStringLiteral("RW")), files))
             return DbError{};
-        const DbError e = TransactionFile::fileError(QFileDevice::WriteError,
-                                                     dbFile(QStringLiteral("RW")));
+        const DbError e =
+            TransactionFile::fileError(QFileDevice::WriteError, dbFile(QStringLiteral("RW")));
         SaveLog(QStringLiteral("Kunde inte skriva transaktion, fel ") + NumText(e.number) +
                 QStringLiteral(" (") + e.description + QStringLiteral(") [endDropGroup]"));
         return e;

@@ -53,6 +53,10 @@ public:
     long fncChkDB(const QString& DB_Filename);
     void BackupMDB();
     void BackupTrans();
+    // A new competition starts in the folder (a rebuild, a new database): the drop files still
+    // in RW and in the desks' staging folders were made for the old one. They are moved into a
+    // folder named after the time and logged, never numbered into the new competition.
+    void setAsideOldDrops();
     void SaveLog(const QString& sMsg);
     QString TempFile(const QString& sExt);
 
@@ -156,11 +160,16 @@ private:
     QString stageDir() const;
     QString pendingLogPath() const;
     bool deliverNow(int limitMs);
+    // Before a desk writes into its outbox: files still waiting there for a competition that
+    // this desk no longer holds are moved aside (logged), and the outbox is marked as this
+    // competition's.
+    void keepOutboxForThisCompetition();
+    long m_outboxCompetition = 0; // the competition the outbox was last found marked for
 
     DbError m_chkError; // why fncChkDB could not read the database, for subLoadDB's log line
     std::unique_ptr<ShareIo> m_share;
     std::unique_ptr<Outbox> m_outbox;
-    QSet<QString> m_issued;      // drop-file names given out in this run
+    QSet<QString> m_issued;       // drop-file names given out in this run
     int m_groupDepth = 0;         // open drop groups
     QStringList m_groupFiles;     // the open group's files: outbox names (desk) or paths (server)
     int m_waitingBeforeGroup = 0; // what waited when the group began

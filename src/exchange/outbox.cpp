@@ -163,6 +163,49 @@ int Outbox::waitingChanges() const {
                              [](const QString& n) { return !n.endsWith(QLatin1String(".req")); }));
 }
 
+long Outbox::competition() const {
+    QFile file(m_folder + QStringLiteral(".competition"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    bool ok = false;
+    const long id = QString::fromLatin1(file.read(32)).trimmed().toLong(&ok);
+    return ok ? id : 0;
+}
+
+void Outbox::setCompetition(long identity) const {
+    QFileDevice::FileError error = QFileDevice::NoError;
+    const QString path = m_folder + QStringLiteral(".competition");
+    if (writeWhole(path + kPart, QByteArray::number(qlonglong(identity)), &error))
+        renameInPlace(path + kPart, path);
+}
+
+bool Outbox::madeForOtherCompetition(const QString& currentTransPath) const {
+    const long mine = competition();
+    if (mine == 0 || waiting().isEmpty())
+        return false;
+    const TransactionFile::FirstLine first = TransactionFile::readFirstLine(currentTransPath);
+    if (!first.complete)
+        return false;
+    bool ok = false;
+    const long theirs = first.line.section(QLatin1Char('\t'), 1, 1).toLong(&ok);
+    return ok && theirs != 0 && theirs != mine;
+}
+
+QString Outbox::setAside(const QDateTime& at) const {
+    const QStringList files = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
+    if (files.isEmpty())
+        return QString();
+    QString aside = m_folder + at.toString(QStringLiteral("'Backup.'yyyy-MM-dd_HHmmss"));
+    for (int k = 2; QFileInfo::exists(aside); ++k)
+        aside = m_folder + at.toString(QStringLiteral("'Backup.'yyyy-MM-dd_HHmmss")) +
+                QStringLiteral("_%1").arg(k);
+    if (!QDir().mkpath(aside))
+        return QString();
+    for (const QString& f : files)
+        QFile::rename(joinPath(m_folder, f), joinPath(aside, f));
+    return aside;
+}
+
 Outbox::Delivery Outbox::deliver(const QString& rwDir, const QString& stageDir) const {
     Delivery result;
     // A mark whose file is gone is what a crash between the last two steps leaves.

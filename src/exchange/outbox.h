@@ -3,6 +3,7 @@
 #include "data/dberror.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,18 @@ public:
     QStringList waiting() const;
     // How many waiting files are changes (start-number requests not counted).
     int waitingChanges() const;
+
+    // The competition (the database identity) the waiting files were made for; 0 when it is
+    // not known (an outbox of an earlier version: its files count as the current competition's).
+    long competition() const;
+    void setCompetition(long identity) const;
+    // Whether the waiting files were made for another competition than the one whose
+    // current.trans this is (a competition started afresh on the server meanwhile). False when
+    // nothing waits or either side is not known.
+    bool madeForOtherCompetition(const QString& currentTransPath) const;
+    // Moves every file of the outbox into a new folder beside it named after the time; the
+    // folder, or empty when there was nothing to move.
+    QString setAside(const QDateTime& at) const;
 
     struct Delivery {
         int delivered = 0;

@@ -104,6 +104,7 @@ Exchange::DropOutcome Exchange::dropFile(const QString& path, const QStringList&
         out.state = Drop::Delivered;
         return out;
     }
+    keepOutboxForThisCompetition();
     const QString name = QFileInfo(path).fileName();
     if (m_groupDepth > 0) {
         out.error = m_outbox->writeToGroup(name, TransactionFile::encode(fields, SepChar));
@@ -129,8 +130,21 @@ bool Exchange::deliverNow(int limitMs) {
     const QString log = pendingLogPath();
     const QString shareLog =
         joinPath(dbFile(QStringLiteral("Logs")), sComp + QStringLiteral(".log"));
-    auto job = [outbox, rw, stage, log, shareLog] {
-        outbox.deliver(rw, stage);
+    const QString currentTrans = dbFile(QStringLiteral("current.trans"));
+    auto job = [outbox, rw, stage, log, shareLog, currentTrans] {
+        // Changes made before the server started a new competition never reach the new one.
+        if (outbox.madeForOtherCompetition(currentTrans)) {
+            const QDateTime now = QDateTime::currentDateTime();
+            const QString aside = outbox.setAside(now);
+            if (!aside.isEmpty())
+                LocalLog::append(log, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                                          QStringLiteral(" Ändringar gjorda för en tidigare "
+                                                         "tävling skickades inte till servern. "
+                                                         "De ligger i '") +
+                                          aside + QStringLiteral("' [Outbox]\r\n"));
+        } else {
+            outbox.deliver(rw, stage);
+        }
         if (LocalLog::pending(log) && QFileInfo(shareLog).dir().exists())
             LocalLog::flush(log, shareLog) && LocalLog::flush(log, shareLog);
     };

@@ -33,7 +33,8 @@ bool syncFiles(const QString& folder, const QStringList& paths) {
     if (paths.isEmpty())
         return true;
 #ifdef Q_OS_LINUX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         const bool ok = ::syncfs(fd) == 0;
         ::close(fd);
@@ -48,7 +49,8 @@ bool syncFiles(const QString& folder, const QStringList& paths) {
 
 bool syncFolder(const QString& folder) {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     // Some file systems (network shares among them) cannot sync a folder: nothing more to do.
