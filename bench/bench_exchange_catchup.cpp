@@ -5,6 +5,8 @@
 // baseline that only appended the values to a plain table.
 // An argument sets another number of files (for a profiler run), with shooters in proportion.
 #include "data/clsdb.h"
+#include "data/dbschema.h"
+#include "data/swedishorder.h"
 #include "exchange/exchange.h"
 #include "exchange/exchangeview.h"
 #include "exchange/transactionfile.h"
@@ -136,13 +138,20 @@ Seconds sameWorkBaseline(const QString& folder, const QString& dbFile) {
     const Stopwatch t;
     sqlite3* h = nullptr;
     sqlite3_open(dbFile.toUtf8().constData(), &h);
+    // The text order the schema's indexes use, as the program's connections register it.
+    sqlite3_create_collation(h, DbSchema::kCollation, SQLITE_UTF8, nullptr,
+                             [](void*, int la, const void* a, int lb, const void* b) {
+                                 return SwedishOrder::compareUtf8(static_cast<const char*>(a), la,
+                                                                  static_cast<const char*>(b), lb);
+                             });
     sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::printf("same-work baseline: BEGIN failed: %s\n", sqlite3_errmsg(h));
     std::map<QString, sqlite3_stmt*> statements;
     auto statement = [&](const QString& sql) {
         sqlite3_stmt*& st = statements[sql];
-        if (!st)
-            sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr);
+        if (!st && sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+            std::printf("same-work baseline: %s: %s\n", qPrintable(sql), sqlite3_errmsg(h));
         sqlite3_reset(st);
         return st;
     };
@@ -181,8 +190,11 @@ Seconds sameWorkBaseline(const QString& folder, const QString& dbFile) {
                 QStringList marks;
                 for (int k = 0; k < names.size(); ++k)
                     marks << "?";
-                sqlite3_stmt* st = statement("INSERT INTO Viza (Ptotalt, " + names.join(", ") +
-                                             ") VALUES (' ', " + marks.join(", ") + ")");
+                // A new row gets Ptotalt " " first; the change's own value overrides it.
+                const bool total = names.contains("Ptotalt");
+                sqlite3_stmt* st = statement(
+                    "INSERT INTO Viza (" + QString(total ? "" : "Ptotalt, ") + names.join(", ") +
+                    ") VALUES (" + QString(total ? "" : "' ', ") + marks.join(", ") + ")");
                 bindValues(st, f, 1);
                 sqlite3_step(st);
             }
@@ -193,8 +205,16 @@ Seconds sameWorkBaseline(const QString& folder, const QString& dbFile) {
     for (auto& [k, st] : statements)
         sqlite3_finalize(st);
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    const Seconds took = t.elapsed();
+    sqlite3_stmt* check = nullptr;
+    sqlite3_prepare_v2(h, "SELECT (SELECT COUNT(*) FROM Viza), (SELECT Nr FROM Trans)", -1, &check,
+                       nullptr);
+    if (sqlite3_step(check) == SQLITE_ROW)
+        std::printf("same-work baseline: Viza rows %lld, counter %lld\n",
+                    sqlite3_column_int64(check, 0), sqlite3_column_int64(check, 1));
+    sqlite3_finalize(check);
     sqlite3_close(h);
-    return t.elapsed();
+    return took;
 }
 
 } // namespace

@@ -88,7 +88,12 @@ void Exchange::applyNumberedFiles() {
         counterFailed(r, batch.lastError().description);
         return false;
     };
-    while (m_env.secondsSinceMidnight() < deadline && local < folderCounter) {
+    // The clock (each reading looks up the time zone) is read every 16 files, not for each.
+    unsigned sinceClock = 0;
+    auto inTime = [&] {
+        return (sinceClock++ % 16) != 0 || m_env.secondsSinceMidnight() < deadline;
+    };
+    while (local < folderCounter && inTime()) {
         fields.clear();
         const QString file = joinPath(dir, NumText(local) + QStringLiteral(".trans"));
         const long r = readShareTrans(file, fields, readError, unreachable);
