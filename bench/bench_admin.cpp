@@ -25,6 +25,7 @@
 namespace {
 
 int shooters = 5000;
+QString only; // "rebuild", "server" or "desk": that part alone (for a profiler run)
 
 long counterOf(Exchange& x) {
     auto s = x.db().fncSelect(QStringLiteral("SELECT Nr FROM Trans"));
@@ -188,6 +189,8 @@ void importBenchmark(const QString& root) {
     for (JaktMain* w : {&srvWindow, &deskWindow}) {
         Exchange& x = w->exchange();
         const bool onDesk = w == &deskWindow;
+        if (!only.isEmpty() && only != QLatin1String(onDesk ? "desk" : "server"))
+            continue;
         int ticks = 0;
         settle(srv, ticks);
         const long before = counterOf(srv);
@@ -220,11 +223,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc > 1 && std::atoi(argv[1]) > 0)
         shooters = std::atoi(argv[1]);
-    {
+    if (argc > 2)
+        only = QString::fromLocal8Bit(argv[2]);
+    if (only.isEmpty() || only == QLatin1String("rebuild")) {
         QTemporaryDir tmp;
         rebuildBenchmark(tmp.path());
     }
-    {
+    if (only != QLatin1String("rebuild")) {
         QTemporaryDir tmp;
         importBenchmark(tmp.path());
     }
