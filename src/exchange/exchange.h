@@ -123,6 +123,8 @@ public:
     ShareIo& shareIo() const { return *m_share; }
     // How long a window-thread caller waits for one share call before it goes on without it.
     static constexpr int kShareWaitMs = 300;
+    // A desk catching up reads this many numbered files of the share in one share call.
+    static constexpr long kReadAhead = 64;
     // The interval of TimerStartNr while contact is lost: contact is checked again this often.
     static constexpr int kLostCheckMs = 2000;
     // A numbered file that the share holds but that cannot be read is tried again after this.
@@ -157,6 +159,10 @@ private:
     // Whether the database folder answers: it exists, current.trans reads complete and RW is a
     // writable folder. Runs on the share thread; false also when it does not finish in time.
     bool shareReachable(QString* why = nullptr);
+    // Reads the numbered files from..to-1 of the share in one share call, so a desk catching up
+    // hands one call to the share thread per run of files rather than one per file. False when
+    // the share did not answer in time (what it finds later is still used).
+    bool readAheadShareTrans(const QString& dir, long from, long to);
     QString stageDir() const;
     QString pendingLogPath() const;
     bool deliverNow(int limitMs);

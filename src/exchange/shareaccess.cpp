@@ -220,6 +220,36 @@ long Exchange::readShareTrans(const QString& path, QStringList& fields, DbError&
     return read->r;
 }
 
+bool Exchange::readAheadShareTrans(const QString& dir, long from, long to) {
+    if (!usesOutbox() || from >= to)
+        return true;
+    if (!m_late)
+        m_late = std::make_shared<LateResults>();
+    auto late = m_late;
+    const QString sep = SepChar;
+    // Whatever this finds is taken by readShareTrans from the shared results, as a late read is;
+    // a file it cannot read is left to readShareTrans, which judges the failure.
+    // Only while the share answers quickly: a slow share gets its calls one file at a time, so
+    // the contact checks and deliveries queued behind them are not held up.
+    if (m_share->lastSeconds() > 0.05)
+        return true;
+    return m_share->run(
+        [late, dir, from, to, sep] {
+            QElapsedTimer spent;
+            spent.start();
+            for (long n = from; n < to && spent.elapsed() < 100; ++n) {
+                const QString path = joinPath(dir, NumText(n) + QStringLiteral(".trans"));
+                clsDB files;
+                QStringList fields;
+                if (files.fncReadTrans(path, sep, fields) != 0)
+                    break;
+                std::lock_guard<std::mutex> lock(late->mutex);
+                late->reads.insert(path, {fields, monotonicMs()});
+            }
+        },
+        kShareWaitMs);
+}
+
 void Exchange::forgetLateReads() {
     if (!m_late)
         return;
