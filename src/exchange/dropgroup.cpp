@@ -35,7 +35,8 @@ DbError Exchange::endDropGroup() {
     if (e.isError())
         SaveLog(QStringLiteral("Kunde inte skriva transaktion, fel ") + NumText(e.number) +
                 QStringLiteral(" (") + e.description + QStringLiteral(") [endDropGroup]"));
-    deliverNow(kShareWaitMs);
+    // Handed to the share thread without waiting: a long group takes a while to deliver.
+    deliverOutbox();
     m_view.showWaiting(waitingChanges());
     return e;
 }
