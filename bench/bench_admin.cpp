@@ -8,6 +8,7 @@
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "exchange/exchangeview.h"
+#include "exchange/shareio.h"
 #include "platform/codepage.h"
 #include "platform/settingsstore.h"
 #include "support/scriptedprompts.h"
@@ -24,6 +25,7 @@
 namespace {
 
 int shooters = 5000;
+QString only; // "rebuild", "server" or "desk": that part alone (for a profiler run)
 
 long counterOf(Exchange& x) {
     auto s = x.db().fncSelect(QStringLiteral("SELECT Nr FROM Trans"));
@@ -35,13 +37,16 @@ long rowsOf(Exchange& x) {
     return s ? long(s->value(0, 0).toLongLong()) : -1;
 }
 
-// Ticks until the instance has applied everything the folder holds; the seconds it took.
+// Ticks until the instance has applied everything the folder holds. The seconds spent in the
+// ticks alone (the benchmark's own checks between them are not counted).
 double settle(Exchange& x, int& ticks) {
-    QElapsedTimer t;
-    t.start();
+    qint64 inTicks = 0;
     ticks = 0;
     while (ticks < 2000) {
+        QElapsedTimer t;
+        t.start();
         x.TimerWriteDB_Timer();
+        inTicks += t.nsecsElapsed();
         ++ticks;
         const bool rwEmpty = QDir(x.dbFile(QStringLiteral("RW"))).entryList(QDir::Files).isEmpty();
         clsDB files;
@@ -50,7 +55,7 @@ double settle(Exchange& x, int& ticks) {
         if (rwEmpty && counterOf(x) == f.value(0).toLong())
             break;
     }
-    return t.nsecsElapsed() / 1e9;
+    return inTicks / 1e9;
 }
 
 bool makeCompetitionFile(const QString& path) {
@@ -114,36 +119,34 @@ void rebuildBenchmark(const QString& root) {
         std::printf("rebuild: set-up failed\n");
         return;
     }
+    const long before = counterOf(srv);
     QElapsedTimer t;
     t.start();
     rebuildFromFile(srv, AdminHooks{}, file);
     const double write = t.nsecsElapsed() / 1e9;
+    const long dropped = long(QDir(srv.dbFile(QStringLiteral("RW"))).entryList(QDir::Files).size());
     int srvTicks = 0, deskTicks = 0;
     const double number = settle(srv, srvTicks);
     const double replay = settle(desk, deskTicks);
+    // The rebuilt competition starts its counter afresh: every file it holds is one of the
+    // rebuild's.
     const long files = counterOf(srv);
+    const long deskFiles = counterOf(desk);
     const double total = write + number + replay;
-    std::printf("rebuild of %d shooters (%ld transactions):\n", shooters, files);
-    std::printf("  write transactions + Debug.TXT: %.2f s = %.0f transactions/s\n", write,
-                files / write);
+    std::printf("rebuild of %d shooters (%ld transactions; counter before %ld):\n", shooters, files,
+                before);
+    std::printf("  write transactions + Debug.TXT, reload: %.2f s = %.0f transactions/s (%ld "
+                "files in RW)\n",
+                write, dropped / write, dropped);
     std::printf("  server numbers and applies:     %.2f s in %d ticks = %.0f transactions/s\n",
                 number, srvTicks, files / number);
     std::printf("  desk replays (after its reset): %.2f s in %d ticks = %.0f transactions/s\n",
-                replay, deskTicks, files / replay);
+                replay, deskTicks, deskFiles / replay);
     std::printf("  end to end: %.2f s; rows server %ld, desk %ld\n", total, rowsOf(srv),
                 rowsOf(desk));
 }
 
-void importBenchmark(const QString& root) {
-    TestEnvironment env(root, QStringLiteral("PC1"));
-    ScriptedPrompts prompts;
-    JaktMain w(env, prompts, JaktMain::Timers::Stopped);
-    w.Form_Load();
-    Exchange& x = w.exchange();
-    if (!x.bDBOK) {
-        std::printf("import: set-up failed\n");
-        return;
-    }
+QString writeList(const QString& root) {
     QString text = QStringLiteral("Namn\tEfternamn\tKlass\tKlubb\tAdress\tPostnr\tOrt\r\n");
     for (int i = 1; i <= shooters; ++i)
         text += QStringLiteral("skytt\tnummer %1\t%2\tÖstra jk\tSkogsvägen %3\t123 45\tbyn\r\n")
@@ -155,21 +158,61 @@ void importBenchmark(const QString& root) {
     f.open(QIODevice::WriteOnly);
     f.write(encodeWindows1252(text));
     f.close();
+    return file;
+}
 
-    prompts.answerText(file);
-    prompts.answer(PromptAnswer::Yes);
-    QElapsedTimer t;
-    t.start();
-    w.mImportDB_Click();
-    const double import = t.nsecsElapsed() / 1e9;
-    int ticks = 0;
-    const double apply = settle(x, ticks);
-    std::printf("import of a %d-line list: %.2f s = %.0f lines/s (the duplicate test and one "
-                "transaction each)\n",
-                shooters, import, shooters / import);
-    std::printf("  server numbers and applies: %.2f s in %d ticks = %.0f transactions/s; rows "
-                "%ld\n",
-                apply, ticks, shooters / apply, rowsOf(x));
+// The import on the server (its files go straight into RW) and on a desk (through its outbox
+// into the share's RW).
+void importBenchmark(const QString& root) {
+    const QString share = root + QStringLiteral("/share");
+    const QString folder = share + QStringLiteral("/srv/JaktDB");
+    QDir().mkpath(folder);
+    TestEnvironment srvEnv(root, QStringLiteral("SRV"));
+    srvEnv.settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("Path"), folder);
+    TestEnvironment deskEnv(root, QStringLiteral("DESK1"));
+    deskEnv.settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("Path"),
+                                   QStringLiteral("//srv/JaktDB"));
+    deskEnv.settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("ShareRoot"), share);
+    ScriptedPrompts prompts;
+    JaktMain srvWindow(srvEnv, prompts, JaktMain::Timers::Stopped);
+    srvWindow.Form_Load();
+    JaktMain deskWindow(deskEnv, prompts, JaktMain::Timers::Stopped);
+    deskWindow.Form_Load();
+    Exchange& srv = srvWindow.exchange();
+    Exchange& desk = deskWindow.exchange();
+    if (!srv.bDBOK || !desk.bDBOK) {
+        std::printf("import: set-up failed\n");
+        return;
+    }
+    const QString file = writeList(root);
+    const QString rw = srv.dbFile(QStringLiteral("RW"));
+    for (JaktMain* w : {&srvWindow, &deskWindow}) {
+        Exchange& x = w->exchange();
+        const bool onDesk = w == &deskWindow;
+        if (!only.isEmpty() && only != QLatin1String(onDesk ? "desk" : "server"))
+            continue;
+        int ticks = 0;
+        settle(srv, ticks);
+        const long before = counterOf(srv);
+        prompts.answerText(file);
+        prompts.answer(PromptAnswer::Yes);
+        QElapsedTimer t;
+        t.start();
+        w->mImportDB_Click();
+        const double import = t.nsecsElapsed() / 1e9;
+        // A desk's files may still be on their way from its outbox.
+        x.shareIo().drain();
+        const double delivered = t.nsecsElapsed() / 1e9;
+        const long files = long(QDir(rw).entryList(QDir::Files).size());
+        const double apply = settle(srv, ticks);
+        const long numbered = counterOf(srv) - before;
+        std::printf("import of a %d-line list on the %s: %.2f s = %.0f files/s (%ld files in RW "
+                    "after %.2f s; the duplicate test and one transaction each)\n",
+                    shooters, onDesk ? "desk" : "server", import, files / import, files, delivered);
+        std::printf("  server numbers and applies: %.2f s in %d ticks = %.0f transactions/s; "
+                    "%ld numbered, rows %ld\n",
+                    apply, ticks, numbered / apply, numbered, rowsOf(srv));
+    }
 }
 
 } // namespace
@@ -180,11 +223,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc > 1 && std::atoi(argv[1]) > 0)
         shooters = std::atoi(argv[1]);
-    {
+    if (argc > 2)
+        only = QString::fromLocal8Bit(argv[2]);
+    if (only.isEmpty() || only == QLatin1String("rebuild")) {
         QTemporaryDir tmp;
         rebuildBenchmark(tmp.path());
     }
-    {
+    if (only != QLatin1String("rebuild")) {
         QTemporaryDir tmp;
         importBenchmark(tmp.path());
     }

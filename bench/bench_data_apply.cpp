@@ -1,7 +1,11 @@
 // Applies 20,000 change transactions to one competition database, through fncBatchUpdateDB,
 // through fncApplyNumbered and through one ApplyBatch (as the apply loop runs a tick's files), and
-// prints the time per change next to plain SQLite baselines.
+// prints the time per change next to the same changes made by hand through SQLite on the same
+// schema (the like-for-like baselines: ApplyBatch against one transaction, the others against
+// one transaction per change).
 #include "data/clsdb.h"
+#include "data/dbschema.h"
+#include "data/swedishorder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -124,53 +128,108 @@ void runClsDB(const QTemporaryDir& dir, Way way) {
     clsDB::releaseFile(path);
 }
 
+// The same work by hand: the same changes (10,000 new shooters added, then 10,000 score changes
+// that find their row by start number and trail and update it) on a database of the program's
+// own schema and indexes, through prepared SQLite statements, in one transaction or one per
+// change.
 void runRaw(const QTemporaryDir& dir, bool oneTransaction) {
-    const QByteArray path = dir.filePath(oneTransaction ? "raw1.db" : "raw2.db").toUtf8();
+    const QString file = freshDatabase(dir, oneTransaction ? "raw1.MDB" : "raw2.MDB");
+    clsDB::releaseFile(file);
     sqlite3* db = nullptr;
-    sqlite3_open(path.constData(), &db);
-    QString ddl = QStringLiteral(
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=10000; "
-        "CREATE TABLE Viza (ID INTEGER PRIMARY "
-        "KEY AUTOINCREMENT, StartNr INTEGER, Klass INTEGER, Namn TEXT, Adress TEXT, Postnummer "
-        "TEXT, Telefon TEXT, Jaktklubb TEXT, Kval INTEGER, Ptotalt TEXT");
-    for (int p = 1; p <= 40; ++p)
-        ddl += QStringLiteral(", P%1 TEXT").arg(p);
-    ddl += QStringLiteral(", Pskilje TEXT, Plista INTEGER, TidIn TEXT, TidUt TEXT, StigID INTEGER);"
-                          "CREATE INDEX i1 ON Viza(StartNr); CREATE INDEX i2 ON Viza(Klass);"
-                          "CREATE INDEX i3 ON Viza(Namn); CREATE INDEX i4 ON Viza(Ptotalt);"
-                          "CREATE INDEX i5 ON Viza(Plista);");
-    sqlite3_exec(db, ddl.toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO Viza (StartNr, Klass, Namn, Adress, Postnummer, Telefon, "
-                       "Jaktklubb, StigID, TidIn, Ptotalt) VALUES (?,?,?,?,?,?,?,?,?,' ')",
-                       -1, &insert, nullptr);
-    const int n = 2 * kShooters;
-    const Timing ns = timeIt([&] {
+    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_create_collation(db, DbSchema::kCollation, SQLITE_UTF8, nullptr,
+                             [](void*, int la, const void* a, int lb, const void* b) {
+                                 return SwedishOrder::compareUtf8(static_cast<const char*>(a), la,
+                                                                  static_cast<const char*>(b), lb);
+                             });
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=10000", nullptr, nullptr,
+                 nullptr);
+    auto prepare = [&](const QStringList& f, bool insert) {
+        QStringList names;
+        for (int k = 2; k + 1 < f.size(); k += 2)
+            names << f[k];
+        QString sql;
+        if (insert) {
+            QStringList marks;
+            for (int k = 0; k < names.size(); ++k)
+                marks << "?";
+            sql = "INSERT INTO Viza (Ptotalt, " + names.join(", ") + ") VALUES (' ', " +
+                  marks.join(", ") + ")";
+        } else {
+            sql = "UPDATE Viza SET " + names.join("=?, ") + "=? WHERE ID=?";
+        }
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+        return st;
+    };
+    auto bindValues = [](sqlite3_stmt* st, const QStringList& f) {
+        int col = 1;
+        for (int k = 2; k + 1 < f.size(); k += 2, ++col) {
+            const QByteArray v = f[k + 1].toUtf8();
+            sqlite3_bind_text(st, col, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        }
+        return col;
+    };
+    sqlite3_stmt* insert = prepare(shooterChange(1), true);
+    sqlite3_stmt* update = prepare(scoreChange(1), false);
+    sqlite3_stmt* find = nullptr;
+    sqlite3_prepare_v2(db, "SELECT ID FROM Viza WHERE StartNr=?1 AND StigID=1", -1, &find, nullptr);
+    sqlite3_stmt* counter = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE Trans SET Nr=Nr+1", -1, &counter, nullptr);
+    std::vector<QStringList> shooters, scores;
+    for (int nr = 1; nr <= kShooters; ++nr) {
+        shooters.push_back(shooterChange(nr));
+        scores.push_back(scoreChange(nr));
+    }
+    auto begin = [&] { sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); };
+    auto commit = [&] { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); };
+    auto step = [](sqlite3_stmt* st) {
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    };
+    const Timing a = timeIt([&] {
         if (oneTransaction)
-            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int nr = 1; nr <= n; ++nr) {
-            const QByteArray namn = QStringLiteral("Skytt Nummer %1").arg(nr).toUtf8();
-            sqlite3_bind_int(insert, 1, nr);
-            sqlite3_bind_int(insert, 2, 2 + nr % 9);
-            sqlite3_bind_text(insert, 3, namn.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 4, "Skogsvägen 1", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 5, "123 45 Älvdalen", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 6, "070-1000000", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 7, "Öje JVK", -1, SQLITE_STATIC);
-            sqlite3_bind_int(insert, 8, 1);
-            sqlite3_bind_text(insert, 9, "09:00", -1, SQLITE_STATIC);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
+            begin();
+        for (const auto& f : shooters) {
+            if (!oneTransaction)
+                begin();
+            bindValues(insert, f);
+            step(insert);
+            step(counter);
+            if (!oneTransaction)
+                commit();
         }
         if (oneTransaction)
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            commit();
     });
-    sqlite3_finalize(insert);
+    const Timing b = timeIt([&] {
+        if (oneTransaction)
+            begin();
+        for (int i = 0; i < kShooters; ++i) {
+            if (!oneTransaction)
+                begin();
+            sqlite3_bind_int(find, 1, i + 1);
+            if (sqlite3_step(find) == SQLITE_ROW) {
+                const sqlite3_int64 id = sqlite3_column_int64(find, 0);
+                sqlite3_bind_int64(update, bindValues(update, scores[size_t(i)]), id);
+                step(update);
+            }
+            sqlite3_reset(find);
+            step(counter);
+            if (!oneTransaction)
+                commit();
+        }
+        if (oneTransaction)
+            commit();
+    });
+    for (sqlite3_stmt* st : {insert, update, find, counter})
+        sqlite3_finalize(st);
     sqlite3_close(db);
-    report(oneTransaction ? "raw SQLite: prepared INSERT, one transaction"
-                          : "raw SQLite: prepared INSERT, one transaction per row",
-           n, ns);
+    const char* how = oneTransaction ? "raw SQLite, one transaction" : "raw SQLite, one per change";
+    report(qPrintable(QStringLiteral("%1: new shooters").arg(QLatin1String(how))), kShooters, a);
+    report(qPrintable(QStringLiteral("%1: score updates").arg(QLatin1String(how))), kShooters, b);
+    report(qPrintable(QStringLiteral("%1: all changes").arg(QLatin1String(how))), 2 * kShooters,
+           a + b);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 // A desk joins a competition whose folder already holds 20,000 numbered files (shooters,
 // check-ins, scores, settings) and replays them through its apply timer. In the same run: the
-// raw cost of reading those files and inserting their rows in one SQLite transaction.
+// same work done by hand on SQLite (the same files read, the same rows found, updated and added
+// in a database of the same schema, the counter raised, one transaction), and the earlier, cheaper
+// baseline that only appended the values to a plain table.
 // An argument sets another number of files (for a profiler run), with shooters in proportion.
 #include "data/clsdb.h"
+#include "data/dbschema.h"
+#include "data/swedishorder.h"
 #include "exchange/exchange.h"
 #include "exchange/exchangeview.h"
 #include "exchange/transactionfile.h"
@@ -13,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -71,9 +76,10 @@ private:
     std::clock_t m_cpu;
 };
 
-// Raw baseline: the same files read and their values written into a plain table, one
-// transaction, one prepared statement per column set.
-Seconds rawBaseline(const QString& folder, const QString& dbFile) {
+// The old baseline: the same files read and their values appended to a plain table without
+// indexes, one transaction, one prepared statement per column set. Cheaper than the replay's
+// work (no lookups, no updates): kept so the earlier figure can be compared.
+Seconds appendBaseline(const QString& folder, const QString& dbFile) {
     const Stopwatch t;
     sqlite3* h = nullptr;
     sqlite3_open(dbFile.toUtf8().constData(), &h);
@@ -117,6 +123,98 @@ Seconds rawBaseline(const QString& folder, const QString& dbFile) {
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(h);
     return t.elapsed();
+}
+
+// The like-for-like baseline: the same files read, and the same work done to a database of the
+// program's own schema and indexes (made by the program, as the desk's is), by hand-written
+// SQLite calls in one transaction: a shooter's row found by start number and trail, then
+// updated or added (a new row with Ptotalt " ", as the program adds it), the trail settings
+// row updated, and the counter raised once per file.
+Seconds sameWorkBaseline(const QString& folder, const QString& dbFile) {
+    NewDatabaseValues v;
+    v.version = "2.1.150";
+    clsDB().fncCreateMDB(dbFile, v);
+    clsDB::releaseFile(dbFile);
+    const Stopwatch t;
+    sqlite3* h = nullptr;
+    sqlite3_open(dbFile.toUtf8().constData(), &h);
+    // The text order the schema's indexes use, as the program's connections register it.
+    sqlite3_create_collation(h, DbSchema::kCollation, SQLITE_UTF8, nullptr,
+                             [](void*, int la, const void* a, int lb, const void* b) {
+                                 return SwedishOrder::compareUtf8(static_cast<const char*>(a), la,
+                                                                  static_cast<const char*>(b), lb);
+                             });
+    sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::printf("same-work baseline: BEGIN failed: %s\n", sqlite3_errmsg(h));
+    std::map<QString, sqlite3_stmt*> statements;
+    auto statement = [&](const QString& sql) {
+        sqlite3_stmt*& st = statements[sql];
+        if (!st && sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+            std::printf("same-work baseline: %s: %s\n", qPrintable(sql), sqlite3_errmsg(h));
+        sqlite3_reset(st);
+        return st;
+    };
+    auto bindValues = [](sqlite3_stmt* st, const QStringList& f, int first) {
+        for (int k = 2, col = first; k + 1 < f.size(); k += 2, ++col) {
+            const QByteArray value = f[k + 1].toUtf8();
+            sqlite3_bind_text(st, col, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        }
+    };
+    static const QRegularExpression pick("StartNr=(\\d+) AND StigID=(\\d+)");
+    for (int i = 0; i < fileCount; ++i) {
+        const auto first =
+            TransactionFile::readFirstLine(folder + "/" + QString::number(i) + ".trans");
+        const QStringList f = first.line.split('\t');
+        QStringList names;
+        for (int k = 2; k + 1 < f.size(); k += 2)
+            names << f[k];
+        if (f[1].contains("FROM Stig")) {
+            sqlite3_stmt* st =
+                statement("UPDATE Stig SET " + names.join("=?, ") + "=? WHERE StigID=1");
+            bindValues(st, f, 1);
+            sqlite3_step(st);
+        } else {
+            const QRegularExpressionMatch m = pick.match(f[1]);
+            sqlite3_stmt* find = statement("SELECT ID FROM Viza WHERE StartNr=?1 AND StigID=?2");
+            sqlite3_bind_int64(find, 1, m.captured(1).toLongLong());
+            sqlite3_bind_int64(find, 2, m.captured(2).toLongLong());
+            if (sqlite3_step(find) == SQLITE_ROW) {
+                const sqlite3_int64 id = sqlite3_column_int64(find, 0);
+                sqlite3_stmt* st =
+                    statement("UPDATE Viza SET " + names.join("=?, ") + "=? WHERE ID=?");
+                bindValues(st, f, 1);
+                sqlite3_bind_int64(st, int(names.size()) + 1, id);
+                sqlite3_step(st);
+            } else {
+                QStringList marks;
+                for (int k = 0; k < names.size(); ++k)
+                    marks << "?";
+                // A new row gets Ptotalt " " first; the change's own value overrides it.
+                const bool total = names.contains("Ptotalt");
+                sqlite3_stmt* st = statement(
+                    "INSERT INTO Viza (" + QString(total ? "" : "Ptotalt, ") + names.join(", ") +
+                    ") VALUES (" + QString(total ? "" : "' ', ") + marks.join(", ") + ")");
+                bindValues(st, f, 1);
+                sqlite3_step(st);
+            }
+            sqlite3_reset(find);
+        }
+        sqlite3_step(statement("UPDATE Trans SET Nr=Nr+1"));
+    }
+    for (auto& [k, st] : statements)
+        sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    const Seconds took = t.elapsed();
+    sqlite3_stmt* check = nullptr;
+    sqlite3_prepare_v2(h, "SELECT (SELECT COUNT(*) FROM Viza), (SELECT Nr FROM Trans)", -1, &check,
+                       nullptr);
+    if (sqlite3_step(check) == SQLITE_ROW)
+        std::printf("same-work baseline: Viza rows %lld, counter %lld\n",
+                    sqlite3_column_int64(check, 0), sqlite3_column_int64(check, 1));
+    sqlite3_finalize(check);
+    sqlite3_close(h);
+    return took;
 }
 
 } // namespace
@@ -170,15 +268,20 @@ int main(int argc, char** argv) {
     }
     const Seconds replay = t.elapsed();
     auto count = desk.db().fncSelect("SELECT COUNT(*) FROM Viza");
-    const Seconds raw = rawBaseline(folder, tmp.filePath("raw.db"));
+    const Seconds same = sameWorkBaseline(folder, tmp.filePath("same.db"));
+    const Seconds append = appendBaseline(folder, tmp.filePath("raw.db"));
 
     std::printf("catch-up of %d numbered files: %.2f s (cpu %.2f s) in %d ticks = %.0f "
                 "transactions/s (counter %ld, Viza rows %lld)\n",
                 fileCount, replay.wall, replay.cpu, ticks, fileCount / replay.wall, nr,
                 count ? count->value(0, 0).toLongLong() : -1);
-    std::printf("raw read + insert in one SQLite transaction: %.2f s (cpu %.2f s) = %.0f rows/s\n",
-                raw.wall, raw.cpu, fileCount / raw.wall);
-    std::printf("replay / raw = %.2f, cpu %.2f (target <= 3, and >= 5000 transactions/s)\n",
-                replay.wall / raw.wall, replay.cpu / raw.cpu);
+    std::printf("same work by hand (read, find, update or insert, counter; the program's schema "
+                "and indexes; one SQLite transaction): %.2f s (cpu %.2f s) = %.0f files/s\n",
+                same.wall, same.cpu, fileCount / same.wall);
+    std::printf("replay / same work = %.2f, cpu %.2f (target <= 1.5)\n", replay.wall / same.wall,
+                replay.cpu / same.cpu);
+    std::printf("old baseline, read + append to an unindexed table: %.2f s (cpu %.2f s); replay / "
+                "append = %.2f, cpu %.2f\n",
+                append.wall, append.cpu, replay.wall / append.wall, replay.cpu / append.cpu);
     return nr == fileCount ? 0 : 1;
 }

@@ -110,6 +110,8 @@ void importShooters(JaktMain& w) {
                                    "importfilen."),
                     kTitle, PromptIcon::Exclamation);
     } else {
+        // The shooters go out as one group: one sync for the whole list.
+        const Exchange::DropGroup group(x);
         const long home = x.lStigID;
         const long trails = w.Info().scrAntStigar;
         for (int i = 1; i < lines.size(); ++i) {

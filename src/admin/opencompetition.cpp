@@ -63,11 +63,11 @@ Written writeTransaction(Exchange& x, const QStringList& fields, DebugListing& l
         x.SaveLog(QStringLiteral("Kunde inte skapa en unik temporär fil!") + kTag);
         return Written::NoName;
     }
-    clsDB files = x.db();
-    const long e = files.fncWriteTrans(name, x.SepChar, fields);
+    DbError error;
+    const long e = x.writeChange(name, fields, error);
     if (e != 0)
         x.SaveLog(QStringLiteral("Kunde inte skriva transaktion, fel ") + NumText(e) +
-                  QStringLiteral(" (") + files.lastError().description + QLatin1Char(')') + kTag);
+                  QStringLiteral(" (") + error.description + QLatin1Char(')') + kTag);
     listing.add(fields);
     return e == 0 ? Written::Ok : Written::Failed;
 }
@@ -189,7 +189,10 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
 
     // Every way out from here reloads, so the desk never stays unloaded with its card's change
     // handling off.
+    // The competition's files are written as one group: one sync for all of them.
+    x.beginDropGroup();
     auto finish = [&] {
+        x.endDropGroup();
         setUpd(hooks, false);
         x.subLoadDB();
     };

@@ -280,6 +280,9 @@ public:
     bool m_savedWaiting = false; // the last save waits in the outbox for the server
     bool m_contactLostShown = false;
     bool bInputOK = true;
+    // The last check of SumTot ended with Cancel on a limit box: the focus is back in SumTot for
+    // the correction.
+    bool m_limitCancelled = false;
     CardEvents* m_cardEvents = nullptr;
     frmWait* m_wait = nullptr;
 

@@ -25,6 +25,10 @@ const long kUnsavedColor = 0x8080FF;
 
 void paint(QWidget* widget, const QColor& color) {
     QPalette pal = widget->palette();
+    // Setting an equal palette still restyles the widget and its children: a long import
+    // repaints the same marker thousands of times.
+    if (pal.color(widget->backgroundRole()) == color && pal.color(QPalette::Base) == color)
+        return;
     pal.setColor(widget->backgroundRole(), color);
     pal.setColor(QPalette::Base, color);
     widget->setPalette(pal);

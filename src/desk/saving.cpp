@@ -137,7 +137,11 @@ long JaktMain::CheckUpdate() {
                 SumTot_LostFocus();
                 showSaveWaiting();
                 if (!bInputOK) {
-                    SetFocus(Picture1);
+                    // After Cancel on a limit box the typed points wait in SumTot for the
+                    // correction: moving the focus away would check them again, and OK on that
+                    // second box would save the maximum.
+                    if (!m_limitCancelled)
+                        SetFocus(Picture1);
                     KeyPreview = true;
                     return 2;
                 }

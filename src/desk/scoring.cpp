@@ -121,6 +121,7 @@ void JaktMain::SumTot_KeyPress(int& KeyAscii) {
 void JaktMain::SumTot_LostFocus() {
     const long H = trailRules().highestTotal();
     bInputOK = true;
+    m_limitCancelled = false;
     QLineEdit* skilje = Sum[size_t(IndexSkilje)];
     const TotalEntry entry = parseTotalEntry(SumTot->text());
     if (entry.hasTieBreak) {
@@ -129,6 +130,7 @@ void JaktMain::SumTot_LostFocus() {
             if (!limitAccepted(tieBreakLimitMessage(lMaxPointsSkilje))) {
                 SetFocus(SumTot);
                 bInputOK = false;
+                m_limitCancelled = true;
                 return;
             }
             s = lMaxPointsSkilje;
@@ -141,6 +143,7 @@ void JaktMain::SumTot_LostFocus() {
             SetFocus(SumTot);
             skilje->clear();
             bInputOK = false;
+            m_limitCancelled = true;
             return;
         }
         t = H;

@@ -88,7 +88,19 @@ void Exchange::applyNumberedFiles() {
         counterFailed(r, batch.lastError().description);
         return false;
     };
-    while (m_env.secondsSinceMidnight() < deadline && local < folderCounter) {
+    // The clock (each reading looks up the time zone) is read every 16 files, not for each.
+    unsigned sinceClock = 0;
+    auto inTime = [&] {
+        return (sinceClock++ % 16) != 0 || m_env.secondsSinceMidnight() < deadline;
+    };
+    long readAhead = local; // the files before this one have been asked for in one share call
+    while (local < folderCounter && inTime()) {
+        if (desk && local >= readAhead) {
+            readAhead = qMin(local + kReadAhead, folderCounter);
+            // When it does not answer in time the file is asked for alone, as before (a share
+            // thread still busy with it refuses at once, so the window does not wait twice).
+            readAheadShareTrans(dir, local, readAhead);
+        }
         fields.clear();
         const QString file = joinPath(dir, NumText(local) + QStringLiteral(".trans"));
         const long r = readShareTrans(file, fields, readError, unreachable);

@@ -73,6 +73,7 @@ void Exchange::BackupMDB() {
 }
 
 void Exchange::BackupTrans() {
+    setAsideOldDrops();
     const QDir folder(dbDir());
     QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     // The club's start-card layout belongs to the folder, not to one competition: it stays.

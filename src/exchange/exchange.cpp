@@ -18,6 +18,8 @@ Exchange::Exchange(Environment& env, Prompts& prompts, ExchangeView& view)
       m_outbox(std::make_unique<Outbox>(joinPath(env.programDir(), QStringLiteral("Outbox")))),
       m_env(env), m_prompts(prompts), m_view(view) {
     sComp = env.computerName();
+    // A group cut off by the end of an earlier run was never committed: it is not sent.
+    m_outbox->discardUnfinishedGroups();
 }
 
 Exchange::~Exchange() = default;
@@ -54,8 +56,15 @@ QString Exchange::TempFile(const QString& sExt) {
     spent.start();
     while ((name.isEmpty() || taken(name)) && m_env.secondsSinceMidnight() < deadline &&
            spent.elapsed() < 5000) {
-        const long long n = std::llround(m_env.secondsSinceMidnight() * 10000000.0);
+        long long n = std::llround(m_env.secondsSinceMidnight() * 10000000.0);
+        // The clock moves in whole milliseconds (10,000 units): a second name within one tick
+        // takes the next unit rather than waiting for the tick, so an import or a rebuild is
+        // not held to one file per millisecond. The names still grow in the order they are
+        // made, and a unit steps past the clock only within its own tick.
+        if (m_lastDropNumber >= n && m_lastDropNumber - n < kTickUnits)
+            n = m_lastDropNumber + 1;
         name = prefix + QString::number(n) + sExt;
+        m_lastDropNumber = n;
     }
     if (name.isEmpty() || taken(name)) {
         SaveLog(QStringLiteral("Kunde inte skapa en unik temporär fil! ") + sExt +

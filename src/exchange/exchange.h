@@ -53,6 +53,10 @@ public:
     long fncChkDB(const QString& DB_Filename);
     void BackupMDB();
     void BackupTrans();
+    // A new competition starts in the folder (a rebuild, a new database): the drop files still
+    // in RW and in the desks' staging folders were made for the old one. They are moved into a
+    // folder named after the time and logged, never numbered into the new competition.
+    void setAsideOldDrops();
     void SaveLog(const QString& sMsg);
     QString TempFile(const QString& sExt);
 
@@ -94,6 +98,23 @@ public:
     // dropFile for callers that report like fncWriteTrans: 0 when the change is written (also
     // when it still waits in the outbox), else the error number, with the error in `error`.
     long writeChange(const QString& path, const QStringList& fields, DbError& error);
+    // Changes made together (an import, a rebuild) form one group while it is open: on a desk
+    // they go into the outbox without a sync each and start waiting together, after one sync, at
+    // the group's end (a group cut off by a crash is never sent: it arrives whole or not at all);
+    // on the server the files written into RW are made durable with one sync at the end.
+    // Groups may nest; the outermost end counts. An error when the group could not be kept.
+    void beginDropGroup();
+    DbError endDropGroup();
+    class DropGroup {
+    public:
+        explicit DropGroup(Exchange& x) : m_x(x) { m_x.beginDropGroup(); }
+        ~DropGroup() { m_x.endDropGroup(); }
+        DropGroup(const DropGroup&) = delete;
+        DropGroup& operator=(const DropGroup&) = delete;
+
+    private:
+        Exchange& m_x;
+    };
     // Starts delivering the outbox (and this desk's log lines) on the share thread.
     void deliverOutbox();
     // Changes waiting in the outbox for the share.
@@ -102,6 +123,8 @@ public:
     ShareIo& shareIo() const { return *m_share; }
     // How long a window-thread caller waits for one share call before it goes on without it.
     static constexpr int kShareWaitMs = 300;
+    // A desk catching up reads this many numbered files of the share in one share call.
+    static constexpr long kReadAhead = 64;
     // The interval of TimerStartNr while contact is lost: contact is checked again this often.
     static constexpr int kLostCheckMs = 2000;
     // A numbered file that the share holds but that cannot be read is tried again after this.
@@ -136,14 +159,28 @@ private:
     // Whether the database folder answers: it exists, current.trans reads complete and RW is a
     // writable folder. Runs on the share thread; false also when it does not finish in time.
     bool shareReachable(QString* why = nullptr);
+    // Reads the numbered files from..to-1 of the share in one share call, so a desk catching up
+    // hands one call to the share thread per run of files rather than one per file. False when
+    // the share did not answer in time (what it finds later is still used).
+    bool readAheadShareTrans(const QString& dir, long from, long to);
     QString stageDir() const;
     QString pendingLogPath() const;
     bool deliverNow(int limitMs);
+    // Before a desk writes into its outbox: files still waiting there for a competition that
+    // this desk no longer holds are moved aside (logged), and the outbox is marked as this
+    // competition's.
+    void keepOutboxForThisCompetition();
+    long m_outboxCompetition = 0; // the competition the outbox was last found marked for
 
     DbError m_chkError; // why fncChkDB could not read the database, for subLoadDB's log line
     std::unique_ptr<ShareIo> m_share;
     std::unique_ptr<Outbox> m_outbox;
-    QSet<QString> m_issued;      // drop-file names given out in this run
+    QSet<QString> m_issued;       // drop-file names given out in this run
+    int m_groupDepth = 0;         // open drop groups
+    QStringList m_groupFiles;     // the open group's files: outbox names (desk) or paths (server)
+    int m_waitingBeforeGroup = 0; // what waited when the group began
+    long long m_lastDropNumber = -1; // the time number of the last drop-file name made
+    static constexpr long long kTickUnits = 10000; // one millisecond in the names' 100 ns units
     double m_nextReadRetry = -1; // a reachable but unreadable numbered file is tried again then
     // What share calls found after their caller had stopped waiting: a sluggish share still
     // gets its answers used, one tick later.

@@ -84,15 +84,11 @@ QString Exchange::pendingLogPath() const {
 }
 
 int Exchange::waitingChanges() const {
+    // An open group's files do not wait yet (and listing the outbox for each of them would
+    // make a long import slow).
+    if (m_groupDepth > 0)
+        return m_waitingBeforeGroup;
     return m_outbox->waitingChanges();
-}
-
-long Exchange::writeChange(const QString& path, const QStringList& fields, DbError& error) {
-    const DropOutcome out = dropFile(path, fields);
-    if (out.state != Drop::Failed)
-        return 0;
-    error = out.error;
-    return error.number ? error.number : -1;
 }
 
 Exchange::DropOutcome Exchange::dropFile(const QString& path, const QStringList& fields) {
@@ -103,10 +99,21 @@ Exchange::DropOutcome Exchange::dropFile(const QString& path, const QStringList&
             out.error = files.lastError();
             return out;
         }
+        if (m_groupDepth > 0)
+            m_groupFiles << path;
         out.state = Drop::Delivered;
         return out;
     }
+    keepOutboxForThisCompetition();
     const QString name = QFileInfo(path).fileName();
+    if (m_groupDepth > 0) {
+        out.error = m_outbox->writeToGroup(name, TransactionFile::encode(fields, SepChar));
+        if (out.error.isError())
+            return out;
+        m_groupFiles << name;
+        out.state = Drop::Waiting; // it goes out with the rest of the group
+        return out;
+    }
     out.error = m_outbox->write(name, TransactionFile::encode(fields, SepChar));
     if (out.error.isError())
         return out;
@@ -123,8 +130,21 @@ bool Exchange::deliverNow(int limitMs) {
     const QString log = pendingLogPath();
     const QString shareLog =
         joinPath(dbFile(QStringLiteral("Logs")), sComp + QStringLiteral(".log"));
-    auto job = [outbox, rw, stage, log, shareLog] {
-        outbox.deliver(rw, stage);
+    const QString currentTrans = dbFile(QStringLiteral("current.trans"));
+    auto job = [outbox, rw, stage, log, shareLog, currentTrans] {
+        // Changes made before the server started a new competition never reach the new one.
+        if (outbox.madeForOtherCompetition(currentTrans)) {
+            const QDateTime now = QDateTime::currentDateTime();
+            const QString aside = outbox.setAside(now);
+            if (!aside.isEmpty())
+                LocalLog::append(log, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                                          QStringLiteral(" Ändringar gjorda för en tidigare "
+                                                         "tävling skickades inte till servern. "
+                                                         "De ligger i '") +
+                                          aside + QStringLiteral("' [Outbox]\r\n"));
+        } else {
+            outbox.deliver(rw, stage);
+        }
         if (LocalLog::pending(log) && QFileInfo(shareLog).dir().exists())
             LocalLog::flush(log, shareLog) && LocalLog::flush(log, shareLog);
     };
@@ -198,6 +218,36 @@ long Exchange::readShareTrans(const QString& path, QStringList& fields, DbError&
     if (read->r == 0)
         fields = read->fields;
     return read->r;
+}
+
+bool Exchange::readAheadShareTrans(const QString& dir, long from, long to) {
+    if (!usesOutbox() || from >= to)
+        return true;
+    if (!m_late)
+        m_late = std::make_shared<LateResults>();
+    auto late = m_late;
+    const QString sep = SepChar;
+    // Whatever this finds is taken by readShareTrans from the shared results, as a late read is;
+    // a file it cannot read is left to readShareTrans, which judges the failure.
+    // Only while the share answers quickly: a slow share gets its calls one file at a time, so
+    // the contact checks and deliveries queued behind them are not held up.
+    if (m_share->lastSeconds() > 0.05)
+        return true;
+    return m_share->run(
+        [late, dir, from, to, sep] {
+            QElapsedTimer spent;
+            spent.start();
+            for (long n = from; n < to && spent.elapsed() < 100; ++n) {
+                const QString path = joinPath(dir, NumText(n) + QStringLiteral(".trans"));
+                clsDB files;
+                QStringList fields;
+                if (files.fncReadTrans(path, sep, fields) != 0)
+                    break;
+                std::lock_guard<std::mutex> lock(late->mutex);
+                late->reads.insert(path, {fields, monotonicMs()});
+            }
+        },
+        kShareWaitMs);
 }
 
 void Exchange::forgetLateReads() {

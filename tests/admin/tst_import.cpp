@@ -1,6 +1,8 @@
 #include "admin/importlist.h"
 #include "desk/deskflow.h"
 #include "exchange/exchangetestutil.h"
+#include "exchange/outbox.h"
+#include "exchange/shareio.h"
 #include "platform/codepage.h"
 #include "support/childprocess.h"
 #include "support/realparts.h"
@@ -64,6 +66,7 @@ private slots:
     void quotedCells();
     void unclosedQuoteStopsTheImport();
     void importTwiceThroughTheWindow();
+    void importOnADeskArrivesOnceInOrder();
     void headingsThatStop();
     void fromLibreOffice_data();
     void fromLibreOffice();
@@ -232,6 +235,41 @@ void TstImport::importTwiceThroughTheWindow() {
     QCOMPARE(d.prompts.asked().last().text,
              QStringLiteral("Ingen klass angivet. Vill du kasta ändringar?"));
     QVERIFY(d.edited());
+}
+
+// On a desk the list goes out as one group through the outbox: every shooter reaches the
+// server once, in the list's order, and the outbox is empty afterwards.
+void TstImport::importOnADeskArrivesOnceInOrder() {
+    TempRoot tmp;
+    const QString share = tmp.root.filePath(QStringLiteral("share"));
+    const QString folder = share + QStringLiteral("/srv/JaktDB");
+    QDir().mkpath(folder);
+    Desk srv(tmp.root.path(), QStringLiteral("SRV"), folder);
+    QVERIFY(srv.start());
+    Desk d(tmp.root.path(), QStringLiteral("DESK1"), QStringLiteral("//srv/JaktDB"), share);
+    QVERIFY(d.start());
+    QVERIFY(d.x().usesOutbox());
+    const QString file = tmp.root.filePath(QStringLiteral("lista.txt"));
+    QByteArray list("Namn\tKlass\r\n");
+    QStringList names;
+    for (int i = 1; i <= 30; ++i) {
+        names << QStringLiteral("Skytt Nr%1").arg(i);
+        list += "skytt nr" + QByteArray::number(i) + "\tD\r\n";
+    }
+    writeBytes(file, list);
+    importFile(d, file);
+    QCOMPARE(d.w->lblStatus->text(), QStringLiteral("Importerade 30 skyttar"));
+    d.x().shareIo().drain();
+    QVERIFY(d.x().outbox().waiting().isEmpty());
+    QCOMPARE(QDir(d.x().outbox().folder()).entryList(QDir::Files), QStringList());
+    QStringList arrived;
+    for (const QStringList& f : d.dropped())
+        arrived << columnValue(f, QStringLiteral("Namn"));
+    QCOMPARE(arrived, names);
+    srv.apply();
+    QCOMPARE(namesIn(srv.x()).size(), 30);
+    d.apply();
+    QCOMPARE(namesIn(d.x()), namesIn(srv.x()));
 }
 
 void TstImport::headingsThatStop() {

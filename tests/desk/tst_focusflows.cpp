@@ -1,5 +1,7 @@
 #include "boxflow.h"
 
+#include "desk/scorerules.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
@@ -16,6 +18,8 @@ private slots:
     void nameLeftForABoxIsCapitalised();
     void limitCancelReturnsToTheField_data();
     void limitCancelReturnsToTheField();
+    void limitCancelWhileLeavingTheCard_data();
+    void limitCancelWhileLeavingTheCard();
     void checkInRefusedForClassIsCompletedBySave();
     void classListLeftAfterSaveAsksOnce();
     void saveQuestionAfterStartNumberWait();
@@ -110,6 +114,57 @@ void TestFocusFlows::nameLeftForABoxIsCapitalised() {
     QCOMPARE(saved.size(), 1);
     QCOMPARE(columnValue(saved.first(), "StartNr"), QStringLiteral("7"));
     QCOMPARE(columnValue(saved.first(), "Namn"), QStringLiteral("Kalle Svensson"));
+}
+
+void TestFocusFlows::limitCancelWhileLeavingTheCard_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("box");
+    // A "Hagelstig" of 10 stations: at most 200 points, a tie-break of at most 200.
+    QTest::newRow("too high a total") << "250" << totalLimitMessage(200);
+    QTest::newRow("too high a tie-break") << "150/250" << tieBreakLimitMessage(200);
+}
+
+// Leaving an edited card (F1) saves it; Cancel on the limit box that the save raises keeps the
+// card open with what was typed, in the field, once: no second box, nothing saved, and the
+// corrected entry is what gets saved.
+void TestFocusFlows::limitCancelWhileLeavingTheCard() {
+    QFETCH(QString, typed);
+    QFETCH(QString, box);
+    BoxDesk desk;
+    QVERIFY(desk.start());
+    JaktMain& w = *desk.w;
+    setCompetition(desk, 1, 10, 0);
+    addShooter(desk, 1, 3, QStringLiteral("Bo Ek"), 2, {"TidIn", "08:00"});
+    desk.lookUp(3);
+    w.SumTot->setFocus(Qt::MouseFocusReason);
+    desk.type(typed);
+    QVERIFY(desk.edited());
+    const QString entered = w.SumTot->text();
+    QVERIFY(entered.endsWith(typed));
+
+    desk.boxes.answer(PromptAnswer::Yes);
+    desk.boxes.answer(PromptAnswer::Cancel);
+    desk.key(Qt::Key_F1);
+    QCOMPARE(desk.boxes.texts(),
+             (QStringList{QStringLiteral("Ska uppgifterna för Bo Ek uppdateras?"), box}));
+    QVERIFY(desk.backToDesk());
+    QCOMPARE(desk.focus(), w.SumTot);
+    QCOMPARE(w.SumTot->text(), entered);
+    QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
+    QVERIFY(desk.edited());
+    QVERIFY(desk.dropped().isEmpty());
+    QCOMPARE(desk.boxes.texts().size(), 2);
+
+    // Corrected and saved: the typed points, never the maximum.
+    QTest::keyClick(w.SumTot, Qt::Key_A, Qt::ControlModifier);
+    desk.type(QStringLiteral("180/57"));
+    desk.enter();
+    QCOMPARE(desk.boxes.texts().size(), 2);
+    const QList<QStringList> saved = desk.dropped();
+    QVERIFY(!saved.isEmpty());
+    QCOMPARE(columnValue(saved.first(), "Ptotalt"), QStringLiteral("180"));
+    QCOMPARE(columnValue(saved.first(), "Pskilje"), QStringLiteral("57"));
+    QCOMPARE(desk.focus(), w.Picture1);
 }
 
 void TestFocusFlows::limitCancelReturnsToTheField_data() {

@@ -142,6 +142,75 @@ private slots:
         QCOMPARE(desk->rows(), srv->rows());
         QCOMPARE(desk->rows().size(), 1);
     }
+
+    // Changes made for a competition that the server has since started afresh never land in
+    // the new one: those lying in RW (and in a desk's staging folder) are moved into a dated
+    // folder when the new competition starts, and a desk's outbox that still holds some for
+    // the old one sets them aside instead of sending them. Both are logged.
+    void oldChangesNeverReachANewCompetition() {
+        ServerAndDesk c;
+        QVERIFY(c.loadServerAndDesk());
+        Instance& srv = *c.srv;
+        Instance& desk = *c.desk;
+        auto outboxDrop = [&](const QString& name) {
+            const QString file = desk.ex->TempFile(QStringLiteral(".trans"));
+            return desk.ex->dropFile(file, newShooter(0, 1, name)).state;
+        };
+        // The desk loses the share: its change waits in the outbox.
+        const QString shareRoot = c.comp->root + QStringLiteral("/share");
+        desk.env->settings().SaveSetting("DB", "ShareRoot", c.comp->root + "/gone");
+        QCOMPARE(outboxDrop(QStringLiteral("Väntar I Outbox")), Exchange::Drop::Waiting);
+        // Left in RW by another desk, and staged by a third, before the server numbered them.
+        auto other = c.comp->desk(QStringLiteral("DESK2"));
+        other->ex->subLoadDB();
+        QVERIFY(other->drop(newShooter(0, 1, QStringLiteral("Kvar I RW"))));
+        const QString staging = c.comp->serverFolder + "/RW/DESK3.sending";
+        QDir().mkpath(staging);
+        QVERIFY(clsDB().fncWriteTrans(staging + "/DESK3.5.trans", "\t",
+                                      newShooter(0, 1, QStringLiteral("Halvvägs"))) == 0);
+
+        srv.ex->BackupTrans();
+        srv.ex->subLoadDB();
+        QVERIFY(srv.ex->bDBOK);
+        QVERIFY(QDir(c.comp->serverFolder + "/RW").entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(staging).entryList(QDir::Files).isEmpty());
+        const QStringList aside = QDir(c.comp->serverFolder).entryList({"RWBackup.*"}, QDir::Dirs);
+        QCOMPARE(aside.size(), 1);
+        const QString asideDir = c.comp->serverFolder + "/" + aside.first();
+        QCOMPARE(QDir(asideDir).entryList(QDir::Files).size(), 1);
+        QVERIFY(QFileInfo::exists(asideDir + "/DESK3.sending/DESK3.5.trans"));
+        QVERIFY(srv.log().contains(QStringLiteral("2 filer i RW från den förra tävlingen "
+                                                  "flyttades till '") +
+                                   asideDir + QStringLiteral("' [setAsideOldDrops]")));
+
+        // The share is back: the desk's old change is set aside, not sent; the desk follows the
+        // new competition and its next change goes through.
+        desk.env->settings().SaveSetting("DB", "ShareRoot", shareRoot);
+        desk.ex->deliverOutbox();
+        desk.ex->shareIo().drain();
+        QVERIFY(desk.ex->outbox().waiting().isEmpty());
+        QVERIFY(QDir(c.comp->serverFolder + "/RW").entryList(QDir::Files).isEmpty());
+        const QStringList deskAside =
+            QDir(desk.env->programDir()).entryList({"OutboxBackup.*"}, QDir::Dirs);
+        QCOMPARE(deskAside.size(), 1);
+        QCOMPARE(QDir(desk.env->programDir() + "/" + deskAside.first())
+                     .entryList({"DESK1.*.trans"}, QDir::Files)
+                     .size(),
+                 1);
+        tickAll({&srv, &desk}, 3);
+        QCOMPARE(desk.ex->lUniqueNr, srv.ex->lUniqueNr);
+        QVERIFY(srv.rows().isEmpty());
+        QVERIFY(desk.log()
+                    .filter(QStringLiteral("Ändringar gjorda för en tidigare tävling "
+                                           "skickades inte till servern."))
+                    .size() == 1);
+
+        QCOMPARE(outboxDrop(QStringLiteral("Ny Tävling")), Exchange::Drop::Delivered);
+        tickAll({&srv, &desk}, 3);
+        QCOMPARE(srv.rows().size(), 1);
+        QVERIFY(srv.rows().first().contains(QStringLiteral("Ny Tävling")));
+        QCOMPARE(desk.rows(), srv.rows());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstCompetition)

@@ -99,6 +99,52 @@ private slots:
         QCOMPARE(all.delivered, 4);
         QCOMPARE(QDir(tmp.filePath("RW")).entryList(QDir::Files).size(), 4);
     }
+
+    // A group (an import) waits only once committed, then goes out whole, in order, each file
+    // once, also past the size of one staging step; a group cut off before its commit (the
+    // program ended) never goes out and is cleared at the next start.
+    void groupWholeOrNothing() {
+        QTemporaryDir tmp;
+        const QString rw = tmp.filePath("RW");
+        const QString stage = rw + "/PC2.sending";
+        QDir().mkpath(rw);
+        Outbox box(tmp.filePath("Outbox"));
+        QVERIFY(!box.write("PC2.100.trans", change("before")).isError());
+
+        const QStringList cut{"PC2.200.trans", "PC2.201.trans"};
+        for (const QString& n : cut)
+            QVERIFY(!box.writeToGroup(n, change(n)).isError());
+        QCOMPARE(box.waiting(), QStringList{"PC2.100.trans"});
+        QCOMPARE(box.deliver(rw, stage).delivered, 1);
+        box.discardUnfinishedGroups(); // as a new start does
+        QVERIFY(QDir(box.folder()).entryList(QDir::Files).isEmpty());
+
+        QStringList group;
+        for (int i = 0; i < 603; ++i)
+            group << QStringLiteral("PC2.%1.trans").arg(300000 + i);
+        for (const QString& n : group)
+            QVERIFY(!box.writeToGroup(n, change(n)).isError());
+        QVERIFY(!box.commitGroup(group).isError());
+        QCOMPARE(box.waiting(), group);
+        QCOMPARE(box.waitingChanges(), int(group.size()));
+
+        // A file the server has numbered already while its outbox copy stayed (a crash after
+        // the rename) is not sent again; the rest go out once each.
+        touch(box.folder() + "/" + group.at(550) + ".staged");
+        const Outbox::Delivery d = box.deliver(rw, stage);
+        QVERIFY(d.complete);
+        QCOMPARE(d.delivered, int(group.size()));
+        QVERIFY(QDir(box.folder()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(stage).entryList(QDir::Files).isEmpty());
+        QStringList inRw = QDir(rw).entryList(QDir::Files);
+        QCOMPARE(inRw.size(), group.size()); // "before" and 602 of the group
+        QVERIFY(!inRw.contains(group.at(550)));
+        for (const QString& n : {group.first(), group.at(549), group.last()}) {
+            QFile f(rw + "/" + n);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), change(n));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TstOutbox)

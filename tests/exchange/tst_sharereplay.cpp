@@ -34,27 +34,30 @@ private slots:
     void initTestCase() { prepareTestRuntime(); }
 
     void shareGoneDuringCatchUp() {
-        serverWithShooters(12);
+        // More files than one read-ahead takes: those read before the share went are applied,
+        // the first one asked for after it is not.
+        const long ahead = Exchange::kReadAhead;
+        serverWithShooters(int(ahead) + 12);
         desk->view.onDBN = [&](const QString& caption) {
             if (caption == QLatin1String("Upd:5"))
                 QFile::remove(link());
         };
         desk->ex->TimerWriteDB_Timer();
-        QCOMPARE(desk->localCounter(), 6L); // 0 ... 5 applied, 6 not reachable
+        QCOMPARE(desk->localCounter(), ahead); // 0 ... ahead-1 read ahead, then not reachable
         QVERIFY(desk->ex->bLostConn);
         QVERIFY(desk->view.contactLost);
         for (int i = 0; i < 6; ++i) {
             desk->ex->TimerStartNr_Timer();
             desk->ex->TimerWriteDB_Timer();
         }
-        QCOMPARE(desk->localCounter(), 6L);
+        QCOMPARE(desk->localCounter(), ahead);
         QCOMPARE(desk->ex->lLastErrCount, 0L);
 
         QVERIFY(QFile::link(tmp->filePath("share"), link()));
         desk->ex->TimerStartNr_Timer();
         QVERIFY(!desk->ex->bLostConn);
         desk->ex->TimerWriteDB_Timer();
-        QCOMPARE(desk->localCounter(), 12L);
+        QCOMPARE(desk->localCounter(), ahead + 12);
         QCOMPARE(desk->rows(), srv->rows());
         desk->ex->shareIo().drain();
         QVERIFY(desk->log().filter(QStringLiteral("Hoppar över")).isEmpty());
