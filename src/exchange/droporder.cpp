@@ -13,6 +13,14 @@ QString computerOf(const QString& name) {
     return m.hasMatch() ? m.captured(1) : name;
 }
 
+// The time-of-day number of a drop's name: the kind of change (".trans", ".del", ".req") must
+// not decide the order of two changes written within one tick of the file clock.
+QString numberOf(const QString& name) {
+    static const QRegularExpression drop(QStringLiteral("\\.([0-9]+)\\.[^.]*$"));
+    const QRegularExpressionMatch m = drop.match(name);
+    return m.hasMatch() ? m.captured(1) : name;
+}
+
 } // namespace
 
 bool madeBefore(const QFileInfo& a, const QFileInfo& b) {
@@ -20,8 +28,12 @@ bool madeBefore(const QFileInfo& a, const QFileInfo& b) {
     const qint64 tb = b.lastModified().toMSecsSinceEpoch();
     if (ta != tb)
         return ta < tb;
-    if (a.fileName().size() != b.fileName().size())
-        return a.fileName().size() < b.fileName().size();
+    const QString na = numberOf(a.fileName());
+    const QString nb = numberOf(b.fileName());
+    if (na.size() != nb.size())
+        return na.size() < nb.size();
+    if (na != nb)
+        return na < nb;
     return a.fileName() < b.fileName();
 }
 

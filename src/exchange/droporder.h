@@ -8,7 +8,8 @@
 // gains a digit at 02:46:40 and starts again at midnight, so names alone do not sort in the
 // order the files were made.
 
-// One computer's drops: the time each file was written, then the number's length, then the name.
+// One computer's drops: the time each file was written, then the number's length, then the
+// number (whatever the kind of change), then the name.
 bool madeBefore(const QFileInfo& a, const QFileInfo& b);
 
 // The server's numbering order of the files in RW: by computer, compared without regard to case

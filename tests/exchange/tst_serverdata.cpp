@@ -94,6 +94,11 @@ private slots:
         QTest::newRow("midnight") << QStringList{"PC1.863999990000.trans", "PC1.10000000.trans",
                                                  "PC1.20000000.trans"}
                                   << QList<int>{0, 2, 2};
+        // A save and the removal after it, delivered within one tick of the file clock.
+        QTest::newRow("kinds of change")
+            << QStringList{"PC1.255009650000.trans", "PC1.255009660000.del",
+                           "PC1.255009670000.trans"}
+            << QList<int>{0, 0, 0};
         QTest::newRow("two computers")
             << QStringList{"pc2.863999990000.trans", "PC1.863999000000.trans", "PC2.10000000.trans",
                            "pc1.20000000.trans"}

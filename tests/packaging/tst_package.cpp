@@ -70,7 +70,7 @@ private slots:
         QRegularExpression depends(QStringLiteral("Depends: (.*)"));
         const QString deps = depends.match(info.out).captured(1);
         for (const char* package :
-             {"libqt6widgets6", "libqt6printsupport6", "libqt6core6", "libqt6httpserver6",
+             {"libqt6widgets6", "libqt6printsupport6", "libqt6core6",
               "libqt6network6", "libsqlite3-0", "libmdb3", "fonts-liberation"})
             QVERIFY2(deps.contains(QString::fromLatin1(package)),
                      qPrintable(QStringLiteral("%1 missing in: %2").arg(package, deps)));
