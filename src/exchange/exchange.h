@@ -106,6 +106,8 @@ public:
     static constexpr int kLostCheckMs = 2000;
     // A numbered file that the share holds but that cannot be read is tried again after this.
     static constexpr double kUnreadableRetrySeconds = 10;
+    // A numbered file that cannot be opened or read for this long counts as lost contact.
+    static constexpr double kUnreadableLostSeconds = 5;
     // Why a share call failed when it did not finish within kShareWaitMs.
     static const QString kNoAnswer;
 
@@ -119,6 +121,10 @@ private:
     // The body of the apply tick, between the debug caption's set and clear.
     void applyNumberedFiles();
     void failedRead(clsDB& database, const QString& file, long r, const DbError& error);
+    // A numbered file that cannot be opened or read: never skipped, waited for.
+    void waitForUnreadable(const QString& file, long r, const DbError& error);
+    QString m_unreadableFile;     // the numbered file waited for; empty when none
+    double m_unreadableSince = 0; // since when (seconds since midnight)
     // A waiting desk's next try to load (every 5 seconds).
     void retryLoad();
     double m_nextLoadTry = -1;

@@ -254,6 +254,8 @@ void Exchange::deskStartNrTick() {
     const QString marker = answer + QStringLiteral(".new");
     const QString sep = SepChar;
     const bool wantAnswer = m_view.startNrText() == QLatin1String("-");
+    // Contact lost over a numbered file that cannot be read comes back only once it reads.
+    const QString stuck = bLostConn ? m_unreadableFile : QString();
     auto late = m_late;
 
     const double t0 = m_env.secondsSinceMidnight();
@@ -263,6 +265,11 @@ void Exchange::deskStartNrTick() {
             took.start();
             Look found;
             found.why = reachError(dir, ct, rw);
+            if (found.why.isEmpty() && !stuck.isEmpty()) {
+                const TransactionFile::FirstLine first = TransactionFile::readFirstLine(stuck);
+                if (!first.complete && !TransactionFile::isMalformed(first.error))
+                    found.why = QStringLiteral("Kan inte läsa ") + stuck;
+            }
             if (found.why.isEmpty()) {
                 found.marker = QFileInfo::exists(marker);
                 if (wantAnswer || found.marker) {

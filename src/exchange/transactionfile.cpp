@@ -196,7 +196,12 @@ FirstLine readFirstLine(const QString& path) {
             bytes.resize(qMin<qint64>(2 * got, MaxBytes + 1));
         }
         const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
-        if (n <= 0)
+        if (n < 0) {
+            // Cut off by the share, not the end of the file: the content is unknown.
+            result.error = {Err::AccessError, QStringLiteral("Read error"), path};
+            return result;
+        }
+        if (n == 0)
             break;
         got += n;
     }
@@ -229,6 +234,20 @@ FirstLine readFirstLine(const QString& path) {
     result.line = line;
     result.complete = line.endsWith(kEnd);
     return result;
+}
+
+bool isMalformed(const DbError& error) {
+    switch (error.number) {
+    case Err::FileNotFound:
+    case Err::PathNotFound:
+    case Err::PermissionDenied:
+        return false;
+    case Err::AccessError:
+        return error.description == QLatin1String("Not a regular file");
+    default:
+        // The content's own faults (too short, no mark, no "*END", half a pair).
+        return true;
+    }
 }
 
 bool pairsComplete(const QStringList& fields) {
