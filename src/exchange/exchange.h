@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 
 class Environment;
 class Outbox;
@@ -149,6 +150,8 @@ private:
     DbError m_chkError; // why fncChkDB could not read the database, for subLoadDB's log line
     std::unique_ptr<ShareIo> m_share;
     std::unique_ptr<Outbox> m_outbox;
+    // Held by the share thread while it delivers the outbox.
+    std::shared_ptr<std::mutex> m_delivering = std::make_shared<std::mutex>();
     QSet<QString> m_issued;      // drop-file names given out in this run
     double m_nextReadRetry = -1; // a reachable but unreadable numbered file is tried again then
     // What share calls found after their caller had stopped waiting: a sluggish share still

@@ -123,7 +123,13 @@ bool Exchange::deliverNow(int limitMs) {
     const QString log = pendingLogPath();
     const QString shareLog =
         joinPath(dbFile(QStringLiteral("Logs")), sComp + QStringLiteral(".log"));
-    auto job = [outbox, rw, stage, log, shareLog] {
+    auto delivering = m_delivering;
+    auto job = [outbox, rw, stage, log, shareLog, delivering] {
+        // One delivery at a time: a worker given up on while it hung may still be in the
+        // middle of one when a fresh worker comes to deliver.
+        std::unique_lock<std::mutex> alone(*delivering, std::try_to_lock);
+        if (!alone.owns_lock())
+            return;
         outbox.deliver(rw, stage);
         if (LocalLog::pending(log) && QFileInfo(shareLog).dir().exists())
             LocalLog::flush(log, shareLog) && LocalLog::flush(log, shareLog);

@@ -1,0 +1,95 @@
+#include "shareoutage.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+// A share call that never returns (a hard-mounted share that hangs; the test runs under a
+// file-system shim that holds the first call for as long as a flag file exists): the desk shows
+// lost contact, gives the hung worker up after a while, and works on with a fresh one: contact
+// back, changes and start numbers go through while the first call still hangs.
+class TstHungShare : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        prepareTestRuntime();
+        if (qEnvironmentVariable("VIZA_VIZA_BIN").isEmpty())
+            QSKIP("VIZA_VIZA_BIN is not set (run through ctest)");
+        if (!qEnvironmentVariableIsSet("VIZA_SLOWSHARE_ACTIVE"))
+            QSKIP("the file-system shim could not be loaded");
+    }
+
+    void hungCallIsLeftBehind() {
+        ShareOutage o;
+        QVERIFY(o.startServer());
+        o.shareUp();
+        const QString flag = o.tmp.filePath("hang");
+        qputenv("VIZA_SLOW_PREFIX", (o.linkRoot() + "/").toUtf8());
+        qputenv("VIZA_SLOW_FLAG", flag.toUtf8());
+        qputenv("VIZA_SLOW_MS", "forever");
+        LinkedDesk desk(o, "DESK1");
+        QVERIFY(desk.start());
+        JaktMain& w = *desk.w;
+        // The hung call is let go at the end, whatever happens, so its thread can end.
+        auto release = qScopeGuard([&] { QFile::remove(flag); });
+
+        QFile hang(flag);
+        QVERIFY(hang.open(QIODevice::WriteOnly));
+        hang.close();
+        QElapsedTimer since;
+        since.start();
+        qint64 lostAfter = -1;
+        QVERIFY(ShareOutage::waitFor(
+            [&] {
+                desk.tick();
+                if (lostAfter < 0 && desk.x().bLostConn)
+                    lostAfter = since.elapsed();
+                return lostAfter >= 0 && !desk.x().bLostConn;
+            },
+            40000));
+        const qint64 backAfter = since.elapsed();
+        std::printf("hung share call: lost contact shown after %lld ms, back with a fresh worker "
+                    "after %lld ms\n",
+                    static_cast<long long>(lostAfter), static_cast<long long>(backAfter));
+        QCOMPARE(desk.x().shareIo().replacedWorkers(), 1);
+        QVERIFY(backAfter >= qint64(ShareIo::kHungSeconds * 1000));
+        QVERIFY(QFile::exists(flag)); // the first call still hangs
+
+        // The desk works on through the fresh worker.
+        w.Picture1->setFocus();
+        desk.type(QStringLiteral("K"));
+        QVERIFY(desk.tickUntil([&] { return ValLong(w.Txt1->text()) > 0; }, 20000));
+        desk.type(QStringLiteral("alle"));
+        w.Combo1->setFocus();
+        desk.key(Qt::Key_Down);
+        desk.prompts.answer(PromptAnswer::Yes);
+        desk.enter();
+        const QStringList expected{w.Txt1->text() + " Kalle"};
+        QVERIFY(desk.tickUntil(
+            [&] { return o.serverNames() == expected && desk.names() == expected; }, 30000));
+        QCOMPARE(desk.x().shareIo().replacedWorkers(), 1);
+    }
+};
+
+int main(int argc, char* argv[]) {
+#ifdef VIZA_SLOWSHARE_LIB
+    // The shim must be in place before the program starts: start again with it preloaded.
+    if (!qEnvironmentVariableIsSet("VIZA_SLOWSHARE_ACTIVE") &&
+        QFile::exists(QStringLiteral(VIZA_SLOWSHARE_LIB))) {
+        setenv("LD_PRELOAD", VIZA_SLOWSHARE_LIB, 1);
+        setenv("VIZA_SLOWSHARE_ACTIVE", "1", 1);
+        execv("/proc/self/exe", argv);
+        unsetenv("VIZA_SLOWSHARE_ACTIVE");
+    }
+#endif
+    QApplication app(argc, argv);
+    TstHungShare test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hungshare.moc"
