@@ -1,4 +1,5 @@
 #include "competition.h"
+#include "exchange/locallog.h"
 #include "exchange/transactionfile.h"
 
 #include <QDirIterator>
@@ -117,6 +118,23 @@ private slots:
     void initTestCase() { prepareTestRuntime(); }
     void init() { QVERIFY(sd.loadServerAndDesk()); }
     void cleanup() { TransactionFile::setInterruptedWriteForTest(QString()); }
+
+    // A FIFO under a computer's log name never holds the log writer, on the server nor on a
+    // desk (whose lines wait in its program folder instead).
+    void fifoLogNeverBlocks() {
+        for (Instance* in : {sd.srv.get(), sd.desk.get()}) {
+            const QString log = folder("Logs/" + in->ex->sComp + ".log");
+            QFile::remove(log);
+            QVERIFY(makeFifo(log));
+            QElapsedTimer spent;
+            spent.start();
+            in->ex->SaveLog(QStringLiteral("En rad"));
+            in->ex->shareIo().drain();
+            QVERIFY(spent.elapsed() < 2000);
+            QVERIFY(!QFileInfo(log).isFile());
+        }
+        QVERIFY(LocalLog::pending(sd.desk->env->programDir() + "/DESK1.log"));
+    }
 
     // A server that dies while it rewrites a counter or an answer leaves the old complete line,
     // and after a restart it keeps the competition's identity: nobody rebuilds.
