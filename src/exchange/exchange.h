@@ -167,6 +167,9 @@ private:
                              const QString& tag);
     QString m_badCounterLine;
     AnsweredRequests m_answeredRequests; // requests answered but not deletable
+    bool m_writeNr = false;              // current.nr could not be written: due again
+    // A file the desks read could not be replaced: logged by the caller, shown here.
+    void replaceFailed(const QString& file, const DbError& error);
 
     Environment& m_env;
     Prompts& m_prompts;

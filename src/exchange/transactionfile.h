@@ -65,4 +65,8 @@ bool pairsComplete(const QStringList& fields);
 // error): only a broken file may ever be given up on; the others are read again.
 bool isMalformed(const DbError& error);
 
+// Whether a write failed because the share refused to replace a file another computer holds
+// open (it is tried again later; nothing was changed).
+bool isRefused(const DbError& error);
+
 } // namespace TransactionFile
