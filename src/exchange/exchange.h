@@ -148,6 +148,16 @@ private:
     bool deliverNow(int limitMs);
 
     DbError m_chkError; // why fncChkDB could not read the database, for subLoadDB's log line
+
+    // What a desk's load reads of the share, read in one call on the share thread.
+    struct FolderLook;
+    struct LateLook;
+    bool lookAtShare(FolderLook& look);
+    std::shared_ptr<LateLook> m_lateLook;
+    // How long a desk's load waits for its look at the share, and how long a look that came
+    // too late stays good for the next try.
+    static constexpr int kLoadWaitMs = 2000;
+    static constexpr qint64 kLateLookMs = 10000;
     std::unique_ptr<ShareIo> m_share;
     std::unique_ptr<Outbox> m_outbox;
     // Held by the share thread while it delivers the outbox.

@@ -74,6 +74,38 @@ private slots:
             [&] { return o.serverNames() == expected && desk.names() == expected; }, 30000));
         QCOMPARE(desk.x().shareIo().replacedWorkers(), 1);
     }
+
+    // A desk's load (start-up, reset, the retry while it waits for the server) reads the share
+    // on the share thread: a share that takes seconds per call holds the window up at most a
+    // moment, and the desk loads once the share answers.
+    void loadWaitsOnTheShareThread() {
+        ShareOutage o;
+        QVERIFY(o.startServer());
+        o.shareUp();
+        const QString flag = o.tmp.filePath("slow");
+        qputenv("VIZA_SLOW_PREFIX", (o.linkRoot() + "/").toUtf8());
+        qputenv("VIZA_SLOW_FLAG", flag.toUtf8());
+        qputenv("VIZA_SLOW_MS", "6000");
+        LinkedDesk desk(o, "DESK1");
+        QVERIFY(desk.start());
+        auto release = qScopeGuard([&] { QFile::remove(flag); });
+        QFile slow(flag);
+        QVERIFY(slow.open(QIODevice::WriteOnly));
+        slow.close();
+
+        QElapsedTimer held;
+        held.start();
+        desk.x().subLoadDB();
+        const qint64 heldMs = held.elapsed();
+        std::printf("slow share: a desk's load held the window %lld ms\n",
+                    static_cast<long long>(heldMs));
+        QVERIFY2(heldMs < 4000, qPrintable(QString::number(heldMs)));
+        QVERIFY(!desk.x().bDBOK);
+        QVERIFY(desk.x().bWaitForServer);
+
+        QVERIFY(QFile::remove(flag));
+        QVERIFY(desk.tickUntil([&] { return desk.x().bDBOK; }, 30000));
+    }
 };
 
 int main(int argc, char* argv[]) {
