@@ -63,6 +63,10 @@ public:
     void NyttNr();
     void TimerStartNr_Timer();
 
+    // This computer's name as it goes into file names on the share: in upper case, as Windows
+    // gives computer names, because a share does not tell DESK1 from Desk1.
+    static QString shareName(const QString& computerName) { return computerName.toUpper(); }
+
     // The local path of the database folder (a share path mapped under the share root) and of a
     // file in it.
     QString dbDir() const;

@@ -111,6 +111,14 @@ class TstSmbShare : public QObject {
         }
         return out;
     }
+    static QString logTail(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return path + ": none\n";
+        const QByteArray b = f.readAll().mid(2);
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData()), b.size() / 2)
+            .right(3000);
+    }
     static int files(const QString& dir) { return int(QDir(dir).entryList(QDir::Files).size()); }
 
 private slots:
@@ -349,7 +357,7 @@ private slots:
             QVERIFY(d.deliverAll(120000));
             deliverSeconds = t.elapsed() / 1000.0;
             smbReplay = localReplay = -1;
-            QVERIFY(tickUntil(
+            const bool replayed = tickUntil(
                 [&] {
                     if (smbReplay < 0 && localCounter(dbs[1]) >= target)
                         smbReplay = t.elapsed() / 1000.0;
@@ -357,7 +365,22 @@ private slots:
                         localReplay = t.elapsed() / 1000.0;
                     return smbReplay >= 0 && localReplay >= 0;
                 },
-                120000));
+                120000);
+            QVERIFY2(
+                replayed,
+                qPrintable(
+                    QStringLiteral("target %1, folder %2, RW %3, server %4, desk over "
+                                   "SMB %5, desk on the folder %6, server running %7")
+                        .arg(target)
+                        .arg(folderCounter(o.folder))
+                        .arg(files(o.folder + "/RW"))
+                        .arg(localCounter(dbs[0]))
+                        .arg(localCounter(dbs[1]))
+                        .arg(localCounter(dbs[2]))
+                        .arg(o.running.front()->state() == QProcess::Running) +
+                    QStringLiteral(", window desk %1\nDESK2 log:\n").arg(localCounter(dbs[3])) +
+                    logTail(o.folder + "/Logs/DESK2.log") +
+                    logTail(o.programDir("DESK2") + "/DESK2.log")));
         };
         const int n = 200;
         double smbDeliver = 0, smbReplaySmb = 0, smbReplayLocal = 0;
