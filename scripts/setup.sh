@@ -17,6 +17,8 @@ packages=(cmake g++ make pkg-config libsqlite3-dev qt6-base-dev qt6-translations
           # real parts that the tests start themselves: a private cupsd with a PDF queue,
           # a headless browser, a spreadsheet converter, the desktop-entry check
           cups printer-driver-cups-pdf chromium libreoffice-calc-nogui desktop-file-utils
+          # a real SMB share: smbd, its tools, and a FUSE client (no kernel client needed)
+          samba smbclient smbnetfs fuse3
           # the fuzz targets (libFuzzer comes with clang's runtime)
           clang libclang-rt-14-dev)
 missing=()
@@ -42,7 +44,8 @@ test)
     runtime=$(mktemp -d)
     chmod 700 "$runtime"
     cd "$build_dir"
-    # The soak run (label "soak") takes minutes: .ci/run starts it on its own.
-    XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -LE soak
+    # The soak run (label "soak") and the run over a real SMB share (label "smb") take
+    # minutes: .ci/run starts them on their own.
+    XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -LE 'soak|smb'
     ;;
 esac
