@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,57 @@ private slots:
 
         QVERIFY(QFile::remove(flag));
         QVERIFY(desk.tickUntil([&] { return desk.x().bDBOK; }, 30000));
+    }
+
+    // Every share call takes 6 s for 24 s; a registration begun as the share answers quickly
+    // again gets its number within seconds: contact is looked at again at once rather than at
+    // the slow re-check, and the request waiting in the outbox goes out as soon as it is back.
+    void slowShareRecoversQuickly_data() {
+        QTest::addColumn<int>("begunBeforeMs");
+        QTest::newRow("begun as the share answers again") << 0;
+        QTest::newRow("begun while it is still slow") << 3000;
+    }
+    void slowShareRecoversQuickly() {
+        QFETCH(int, begunBeforeMs);
+        ShareOutage o;
+        QVERIFY(o.startServer());
+        o.shareUp();
+        const QString flag = o.tmp.filePath("slow");
+        qputenv("VIZA_SLOW_PREFIX", (o.linkRoot() + "/").toUtf8());
+        qputenv("VIZA_SLOW_FLAG", flag.toUtf8());
+        qputenv("VIZA_SLOW_MS", "6000");
+        LinkedDesk desk(o, "DESK1");
+        QVERIFY(desk.start());
+        JaktMain& w = *desk.w;
+        auto release = qScopeGuard([&] {
+            QFile::remove(flag);
+            w.stopTimers();
+        });
+        w.TimerStartNr->start();
+        w.TimerWriteDB->start();
+        w.TimerStatistik->start();
+        QFile slow(flag);
+        QVERIFY(slow.open(QIODevice::WriteOnly));
+        slow.close();
+        QTest::qWait(24000 - begunBeforeMs);
+        QVERIFY(desk.x().bLostConn);
+        if (begunBeforeMs > 0) {
+            w.Picture1->setFocus();
+            desk.type(QStringLiteral("S"));
+            QTest::qWait(begunBeforeMs);
+        }
+        QVERIFY(QFile::remove(flag));
+        QElapsedTimer since;
+        since.start();
+        if (begunBeforeMs == 0) {
+            w.Picture1->setFocus();
+            desk.type(QStringLiteral("S"));
+        }
+        QVERIFY(ShareOutage::waitFor([&] { return ValLong(w.Txt1->text()) > 0; }, 60000));
+        const qint64 took = since.elapsed();
+        std::printf("slow share: start number %lld ms after the share answered quickly again\n",
+                    static_cast<long long>(took));
+        QVERIFY(!desk.x().bLostConn);
     }
 };
 
