@@ -119,6 +119,12 @@ class TstSmbShare : public QObject {
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData()), b.size() / 2)
             .right(3000);
     }
+    static QString openThroughMount(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot open: ") + f.errorString();
+        return QStringLiteral("%1 bytes").arg(f.readAll().size());
+    }
     static int files(const QString& dir) { return int(QDir(dir).entryList(QDir::Files).size()); }
 
 private slots:
@@ -344,6 +350,12 @@ private slots:
                                 .arg(folderCounter(o.folder))
                                 .arg(desk.x().waitingChanges())));
 
+        // After smbd was restarted and frozen, smbnetfs (libsmbclient) goes on failing opens of
+        // files made since with EIO, for minutes; the desks wait and show lost contact. The
+        // client is mounted afresh, as a desk's user would reconnect, and the desks go on.
+        smb.unmount();
+        QVERIFY2(smb.mount(o.tmp.filePath("mnt")), qPrintable(smb.errorString()));
+
         // Figures: one more batch from a computer over SMB, then one dropped on the folder
         // itself; each timed until the desk programs over SMB and on the folder have it.
         auto batch = [&](Dropper& d, int first, int n, double& deliverSeconds, double& smbReplay,
@@ -378,7 +390,16 @@ private slots:
                         .arg(localCounter(dbs[1]))
                         .arg(localCounter(dbs[2]))
                         .arg(o.running.front()->state() == QProcess::Running) +
-                    QStringLiteral(", window desk %1\nDESK2 log:\n").arg(localCounter(dbs[3])) +
+                    QStringLiteral(", window desk %1 (lost %2, status '%3', %4 workers replaced), "
+                                   "%5.trans through the mount: %6\ntrace:\n%7\nDESK2 log:\n")
+                        .arg(localCounter(dbs[3]))
+                        .arg(desk.x().bLostConn)
+                        .arg(w.lblStatus->text())
+                        .arg(desk.x().shareIo().replacedWorkers())
+                        .arg(localCounter(dbs[3]))
+                        .arg(openThroughMount(
+                            viaSmb + QStringLiteral("/%1.trans").arg(localCounter(dbs[3]))))
+                        .arg(w.debugTrace().text().left(2000)) +
                     logTail(o.folder + "/Logs/DESK2.log") +
                     logTail(o.programDir("DESK2") + "/DESK2.log")));
         };
