@@ -81,6 +81,12 @@ Result replace(const QString& path, const QByteArray& bytes, int retryMs) {
         result.error = temp.errorString();
         return result;
     }
+    // The new file keeps the old one's permissions (a new one is readable by all, as a file
+    // written in place would be): a temporary file's private mode would shut out the share's
+    // readers.
+    temp.setPermissions(target.exists() ? QFile::permissions(path)
+                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (temp.write(bytes) != bytes.size() || !temp.flush()) {
         result.error = temp.errorString();
         return result;
