@@ -172,6 +172,10 @@ private slots:
         QCOMPARE(counter(), c0 + 2);
         QCOMPARE(sd.desk->rows().size(), 3);
         QCOMPARE(sd.srv->rows(), sd.desk->rows());
+        // Replaced files stay readable for the share's readers.
+        for (const char* name : {"current.trans", "current.nr", "DESK1.nr"})
+            QVERIFY2(QFile::permissions(folder(QLatin1String(name))) & QFileDevice::ReadOther,
+                     name);
     }
 
     // A FIFO under a computer's log name never holds the log writer, on the server nor on a
