@@ -15,6 +15,8 @@ packages=(cmake g++ make pkg-config libsqlite3-dev qt6-base-dev qt6-translations
           # real parts that the tests start themselves: a private cupsd with a PDF queue,
           # a headless browser, a spreadsheet converter, the desktop-entry check
           cups printer-driver-cups-pdf chromium libreoffice-calc-nogui desktop-file-utils
+          # a real SMB share: smbd, its tools, and a FUSE client (no kernel client needed)
+          samba smbclient smbnetfs fuse3
           # the fuzz targets (libFuzzer comes with clang's runtime)
           clang libclang-rt-14-dev
           # the static server bench_web compares the results page with
@@ -44,9 +46,9 @@ test)
     trap 'rm -rf "$runtime"' EXIT
     cd "$build_dir"
     # Every real part the tests start (cupsd, chromium, LibreOffice, Xvfb...) must be there: a
-    # missing one fails its test. The soak run (label "soak") takes minutes: .ci/run starts it
-    # on its own.
+    # missing one fails its test. The soak run (label "soak") and the run over a real SMB share
+    # (label "smb") take minutes: .ci/run starts them on their own.
     VIZA_REQUIRE_PARTS=1 XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen \
-        ctest --output-on-failure -j"$(nproc)" -LE soak
+        ctest --output-on-failure -j"$(nproc)" -LE 'soak|smb'
     ;;
 esac

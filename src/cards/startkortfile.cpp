@@ -1,10 +1,11 @@
 #include "cards/startkortfile.h"
 
+#include "platform/filereplace.h"
+
 #include "platform/codepage.h"
 #include "platform/paths.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 
@@ -56,11 +57,8 @@ QByteArray defaultBytes(const QString& www) {
 }
 
 bool writeDefault(const QString& path, const QString& www) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(defaultBytes(www));
-    return file.commit();
+    // Whole or not at all, and retried while another desk holds the name open.
+    return FileReplace::replace(path, defaultBytes(www)).ok;
 }
 
 QStringList linesOf(const QByteArray& raw) {

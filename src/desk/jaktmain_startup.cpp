@@ -72,7 +72,7 @@ void JaktMain::Form_Load() {
     x.bLostConn = false;
     Sok = false;
     lSokID = -1;
-    x.sComp = m_env.computerName();
+    x.sComp = Exchange::shareName(m_env.computerName());
     x.lLastErr = 0;
     x.lLastErrCount = 0;
     x.InfoKlubb = TrailSettings::storedKlubb(store);

@@ -2,6 +2,7 @@
 
 #include "data/clsdb.h"
 #include "exchange/exchangeview.h"
+#include "exchange/transactionfile.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/vbtext.h"
@@ -115,9 +116,18 @@ void Exchange::applyNumberedFiles() {
                     setContact(true, why);
                 return;
             }
+            // Only a file read to its end and found broken may be skipped: one that cannot be
+            // opened or read (an SMB client fails opens with EIO for minutes after a server
+            // restart) holds a change this database must not lose. It is waited for.
+            if (!TransactionFile::isMalformed(readError)) {
+                waitForUnreadable(file, r, readError);
+                return;
+            }
+            m_unreadableFile.clear();
             failedRead(database, file, r, readError); // its counter step runs on its own connection
             return;
         }
+        m_unreadableFile.clear();
         m_nextReadRetry = -1;
         lLastErrCount = 0;
         lLastErr = 0;
@@ -174,6 +184,31 @@ void Exchange::counterFailed(long r, const QString& description) {
     m_view.trace(QStringLiteral(" [TimerWriteDB_Timer] Kunde inte öka transaktionsräknare i MDB, "
                                 "fel ") +
                  what);
+}
+
+void Exchange::waitForUnreadable(const QString& file, long r, const DbError& error) {
+    const double now = m_env.secondsSinceMidnight();
+    if (m_unreadableFile != file) {
+        m_unreadableFile = file;
+        m_unreadableSince = now;
+        SaveLog(QStringLiteral("Kunde inte läsa '") + file + QStringLiteral("', fel ") +
+                NumText(r) + QStringLiteral(" (") + error.description + QLatin1Char(')') + kTag);
+    }
+    m_view.setStatus(HHMM(m_env.now().time()) + QStringLiteral(" Väntar på '") + file +
+                     QStringLiteral("' (") + error.description + QLatin1Char(')'));
+    m_view.trace(QStringLiteral(" [TimerWriteDB_Timer] Väntar på ") + file);
+    if (!usesOutbox()) {
+        // The server's own folder: contact is lost until the next quick look.
+        m_view.setStartNrInterval(60000);
+        bLostConn = true;
+        m_view.refreshDebugStatus();
+        return;
+    }
+    // A desk goes on trying on every tick; a file that stays unreadable for a while counts as
+    // lost contact (the contact check then keeps it lost until the file reads again).
+    const double waited = now - m_unreadableSince;
+    if (waited > kUnreadableLostSeconds || waited < 0)
+        setContact(true, QStringLiteral("Kan inte läsa ") + file);
 }
 
 void Exchange::failedRead(clsDB& database, const QString& file, long r, const DbError& error) {

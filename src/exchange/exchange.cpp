@@ -17,7 +17,7 @@ Exchange::Exchange(Environment& env, Prompts& prompts, ExchangeView& view)
     : m_share(std::make_unique<ShareIo>()),
       m_outbox(std::make_unique<Outbox>(joinPath(env.programDir(), QStringLiteral("Outbox")))),
       m_env(env), m_prompts(prompts), m_view(view) {
-    sComp = env.computerName();
+    sComp = shareName(env.computerName());
     // A group cut off by the end of an earlier run was never committed: it is not sent.
     m_outbox->discardUnfinishedGroups();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 
 class Environment;
 class Outbox;
@@ -65,6 +66,10 @@ public:
     void TimerWriteDB_Timer();
     void NyttNr();
     void TimerStartNr_Timer();
+
+    // This computer's name as it goes into file names on the share: in upper case, as Windows
+    // gives computer names, because a share does not tell DESK1 from Desk1.
+    static QString shareName(const QString& computerName) { return computerName.toUpper(); }
 
     // The local path of the database folder (a share path mapped under the share root) and of a
     // file in it.
@@ -129,6 +134,8 @@ public:
     static constexpr int kLostCheckMs = 2000;
     // A numbered file that the share holds but that cannot be read is tried again after this.
     static constexpr double kUnreadableRetrySeconds = 10;
+    // A numbered file that cannot be opened or read for this long counts as lost contact.
+    static constexpr double kUnreadableLostSeconds = 5;
     // Why a share call failed when it did not finish within kShareWaitMs.
     static const QString kNoAnswer;
 
@@ -142,6 +149,10 @@ private:
     // The body of the apply tick, between the debug caption's set and clear.
     void applyNumberedFiles();
     void failedRead(clsDB& database, const QString& file, long r, const DbError& error);
+    // A numbered file that cannot be opened or read: never skipped, waited for.
+    void waitForUnreadable(const QString& file, long r, const DbError& error);
+    QString m_unreadableFile;     // the numbered file waited for; empty when none
+    double m_unreadableSince = 0; // since when (seconds since midnight)
     // A waiting desk's next try to load (every 5 seconds).
     void retryLoad();
     double m_nextLoadTry = -1;
@@ -173,8 +184,20 @@ private:
     long m_outboxCompetition = 0; // the competition the outbox was last found marked for
 
     DbError m_chkError; // why fncChkDB could not read the database, for subLoadDB's log line
+
+    // What a desk's load reads of the share, read in one call on the share thread.
+    struct FolderLook;
+    struct LateLook;
+    bool lookAtShare(FolderLook& look);
+    std::shared_ptr<LateLook> m_lateLook;
+    // How long a desk's load waits for its look at the share, and how long a look that came
+    // too late stays good for the next try.
+    static constexpr int kLoadWaitMs = 2000;
+    static constexpr qint64 kLateLookMs = 10000;
     std::unique_ptr<ShareIo> m_share;
     std::unique_ptr<Outbox> m_outbox;
+    // Held by the share thread while it delivers the outbox.
+    std::shared_ptr<std::mutex> m_delivering = std::make_shared<std::mutex>();
     QSet<QString> m_issued;       // drop-file names given out in this run
     int m_groupDepth = 0;         // open drop groups
     QStringList m_groupFiles;     // the open group's files: outbox names (desk) or paths (server)
@@ -195,6 +218,9 @@ private:
                              const QString& tag);
     QString m_badCounterLine;
     AnsweredRequests m_answeredRequests; // requests answered but not deletable
+    bool m_writeNr = false;              // current.nr could not be written: due again
+    // A file the desks read could not be replaced: logged by the caller, shown here.
+    void replaceFailed(const QString& file, const DbError& error);
 
     Environment& m_env;
     Prompts& m_prompts;

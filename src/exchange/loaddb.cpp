@@ -3,6 +3,7 @@
 #include "data/clsdb.h"
 #include "exchange/counterfile.h"
 #include "exchange/exchangeview.h"
+#include "exchange/shareio.h"
 #include "exchange/transactionfile.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -13,11 +14,13 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTime>
 #include <cmath>
+#include <mutex>
 
 namespace {
 const QString kSection = QStringLiteral("DB");
@@ -100,6 +103,70 @@ bool Exchange::currentTransNumbers(const QStringList& fields, long& counter, lon
     return false;
 }
 
+struct Exchange::FolderLook {
+    long currentTransRead = -1;
+    QStringList currentTrans;
+    long firstFree = -1; // the first number at or after the counter without a numbered file
+    bool collides = false;
+    long currentNrRead = -1;
+    QStringList currentNr;
+};
+
+struct Exchange::LateLook {
+    std::mutex mutex;
+    bool done = false;
+    FolderLook look;
+    QElapsedTimer at; // when it was done
+};
+
+bool Exchange::lookAtShare(FolderLook& look) {
+    const QString dir = dbDir();
+    const QString sep = SepChar;
+    if (m_lateLook) {
+        // A look that finished after its load had given up is used by the next try while fresh.
+        std::lock_guard<std::mutex> lock(m_lateLook->mutex);
+        if (m_lateLook->done && m_lateLook->at.elapsed() < kLateLookMs) {
+            look = m_lateLook->look;
+            m_lateLook.reset();
+            return true;
+        }
+    }
+    auto found = std::make_shared<LateLook>();
+    auto job = [found, dir, sep] {
+        clsDB files;
+        FolderLook l;
+        l.currentTransRead =
+            files.fncReadTrans(joinPath(dir, QStringLiteral("current.trans")), sep, l.currentTrans);
+        long counter = 0;
+        if (l.currentTransRead == 0 && CounterFile::counter(l.currentTrans.value(0), counter)) {
+            // Numbered files beyond the counter (a server that stopped before writing it).
+            auto numbered = [&](long n) {
+                return QFileInfo::exists(joinPath(dir, NumText(n) + QStringLiteral(".trans")));
+            };
+            QElapsedTimer spent;
+            spent.start();
+            while (numbered(counter) && spent.elapsed() < 30000)
+                ++counter;
+            l.firstFree = counter;
+            l.collides = numbered(counter);
+        }
+        l.currentNrRead =
+            files.fncReadTrans(joinPath(dir, QStringLiteral("current.nr")), sep, l.currentNr);
+        std::lock_guard<std::mutex> lock(found->mutex);
+        found->look = l;
+        found->done = true;
+        found->at.start();
+    };
+    if (!m_share->run(job, kLoadWaitMs)) {
+        m_lateLook = found;
+        return false;
+    }
+    m_lateLook.reset();
+    std::lock_guard<std::mutex> lock(found->mutex);
+    look = found->look;
+    return true;
+}
+
 void Exchange::subLoadDB() {
     bDBOK = false;
     bLostConn = false;
@@ -132,7 +199,17 @@ void Exchange::subLoadDB() {
     QStringList fields;
     long counter = 0;
     long identity = 0;
-    if (files.fncReadTrans(dbFile(QStringLiteral("current.trans")), SepChar, fields) == 0 &&
+    // A desk reads the share on the share thread, all at once, like every other share call.
+    FolderLook look;
+    if (!bIsSrv) {
+        if (!lookAtShare(look)) {
+            bWaitForServer = true; // the share does not answer: the desk waits for the server
+            return;
+        }
+        fields = look.currentTrans;
+    }
+    if ((bIsSrv ? files.fncReadTrans(dbFile(QStringLiteral("current.trans")), SepChar, fields)
+                : look.currentTransRead) == 0 &&
         fields.size() >= 2 &&
         currentTransNumbers(fields, counter, identity, QStringLiteral(" [subLoadDB]"))) {
         lCurrentTrans = counter;
@@ -187,11 +264,19 @@ void Exchange::subLoadDB() {
     auto numbered = [this](long n) {
         return QFileInfo::exists(dbFile(NumText(n) + QStringLiteral(".trans")));
     };
-    bWriteTrans = numbered(lCurrentTrans);
-    const double deadline = std::round(m_env.secondsSinceMidnight() + 30);
-    while (numbered(lCurrentTrans) && m_env.secondsSinceMidnight() < deadline)
-        ++lCurrentTrans;
-    if (numbered(lCurrentTrans)) {
+    bool collides = false;
+    if (bIsSrv) {
+        bWriteTrans = numbered(lCurrentTrans);
+        const double deadline = std::round(m_env.secondsSinceMidnight() + 30);
+        while (numbered(lCurrentTrans) && m_env.secondsSinceMidnight() < deadline)
+            ++lCurrentTrans;
+        collides = numbered(lCurrentTrans);
+    } else {
+        bWriteTrans = look.firstFree > lCurrentTrans;
+        lCurrentTrans = qMax(lCurrentTrans, look.firstFree);
+        collides = look.collides;
+    }
+    if (collides) {
         const QString text =
             QStringLiteral("Räknare i 'current.trans' krockar med transaktionsfiler.");
         SaveLog(text + QStringLiteral(" [subLoadDB]"));
@@ -213,7 +298,10 @@ void Exchange::subLoadDB() {
 
     fields.clear();
     lStartNr = 1;
-    if (files.fncReadTrans(dbFile(QStringLiteral("current.nr")), SepChar, fields) == 0 &&
+    if (!bIsSrv)
+        fields = look.currentNr;
+    if ((bIsSrv ? files.fncReadTrans(dbFile(QStringLiteral("current.nr")), SepChar, fields)
+                : look.currentNrRead) == 0 &&
         !CounterFile::counter(fields.value(0), lStartNr)) {
         SaveLog(CounterFile::outOfRangeMessage(QStringLiteral("current.nr"), fields.value(0)) +
                 QStringLiteral(" [subLoadDB]"));

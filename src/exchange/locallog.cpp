@@ -5,6 +5,12 @@
 #include <QFileInfo>
 #include <mutex>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QByteArray kMark("\xFF\xFE", 2);
@@ -20,9 +26,34 @@ QString sendingName(const QString& localPath) {
     return localPath + QStringLiteral(".sending");
 }
 
+// Opens a log for appending without ever blocking: only a regular file is written (a FIFO or
+// device under the log's name, which anyone who can write the shared folder can make, would
+// hold the writer for ever).
+bool openForAppend(QFile& file, const QString& path) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+#else
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return false;
+    file.setFileName(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append);
+#endif
+}
+
 bool appendBytes(const QString& path, const QByteArray& utf16WithoutMark) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    QFile file;
+    if (!openForAppend(file, path))
         return false;
     QByteArray bytes;
     if (file.size() == 0)

@@ -2,6 +2,7 @@
 
 #include "data/clsdb.h"
 #include "exchange/droporder.h"
+#include "exchange/exchangeview.h"
 #include "exchange/transactionfile.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -88,10 +89,13 @@ void Exchange::subChkServerData() {
             const QDateTime written = info.lastModified();
             if (m_answeredRequests.contains(name, written))
                 continue;
-            const bool deleted = QFile::remove(path);
             const QString answer = dbFile(computer + QStringLiteral(".nr"));
             const long e =
                 files.fncWriteTrans(answer, SepChar, {NumText(lStartNr), QStringLiteral("*END")});
+            // An answer the share refused to put in place (the desk holds the old one open) is
+            // written on a later pass: its request stays until then.
+            const bool refused = e != 0 && TransactionFile::isRefused(files.lastError());
+            const bool deleted = refused || QFile::remove(path);
             if (e == 0) {
                 ++lStartNr;
                 answered = true;
@@ -107,6 +111,8 @@ void Exchange::subChkServerData() {
                 SaveLog(QStringLiteral("Kunde inte skapa nr-fil, fel ") + NumText(e) +
                         QStringLiteral(" (") + files.lastError().description +
                         QStringLiteral(") [subChkServerData]"));
+                if (refused)
+                    replaceFailed(answer, files.lastError());
             }
         } else if (kind == QLatin1String("new") || kind == QLatin1String("upd") ||
                    kind == QLatin1String("del")) {
@@ -125,22 +131,40 @@ void Exchange::subChkServerData() {
         }
     }
 
-    if (answered) {
+    // A counter that could not be written stays due and is written on the next pass.
+    if (answered || m_writeNr) {
         const long e = files.fncWriteTrans(dbFile(QStringLiteral("current.nr")), SepChar,
                                            {NumText(lStartNr), QStringLiteral("*END")});
-        if (e != 0)
+        m_writeNr = e != 0;
+        if (e != 0) {
             SaveLog(QStringLiteral("Kunde inte skapa 'current.nr', fel ") + NumText(e) +
                     QStringLiteral(" (") + files.lastError().description +
                     QStringLiteral(") [subChkServerData]"));
+            if (TransactionFile::isRefused(files.lastError()))
+                replaceFailed(dbFile(QStringLiteral("current.nr")), files.lastError());
+        }
     }
     if (bWriteTrans) {
         const long e = files.fncWriteTrans(
             dbFile(QStringLiteral("current.trans")), SepChar,
             {NumText(lCurrentTrans), NumText(lUniqueNr), programVersion(), QStringLiteral("*END")});
-        if (e != 0)
+        if (e != 0) {
             SaveLog(QStringLiteral("Kunde inte skapa 'current.trans', fel ") + NumText(e) +
                     QStringLiteral(" (") + files.lastError().description +
                     QStringLiteral(") [subChkServerData]"));
-        bWriteTrans = false;
+            if (TransactionFile::isRefused(files.lastError()))
+                replaceFailed(dbFile(QStringLiteral("current.trans")), files.lastError());
+        }
+        bWriteTrans = e != 0;
     }
+}
+
+void Exchange::replaceFailed(const QString& file, const DbError& error) {
+    // The desks cannot get what they wait for until it clears: shown as lost contact, which
+    // the next quick contact check ends.
+    m_view.setStatus(HHMM(m_env.now().time()) + QStringLiteral(" Kunde inte ersätta '") + file +
+                     QStringLiteral("' (") + error.description + QLatin1Char(')'));
+    bLostConn = true;
+    m_view.showContact(true);
+    m_view.setStartNrInterval(kLostCheckMs);
 }

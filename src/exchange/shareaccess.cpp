@@ -49,6 +49,29 @@ QString reachError(const QString& dir, const QString& currentTrans, const QStrin
     return QString();
 }
 
+// Moves what an older run left under the computer's name in its own case (a staging folder on
+// the share, a local log) to the upper-case names. On a share that ignores case both names are
+// one folder, and nothing moves.
+void carryOver(const QString& oldStage, const QString& stage, const QString& oldLog,
+               const QString& log) {
+    if (!oldStage.isEmpty()) {
+        const QFileInfo from(oldStage);
+        if (from.isDir() && !from.isSymLink() &&
+            from.canonicalFilePath() != QFileInfo(stage).canonicalFilePath()) {
+            QDir().mkpath(stage);
+            const QDir dir(oldStage);
+            for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden))
+                if (!QFileInfo::exists(joinPath(stage, f)))
+                    QFile::rename(dir.filePath(f), joinPath(stage, f));
+            QDir().rmdir(oldStage);
+        }
+    }
+    if (!oldLog.isEmpty() && QFileInfo(oldLog).isFile() &&
+        QFileInfo(oldLog).canonicalFilePath() != QFileInfo(log).canonicalFilePath()) {
+        LocalLog::flush(oldLog, log);
+    }
+}
+
 } // namespace
 
 struct Exchange::LateResults {
@@ -131,7 +154,22 @@ bool Exchange::deliverNow(int limitMs) {
     const QString shareLog =
         joinPath(dbFile(QStringLiteral("Logs")), sComp + QStringLiteral(".log"));
     const QString currentTrans = dbFile(QStringLiteral("current.trans"));
-    auto job = [outbox, rw, stage, log, shareLog, currentTrans] {
+    auto delivering = m_delivering;
+    // Before names went into upper case, a desk staged and logged under its name as the system
+    // gave it: what a run of that kind left is carried over, so nothing staged is taken for
+    // delivered and no log line is left behind.
+    const QString given = m_env.computerName();
+    const QString oldStage =
+        given != sComp ? joinPath(rw, given + QStringLiteral(".sending")) : QString();
+    const QString oldLog =
+        given != sComp ? joinPath(m_env.programDir(), given + QStringLiteral(".log")) : QString();
+    auto job = [outbox, rw, stage, log, shareLog, delivering, oldStage, oldLog, currentTrans] {
+        // One delivery at a time: a worker given up on while it hung may still be in the
+        // middle of one when a fresh worker comes to deliver.
+        std::unique_lock<std::mutex> alone(*delivering, std::try_to_lock);
+        if (!alone.owns_lock())
+            return;
+        carryOver(oldStage, stage, oldLog, log);
         // Changes made before the server started a new competition never reach the new one.
         if (outbox.madeForOtherCompetition(currentTrans)) {
             const QDateTime now = QDateTime::currentDateTime();
@@ -304,6 +342,8 @@ void Exchange::deskStartNrTick() {
     const QString marker = answer + QStringLiteral(".new");
     const QString sep = SepChar;
     const bool wantAnswer = m_view.startNrText() == QLatin1String("-");
+    // Contact lost over a numbered file that cannot be read comes back only once it reads.
+    const QString stuck = bLostConn ? m_unreadableFile : QString();
     auto late = m_late;
 
     const double t0 = m_env.secondsSinceMidnight();
@@ -313,6 +353,11 @@ void Exchange::deskStartNrTick() {
             took.start();
             Look found;
             found.why = reachError(dir, ct, rw);
+            if (found.why.isEmpty() && !stuck.isEmpty()) {
+                const TransactionFile::FirstLine first = TransactionFile::readFirstLine(stuck);
+                if (!first.complete && !TransactionFile::isMalformed(first.error))
+                    found.why = QStringLiteral("Kan inte läsa ") + stuck;
+            }
             if (found.why.isEmpty()) {
                 found.marker = QFileInfo::exists(marker);
                 if (wantAnswer || found.marker) {

@@ -27,6 +27,9 @@ struct ShareIo::Shared {
     std::set<int> postedKeys;
     bool busy = false;
     bool stop = false;
+    // Given up on: its call hung, a fresh worker has taken the queue over. The thread ends once
+    // the call returns, and runs nothing more.
+    bool abandoned = false;
     Clock::time_point busySince;
     double last = 0;
 
@@ -46,12 +49,35 @@ struct ShareIo::Shared {
             job.work();
             lock.lock();
             busy = false;
+            if (abandoned)
+                return;
             last = secondsSince(busySince);
             if (queue.empty())
                 idle.notify_all();
         }
     }
 };
+
+void ShareIo::replaceHungWorker() {
+    // Called with m_shared->mutex held.
+    Shared& old = *m_shared;
+    if (!old.busy || secondsSince(old.busySince) <= kHungSeconds)
+        return;
+    auto fresh = std::make_shared<Shared>();
+    fresh->queue = std::move(old.queue);
+    fresh->postedKeys = std::move(old.postedKeys);
+    fresh->last = secondsSince(old.busySince);
+    old.queue.clear();
+    old.postedKeys.clear();
+    old.abandoned = true;
+    old.idle.notify_all();
+    ++m_replaced;
+    std::thread([s = fresh] { s->loop(); }).detach();
+    // The old thread keeps its own state alive through its shared pointer.
+    m_shared = fresh;
+    m_shared->mutex.lock(); // the caller unlocks the mutex it locked: hand it the new one
+    old.mutex.unlock();
+}
 
 ShareIo::ShareIo() : m_shared(std::make_shared<Shared>()) {
     std::thread([s = m_shared] { s->loop(); }).detach();
@@ -74,7 +100,9 @@ bool ShareIo::run(std::function<void()> job, int limitMs) {
     };
     auto done = std::make_shared<Done>();
     {
-        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->mutex.lock();
+        replaceHungWorker();
+        std::lock_guard<std::mutex> lock(m_shared->mutex, std::adopt_lock);
         if (m_shared->busy && secondsSince(m_shared->busySince) * 1000 > limitMs)
             return false;
         m_shared->queue.push_back({-1, [job = std::move(job), done] {
@@ -90,7 +118,9 @@ bool ShareIo::run(std::function<void()> job, int limitMs) {
 }
 
 void ShareIo::post(int key, std::function<void()> job) {
-    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->mutex.lock();
+    replaceHungWorker();
+    std::lock_guard<std::mutex> lock(m_shared->mutex, std::adopt_lock);
     if (!m_shared->postedKeys.insert(key).second)
         return;
     m_shared->queue.push_back({key, std::move(job)});
@@ -105,6 +135,10 @@ void ShareIo::drain() {
 double ShareIo::busySeconds() const {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     return m_shared->busy ? secondsSince(m_shared->busySince) : 0.0;
+}
+
+int ShareIo::replacedWorkers() const {
+    return m_replaced;
 }
 
 double ShareIo::lastSeconds() const {

@@ -8,6 +8,11 @@
 // while, so typing and local lookups go on while the share hangs. A call that is still running
 // when its caller stops waiting runs on to its end on this thread: a job therefore owns what it
 // touches (captured by value or through a shared pointer).
+//
+// A call that never returns (a hard-mounted share that hangs) would hold every later call up:
+// once the running call has hung for more than kHungSeconds, the next caller gets a fresh
+// worker that takes the waiting calls over. The hung worker runs nothing more once its call
+// returns; what that call found is dropped with it.
 class ShareIo {
 public:
     ShareIo();
@@ -27,8 +32,16 @@ public:
     double busySeconds() const;
     // How long the last finished job ran, in seconds.
     double lastSeconds() const;
+    // How many hung workers were given up on.
+    int replacedWorkers() const;
+
+    static constexpr double kHungSeconds = 10;
 
 private:
     struct Shared;
+    // Gives up on a worker whose call has hung too long (with its mutex held; returns with the
+    // new worker's mutex held instead).
+    void replaceHungWorker();
     std::shared_ptr<Shared> m_shared;
+    int m_replaced = 0;
 };

@@ -1,5 +1,7 @@
 #include "exchange/transactionfile.h"
 
+#include "platform/filereplace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,7 @@ namespace TransactionFile {
 namespace {
 const QByteArray kMark("\xFF\xFE", 2);
 const QString kEnd = QStringLiteral("*END");
+const QString kRefused = QStringLiteral("Filen hålls öppen av en annan dator (");
 } // namespace
 
 QString errorDescription(long number) {
@@ -102,20 +105,14 @@ DbError writeFile(const QString& path, const QByteArray& bytes) {
     // A file rewritten in place (counters, answers): the new line goes into a temporary file
     // beside it, which then takes the old one's name, so a reader on any computer, and the
     // server after a crash or a power cut, finds either the old or the new complete line.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileError(file.error(), path);
-    if (file.write(bytes) != bytes.size())
-        return fileError(
-            file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error(), path);
-    if (interrupted(path)) {
-        file.cancelWriting();
+    if (interrupted(path))
         return fileError(QFileDevice::WriteError, path);
-    }
-    if (!file.commit())
-        return fileError(
-            file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error(), path);
-    return DbError{};
+    const FileReplace::Result replaced = FileReplace::replace(path, bytes);
+    if (replaced.ok)
+        return DbError{};
+    if (replaced.refused)
+        return DbError{Err::AccessError, kRefused + replaced.error + QLatin1Char(')'), path};
+    return fileError(QFileDevice::WriteError, path);
 }
 
 bool openRegular(QFile& file, const QString& path, DbError& error) {
@@ -196,7 +193,12 @@ FirstLine readFirstLine(const QString& path) {
             bytes.resize(qMin<qint64>(2 * got, MaxBytes + 1));
         }
         const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
-        if (n <= 0)
+        if (n < 0) {
+            // Cut off by the share, not the end of the file: the content is unknown.
+            result.error = {Err::AccessError, QStringLiteral("Read error"), path};
+            return result;
+        }
+        if (n == 0)
             break;
         got += n;
     }
@@ -229,6 +231,24 @@ FirstLine readFirstLine(const QString& path) {
     result.line = line;
     result.complete = line.endsWith(kEnd);
     return result;
+}
+
+bool isMalformed(const DbError& error) {
+    switch (error.number) {
+    case Err::FileNotFound:
+    case Err::PathNotFound:
+    case Err::PermissionDenied:
+        return false;
+    case Err::AccessError:
+        return error.description == QLatin1String("Not a regular file");
+    default:
+        // The content's own faults (too short, no mark, no "*END", half a pair).
+        return true;
+    }
+}
+
+bool isRefused(const DbError& error) {
+    return error.number == Err::AccessError && error.description.startsWith(kRefused);
 }
 
 bool pairsComplete(const QStringList& fields) {

@@ -60,4 +60,13 @@ FirstLine readFirstLine(const QString& path);
 // 2k fields, "*END". Other kinds have their own layouts and always pass.
 bool pairsComplete(const QStringList& fields);
 
+// Whether a failed read found the file's content broken (read to its end and no transaction
+// line, or not a regular file) rather than the way to it failing (missing, refused, a read
+// error): only a broken file may ever be given up on; the others are read again.
+bool isMalformed(const DbError& error);
+
+// Whether a write failed because the share refused to replace a file another computer holds
+// open (it is tried again later; nothing was changed).
+bool isRefused(const DbError& error);
+
 } // namespace TransactionFile

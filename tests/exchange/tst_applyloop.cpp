@@ -86,12 +86,17 @@ private slots:
         QCOMPARE(srv->localCounter(), 0L);
     }
 
-    // A numbered file that cannot be read: retried after each restored contact, skipped on the
-    // fourth failure in a row. The file after it gets its own four tries.
-    void unreadableFileIsSkippedOnFourthFailure() {
+    // A numbered file read to its end and found broken: retried after each restored contact,
+    // skipped on the fourth failure in a row. The file after it gets its own four tries.
+    void brokenFileIsSkippedOnFourthFailure() {
         number(0, newShooter(1, 1, "Ett"));
         number(3, newShooter(3, 1, "Tre"));
-        setFolderCounter(4); // 1.trans and 2.trans are missing
+        for (const char* name : {"1.trans", "2.trans"}) { // no byte-order mark, no "*END"
+            QFile broken(folder(QLatin1String(name)));
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("not a transaction");
+        }
+        setFolderCounter(4);
         for (int attempt = 1; attempt <= 4; ++attempt) {
             srv->ex->TimerWriteDB_Timer();
             QVERIFY(srv->ex->bLostConn);
@@ -128,6 +133,28 @@ private slots:
         QCOMPARE(srv->rows().size(), 2);
         QCOMPARE(srv->ex->lLastErr, 0L);
         QCOMPARE(srv->ex->lLastErrCount, 0L);
+    }
+
+    // A numbered file that cannot be opened (missing, refused) is never skipped, however often
+    // it fails: it is waited for, shown, and applied once it reads.
+    void unopenableFileIsNeverSkipped() {
+        number(0, newShooter(1, 1, "Ett"));
+        setFolderCounter(2); // 1.trans is missing
+        for (int attempt = 1; attempt <= 8; ++attempt) {
+            srv->ex->TimerWriteDB_Timer();
+            QVERIFY(srv->ex->bLostConn);
+            QCOMPARE(srv->localCounter(), 1L);
+            srv->ex->TimerStartNr_Timer();
+            QVERIFY(!srv->ex->bLostConn);
+        }
+        const QString one = QFileInfo(folder("1.trans")).absoluteFilePath();
+        QVERIFY2(srv->view.status.contains(QStringLiteral(" Väntar på '") + one),
+                 qPrintable(srv->view.status));
+        QVERIFY(srv->log().filter(QStringLiteral("Hoppar över")).isEmpty());
+        number(1, newShooter(2, 1, "Två"));
+        srv->ex->TimerWriteDB_Timer();
+        QCOMPARE(srv->localCounter(), 2L);
+        QCOMPARE(srv->rows().size(), 2);
     }
 
     // The change and the raised counter are one: when the counter step fails, the change is

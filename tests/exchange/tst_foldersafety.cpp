@@ -1,5 +1,7 @@
 #include "competition.h"
+#include "exchange/locallog.h"
 #include "exchange/transactionfile.h"
+#include "platform/filereplace.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -116,7 +118,82 @@ class TstFolderSafety : public QObject {
 private slots:
     void initTestCase() { prepareTestRuntime(); }
     void init() { QVERIFY(sd.loadServerAndDesk()); }
-    void cleanup() { TransactionFile::setInterruptedWriteForTest(QString()); }
+    void cleanup() {
+        TransactionFile::setInterruptedWriteForTest(QString());
+        FileReplace::refuseForTest(QString(), 0);
+    }
+
+    // Files the desks read are replaced through a rename that a share refuses while another
+    // computer holds the file open: a short refusal is waited out; a lasting one is shown as
+    // lost contact, and the new content (counter, answer) is written once it clears.
+    void refusedReplaceIsRetriedNeverLost() {
+        auto counter = [&] { return fieldsOf(folder("current.trans")).value(0).toLong(); };
+        QVERIFY(sd.desk->drop(newShooter(1, 1, "Anna")));
+        sd.desk->ex->NyttNr(); // an answer to replace later
+        sd.desk->ex->shareIo().drain();
+        FileReplace::refuseForTest(QStringLiteral("current.trans"), 3);
+        tick();
+        const long c0 = counter();
+        QCOMPARE(c0, sd.srv->ex->lCurrentTrans);
+        QVERIFY(!sd.srv->ex->bLostConn);
+
+        // Held open for good: the counter and the answer wait, the server shows it.
+        QVERIFY(sd.desk->drop(newShooter(2, 1, "Bo")));
+        sd.desk->ex->lLastNr = fieldsOf(folder("DESK1.nr")).value(0).toLong();
+        QFile::remove(folder("RW/DESK1.req"));
+        sd.desk->ex->NyttNr();
+        sd.desk->ex->shareIo().drain();
+        const QByteArray answerBefore = readBytes(folder("DESK1.nr"));
+        FileReplace::refuseForTest(QStringLiteral("DESK1.nr"), 1000);
+        sd.srv->ex->subChkServerData();
+        QCOMPARE(counter(), c0 + 1);
+        QCOMPARE(readBytes(folder("DESK1.nr")), answerBefore);
+        QVERIFY(QFileInfo::exists(folder("RW/DESK1.req"))); // kept until it is answered
+        QVERIFY(sd.srv->ex->bLostConn);
+        QVERIFY2(sd.srv->view.status.contains(QStringLiteral("Kunde inte ersätta '")),
+                 qPrintable(sd.srv->view.status));
+        QVERIFY(logHas(*sd.srv, "Kunde inte skapa nr-fil, fel 75 (Filen hålls öppen"));
+
+        // Now the counter is held open: the answer goes out, the counter waits.
+        QVERIFY(sd.desk->drop(newShooter(3, 1, "Cilla")));
+        sd.desk->ex->shareIo().drain();
+        FileReplace::refuseForTest(QStringLiteral("current.trans"), 1000);
+        sd.srv->ex->subChkServerData();
+        QVERIFY(readBytes(folder("DESK1.nr")) != answerBefore);
+        QVERIFY(!QFileInfo::exists(folder("RW/DESK1.req")));
+        QCOMPARE(counter(), c0 + 1);
+        QCOMPARE(sd.srv->ex->lCurrentTrans, c0 + 2);
+        QVERIFY(logHas(*sd.srv, "Kunde inte skapa 'current.trans', fel 75 (Filen hålls öppen"));
+
+        FileReplace::refuseForTest(QString(), 0);
+        sd.srv->ex->TimerStartNr_Timer(); // a quick look: contact back
+        QVERIFY(!sd.srv->ex->bLostConn);
+        tick(2);
+        QCOMPARE(counter(), c0 + 2);
+        QCOMPARE(sd.desk->rows().size(), 3);
+        QCOMPARE(sd.srv->rows(), sd.desk->rows());
+        // Replaced files stay readable for the share's readers.
+        for (const char* name : {"current.trans", "current.nr", "DESK1.nr"})
+            QVERIFY2(QFile::permissions(folder(QLatin1String(name))) & QFileDevice::ReadOther,
+                     name);
+    }
+
+    // A FIFO under a computer's log name never holds the log writer, on the server nor on a
+    // desk (whose lines wait in its program folder instead).
+    void fifoLogNeverBlocks() {
+        for (Instance* in : {sd.srv.get(), sd.desk.get()}) {
+            const QString log = folder("Logs/" + in->ex->sComp + ".log");
+            QFile::remove(log);
+            QVERIFY(makeFifo(log));
+            QElapsedTimer spent;
+            spent.start();
+            in->ex->SaveLog(QStringLiteral("En rad"));
+            in->ex->shareIo().drain();
+            QVERIFY(spent.elapsed() < 2000);
+            QVERIFY(!QFileInfo(log).isFile());
+        }
+        QVERIFY(LocalLog::pending(sd.desk->env->programDir() + "/DESK1.log"));
+    }
 
     // A server that dies while it rewrites a counter or an answer leaves the old complete line,
     // and after a restart it keeps the competition's identity: nobody rebuilds.

@@ -63,11 +63,15 @@ private slots:
         QVERIFY(desk->log().filter(QStringLiteral("Hoppar över")).isEmpty());
     }
 
-    // A file the share holds but that cannot be read: contact stays, the file is tried again
-    // after a pause, and on the fourth failure it is skipped with a warning on the desk.
-    void unreadableFileOnReachableShare() {
+    // A file the share holds but that is broken: contact stays, the file is tried again after
+    // a pause, and on the fourth failure it is skipped with a warning on the desk.
+    void brokenFileOnReachableShare() {
         serverWithShooters(4);
-        QVERIFY(QFile::remove(comp->serverFolder + "/2.trans"));
+        {
+            QFile broken(comp->serverFolder + "/2.trans");
+            QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            broken.write("not a transaction"); // no byte-order mark, no "*END"
+        }
         for (int attempt = 1; attempt <= 4; ++attempt) {
             desk->ex->TimerWriteDB_Timer();
             QVERIFY(!desk->ex->bLostConn);
@@ -84,6 +88,33 @@ private slots:
         QCOMPARE(desk->log().count(QStringLiteral(
                      "För många fel i samma trans. Hoppar över transen. [TimerWriteDB.Timer]")),
                  1);
+    }
+
+    // A file the share lists but will not open (as an SMB client does for minutes after a
+    // server restart): never skipped; after a while the desk shows lost contact, which the
+    // contact check keeps until the file reads; then it is applied.
+    void unopenableFileOnReachableShare() {
+        serverWithShooters(4);
+        const QString two = comp->serverFolder + "/2.trans";
+        QVERIFY(QFile::rename(two, two + ".away"));
+        for (int attempt = 1; attempt <= 6; ++attempt) {
+            desk->ex->TimerWriteDB_Timer();
+            QCOMPARE(desk->localCounter(), 2L);
+            desk->ex->TimerStartNr_Timer();
+            desk->env->advanceClock(2);
+        }
+        QVERIFY(desk->ex->bLostConn);
+        QVERIFY(desk->view.contactLost);
+        desk->ex->TimerStartNr_Timer();
+        QVERIFY(desk->ex->bLostConn); // the share answers, the file still does not
+        QVERIFY(QFile::rename(two + ".away", two));
+        desk->ex->TimerStartNr_Timer();
+        QVERIFY(!desk->ex->bLostConn);
+        desk->ex->TimerWriteDB_Timer();
+        QCOMPARE(desk->localCounter(), 4L);
+        QCOMPARE(desk->rows(), srv->rows());
+        desk->ex->shareIo().drain();
+        QVERIFY(desk->log().filter(QStringLiteral("Hoppar över")).isEmpty());
     }
 };
 

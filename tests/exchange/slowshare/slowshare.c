@@ -1,6 +1,8 @@
 /* A test-only file-system shim, loaded with LD_PRELOAD: every file call on a path that begins
  * with $VIZA_SLOW_PREFIX takes $VIZA_SLOW_MS milliseconds (default 6000) longer while the file
- * $VIZA_SLOW_FLAG exists. It stages a network share that hangs, as SMB does in a Wi-Fi blip. */
+ * $VIZA_SLOW_FLAG exists. It stages a network share that hangs, as SMB does in a Wi-Fi blip.
+ * With VIZA_SLOW_MS=forever the first such call never returns while the flag exists (a
+ * hard-mounted share whose call hangs), and every later call goes through. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
@@ -30,6 +32,15 @@ static void maybe_slow(const char* path) {
         return;
     note_slowed_call();
     const char* ms = getenv("VIZA_SLOW_MS");
+    if (ms && strcmp(ms, "forever") == 0) {
+        static int hanging = 0;
+        if (__sync_lock_test_and_set(&hanging, 1))
+            return;
+        struct timespec step = {0, 100000000L};
+        while (real_access(flag, F_OK) == 0)
+            nanosleep(&step, NULL);
+        return;
+    }
     long delay = ms ? atol(ms) : 6000;
     struct timespec t = {delay / 1000, (delay % 1000) * 1000000L};
     while (nanosleep(&t, &t) != 0) {
