@@ -5,13 +5,24 @@
 #include <QFile>
 #include <QRegularExpression>
 
-// glib first: mdbtools' header uses its types without including it.
+#if VIZA_HAS_JET
+#ifndef _WIN32
+// glib first: mdbtools' header uses its types without including it (on Windows it is built
+// without glib and brings its own stand-in).
 #include <glib.h>
+#endif
 #include <mdbtools.h>
+#endif
 
 namespace JetFile {
 
 namespace {
+
+DbError failure(const QString& text) {
+    return makeDbError(DbErrorCode::EngineFailure, text);
+}
+
+#if VIZA_HAS_JET
 
 // mdbtools keeps its own state per open file; one handle per read, closed on every path.
 struct Handle {
@@ -68,9 +79,7 @@ QVariant valueOf(const QString& text, int type) {
     }
 }
 
-DbError failure(const QString& text) {
-    return makeDbError(DbErrorCode::EngineFailure, text);
-}
+#endif
 
 } // namespace
 
@@ -89,6 +98,18 @@ QString wholeTable(const QString& sql) {
     const QRegularExpressionMatch m = form.match(sql);
     return m.hasMatch() ? m.captured(1) : QString();
 }
+
+#if !VIZA_HAS_JET
+
+std::unique_ptr<Snapshot> readTable(const QString& path, const QString&, DbError& error) {
+    error = failure(
+        QStringLiteral("The Jet database '%1' cannot be read: this build has no reader for .MDB "
+                       "files.")
+            .arg(path));
+    return nullptr;
+}
+
+#else
 
 std::unique_ptr<Snapshot> readTable(const QString& path, const QString& table, DbError& error) {
     Handle h;
@@ -147,5 +168,7 @@ std::unique_ptr<Snapshot> readTable(const QString& path, const QString& table, D
     }
     return std::make_unique<Snapshot>(std::move(columns), std::move(rows));
 }
+
+#endif
 
 } // namespace JetFile

@@ -3,15 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "platform/files.h"
 
 namespace TransactionFile {
 
@@ -102,20 +96,13 @@ DbError writeFile(const QString& path, const QByteArray& bytes) {
     // A file rewritten in place (counters, answers): the new line goes into a temporary file
     // beside it, which then takes the old one's name, so a reader on any computer, and the
     // server after a crash or a power cut, finds either the old or the new complete line.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileError(file.error(), path);
-    if (file.write(bytes) != bytes.size())
-        return fileError(
-            file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error(), path);
-    if (interrupted(path)) {
-        file.cancelWriting();
-        return fileError(QFileDevice::WriteError, path);
-    }
-    if (!file.commit())
-        return fileError(
-            file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error(), path);
-    return DbError{};
+    const PlatformFiles::WriteResult written =
+        PlatformFiles::writeReplacing(path, bytes, interrupted(path));
+    // A file another computer holds open that long is a share not answering: the old line
+    // stays, and the caller treats it as lost contact.
+    if (written.replace == PlatformFiles::ReplaceResult::Busy)
+        return DbError{Err::AccessError, errorDescription(Err::AccessError), path};
+    return fileError(written.error, path);
 }
 
 bool openRegular(QFile& file, const QString& path, DbError& error) {
@@ -123,48 +110,23 @@ bool openRegular(QFile& file, const QString& path, DbError& error) {
     // Only a regular file is ever opened: opening or reading a FIFO (which anyone who can
     // write the shared folder can make) would block for ever.
     const DbError special{Err::AccessError, QStringLiteral("Not a regular file"), path};
-#ifdef Q_OS_UNIX
-    // O_NONBLOCK: should the name turn into a FIFO after any check, the open still returns.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            error = notFound;
-        else if (errno == EACCES || errno == EPERM)
-            error = fileError(QFileDevice::PermissionsError, path);
-        else
-            error = fileError(QFileDevice::OpenError, path);
-        return false;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = special;
-        return false;
-    }
-    // Unbuffered: the bytes come straight into the caller's buffer.
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        error = fileError(file.error(), path);
-        return false;
-    }
-    return true;
-#else
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    switch (PlatformFiles::openRegularForReading(file, path)) {
+    case PlatformFiles::OpenResult::Opened:
+        return true;
+    case PlatformFiles::OpenResult::NotFound:
         error = notFound;
-        return false;
-    }
-    if (!info.isFile()) {
+        break;
+    case PlatformFiles::OpenResult::PermissionDenied:
+        error = fileError(QFileDevice::PermissionsError, path);
+        break;
+    case PlatformFiles::OpenResult::NotRegular:
         error = special;
-        return false;
+        break;
+    case PlatformFiles::OpenResult::Failed:
+        error = fileError(QFileDevice::OpenError, path);
+        break;
     }
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error = QFile::exists(path) ? fileError(file.error(), path) : notFound;
-        return false;
-    }
-    return true;
-#endif
+    return false;
 }
 
 QByteArray encode(const QStringList& fields, const QString& sep) {

@@ -71,8 +71,15 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("share");
         QTest::addColumn<QString>("local");
+#ifdef Q_OS_WIN
+        // Windows opens a share itself: the path stays as it is (with forward slashes).
+        QTest::newRow("slashes") << "//pc7/JaktDB" << true << "//pc7/JaktDB";
+        QTest::newRow("backslashes") << "\\\\pc7\\JaktDB\\x" << true << "//pc7/JaktDB/x";
+        QTest::newRow("drive") << "C:\\Tävling\\JaktDB" << false << "C:/Tävling/JaktDB";
+#else
         QTest::newRow("slashes") << "//pc7/JaktDB" << true << "/mnt/pc7/JaktDB";
         QTest::newRow("backslashes") << "\\\\pc7\\JaktDB\\x" << true << "/mnt/pc7/JaktDB/x";
+#endif
         QTest::newRow("local") << "/home/club/JaktDB" << false << "/home/club/JaktDB";
         QTest::newRow("one slash") << "/JaktDB" << false << "/JaktDB";
     }
@@ -82,6 +89,17 @@ private slots:
         QFETCH(QString, local);
         QCOMPARE(isSharePath(path), share);
         QCOMPARE(localPath(path, QString()), local);
+    }
+
+    // Paths name the same place by the platform's rules: Windows ignores case.
+    void samePathsByPlatform() {
+        QVERIFY(samePath(QStringLiteral("/a/b/../c"), QStringLiteral("/a/c")));
+#ifdef Q_OS_WIN
+        QVERIFY(
+            samePath(QStringLiteral("C:/Tävling/JaktDB"), QStringLiteral("c:\\TÄVLING\\jaktdb")));
+#else
+        QVERIFY(!samePath(QStringLiteral("/Tävling/JaktDB"), QStringLiteral("/TÄVLING/jaktdb")));
+#endif
     }
 
     void joinPathAddsOneSeparator() {
