@@ -75,7 +75,8 @@ public:
 protected:
     virtual bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) = 0;
     virtual void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) = 0;
-    QHttpServerResponder makeResponder(const QHttpServerRequest& request, QTcpSocket* socket);
+    static QHttpServerResponder makeResponder(const QHttpServerRequest& request,
+                                              QTcpSocket* socket);
 
 private:
     void serve(QTcpSocket* socket);
