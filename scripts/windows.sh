@@ -141,7 +141,7 @@ build_qtbase() {
             -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF \
             -DFEATURE_sql=OFF -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF \
             -DFEATURE_openssl=OFF -DFEATURE_system_zlib=OFF \
-            -DFEATURE_vulkan=OFF -DFEATURE_sql_sqlite=OFF \
+            -DFEATURE_vulkan=OFF -DFEATURE_sql_sqlite=OFF -DFEATURE_direct2d=OFF \
             -DFEATURE_testlib=ON -DFEATURE_printsupport=ON \
             -DFEATURE_windeployqt=OFF >"$work/qtbase-configure.log" 2>&1 ||
             { tail -n 60 "$work/qtbase-configure.log"; die "qtbase did not configure"; }
