@@ -296,7 +296,7 @@ configure_build() {
     PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_SYSROOT_DIR= PKG_CONFIG_PATH= \
         cmake -S "$checkout" -B "$build_dir" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
-        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DVIZA_PRECOMPILE=ON \
         -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$checkout/scripts/wine-run.sh" \
         "${options[@]}" >"$build_dir.configure.log" 2>&1 ||
