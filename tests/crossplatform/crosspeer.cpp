@@ -33,7 +33,14 @@ QString shooterName(long nr) {
 }
 
 int work(Instance& in, long first, long count, long total) {
+    // A desk may come up before the server has made the folder's counters: it tries again.
+    QElapsedTimer loading;
+    loading.start();
     in.ex->subLoadDB();
+    while (!in.ex->bDBOK && loading.elapsed() < 60000) {
+        QThread::msleep(500);
+        in.ex->subLoadDB();
+    }
     if (!in.ex->bDBOK) {
         print(QStringLiteral("error: the database folder did not load"));
         return 2;
