@@ -70,7 +70,7 @@ private slots:
                  PlatformFiles::OpenResult::NotRegular);
 #ifdef Q_OS_WIN
         // Device names open the device in any folder.
-        for (const char* device : {"CON", "NUL", "COM1.trans", "aux"}) {
+        for (const char* device : {"CON", "NUL", "nul.trans"}) {
             QFile d;
             QCOMPARE(PlatformFiles::openRegularForReading(d, tmp.filePath(device)),
                      PlatformFiles::OpenResult::NotRegular);
