@@ -67,7 +67,7 @@ if [ "${1:-}" = "--windows" ]; then
             sleep 10
             xdotool windowactivate --sync \$win key F8; sleep 4
             import -window root '$out_dir/windows-list-$size.png'
-            kill \$pid; WINEPREFIX='$work/prefix' wineserver -k"
+            kill \$pid; WINEPREFIX='$work/prefix' /usr/lib/wine/wineserver -k"
     )
     rm -rf "$work"
     ls -1 "$out_dir"/windows-*

@@ -316,7 +316,7 @@ xvfb_pid=""
 wineserver_started=""
 stop_test_services() {
     if [ -n "$wineserver_started" ]; then
-        WINEPREFIX=$wineprefix wineserver -k 2>/dev/null || true
+        WINEPREFIX=$wineprefix /usr/lib/wine/wineserver -k 2>/dev/null || true
     fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
@@ -339,7 +339,7 @@ start_test_services() {
     export WINEPREFIX=$wineprefix WINEDEBUG=-all
     [ -e "$WINEPREFIX/system.reg" ] || log "making the Wine prefix $WINEPREFIX"
     "$checkout/scripts/wine-run.sh" --prepare
-    wineserver -p 2>/dev/null && wineserver_started=1
+    /usr/lib/wine/wineserver -p 2>/dev/null && wineserver_started=1
 }
 
 run_tests() {

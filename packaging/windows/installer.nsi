@@ -1,7 +1,8 @@
 ; The Windows installer of Vovize Viza, made by packaging/windows/make-package.sh.
 ; Installs for all users under Program Files; the competition data lives in each user's
 ; AppData folder and is never touched by the uninstaller.
-Unicode true
+; 64-bit stubs: runs on 64-bit Windows, and under Wine without its 32-bit part.
+Target amd64-unicode
 !include "x64.nsh"
 
 Name "Vovize Viza ${VERSION}"

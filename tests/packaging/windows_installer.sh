@@ -9,10 +9,11 @@ build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
 xvfb_pid="" viza_pid=""
 finish() {
     [ -n "$viza_pid" ] && kill "$viza_pid" 2>/dev/null
-    wineserver -k 2>/dev/null || true
+    "$wineserver" -k 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -36,7 +37,7 @@ install_dir="$drive_c/Program Files/Vovize Viza"
 menu_entry="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vovize Viza/Vovize Viza.lnk"
 
 "$wine" "$setup" /S
-wineserver -w
+"$wineserver" -w
 [ -f "$install_dir/viza.exe" ] || fail "viza.exe was not installed"
 [ -f "$install_dir/platforms/qwindows.dll" ] || fail "the platform plugin was not installed"
 [ -f "$install_dir/Avinstallera.exe" ] || fail "no uninstaller"
@@ -60,14 +61,14 @@ echo "the installed program answered / on port $port (${#page} bytes)"
 kill "$viza_pid"
 wait "$viza_pid" 2>/dev/null || true
 viza_pid=""
-wineserver -w
+"$wineserver" -w
 
 # The competition data the program made in the user's folder.
 data=$(find "$drive_c/users" -type f -path '*AppData/Local/Vovize Viza/*' | head -n 20)
 [ -n "$data" ] || fail "the program made no data in the user's AppData folder"
 
 "$wine" "C:\\Program Files\\Vovize Viza\\Avinstallera.exe" /S
-wineserver -w
+"$wineserver" -w
 for _ in $(seq 30); do [ -e "$install_dir/viza.exe" ] || break; sleep 1; done
 [ ! -e "$install_dir" ] || { find "$install_dir" | head; fail "program files left after uninstalling"; }
 [ ! -e "$menu_entry" ] || fail "Start-menu entry left after uninstalling"
