@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a cross-built Windows program under Wine, as CTest's emulator and by hand:
 #   scripts/wine-run.sh program.exe [arguments...]
-#   scripts/wine-run.sh --prepare      only make the Wine prefix
+#   scripts/wine-run.sh --prepare      only make the Wine prefix (QT_QPA_PLATFORM, default
+#                                      offscreen, is the Qt platform of the programs in it)
 # Its own Wine prefix (VIZA_WINEPREFIX, else beside the tool chain), no Wine debug output, the
 # tool chain's DLLs and Qt plugins on the paths, and an X display: Wine needs one even for Qt's
 # offscreen platform (Qt makes hidden windows). When DISPLAY is not set, a private Xvfb is started
@@ -19,8 +20,6 @@ wine=/usr/lib/wine/wine64
 win_path() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 gcc_dlls=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 export WINEPATH="$(win_path "$prefix/bin");$(win_path "$gcc_dlls");$(win_path /usr/x86_64-w64-mingw32/lib)${WINEPATH:+;$WINEPATH}"
-export QT_PLUGIN_PATH=${QT_PLUGIN_PATH:-$(win_path "$prefix/plugins")}
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 xvfb_pid=""
 cleanup() {
@@ -42,9 +41,21 @@ if [ -z "${DISPLAY:-}" ]; then
     rm -f "$display_fd_file"
 fi
 
+# Wine hands no QT_* variable of the Unix environment to Windows programs (so a desktop's Qt
+# settings cannot break them): the Qt platform is set in the prefix's own user environment,
+# which every program started in it, and every program they start, gets. Without it Qt picks its
+# "windows" platform, or shows its fatal message box on the hidden display and waits for ever.
+set_qt_environment() {
+    "$wine" reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /t REG_SZ /d "${QT_QPA_PLATFORM:-offscreen}" /f >/dev/null 2>&1
+    # Qt's own messages to standard error, not to the debugger channel.
+    "$wine" reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /t REG_SZ /d 1 /f >/dev/null 2>&1
+}
 if [ ! -e "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     "$wine" wineboot -i >/dev/null 2>&1 || true
+    set_qt_environment
+elif [ "${1:-}" = "--prepare" ]; then
+    set_qt_environment
 fi
 # The machine's administrative shares, as Windows has them: \\localhost\C$ is drive C and
 # \\localhost\Z$ the Unix root, so a desk can reach a local folder as a share.
