@@ -147,6 +147,11 @@ build_qtbase() {
             { tail -n 60 "$work/qtbase-configure.log"; die "qtbase did not configure"; }
         grep -E "Qt modules|^  (Gui|Widgets|Network|PrintSupport|Test)" "$work/qtbase-configure.log" | head -n 20 || true
     fi
+    # Qt 6.4 builds its DirectWrite font engine only together with Direct2D, which is off here,
+    # but its Windows print engine calls that engine with DirectWrite alone: guard those calls
+    # the same way (the engine is never made without Direct2D, so nothing else changes).
+    sed -i 's/^#if QT_CONFIG(directwrite)$/#if QT_CONFIG(directwrite) \&\& QT_CONFIG(direct2d)/' \
+        "$src/src/printsupport/platform/windows/qprintengine_win.cpp"
     log "building qtbase (the long part)"
     cmake --build "$dir" -j"$jobs"
     cmake --install "$dir" >/dev/null
