@@ -24,6 +24,8 @@ build_dir=${VIZA_WINDOWS_BUILD_DIR:-$checkout/build-windows}
 
 # Only the Windows build needs these, so scripts/setup.sh leaves them out.
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine64 nsis
+                  # Wine's wintab.h and pktdef.h, which Debian's Qt source lacks
+                  libwine-dev
                   xvfb zip unzip ninja-build cmake dpkg-dev
                   # building SQLite's amalgamation and mdbtools from their sources
                   tcl autoconf automake libtool gettext autopoint
@@ -152,6 +154,14 @@ build_qtbase() {
     # the same way (the engine is never made without Direct2D, so nothing else changes).
     sed -i 's/^#if QT_CONFIG(directwrite)$/#if QT_CONFIG(directwrite) \&\& QT_CONFIG(direct2d)/' \
         "$src/src/printsupport/platform/windows/qprintengine_win.cpp"
+    # Debian's Qt source leaves out the tablet headers the Windows platform plugin includes:
+    # Wine's own (LGPL) take their place.
+    mkdir -p "$src/src/3rdparty/wintab"
+    local header
+    for header in wintab.h pktdef.h; do
+        [ -e "$src/src/3rdparty/wintab/$header" ] ||
+            cp "/usr/include/wine/wine/windows/$header" "$src/src/3rdparty/wintab/"
+    done
     log "building qtbase (the long part)"
     cmake --build "$dir" -j"$jobs"
     cmake --install "$dir" >/dev/null
