@@ -149,19 +149,44 @@ build_qtbase() {
             { tail -n 60 "$work/qtbase-configure.log"; die "qtbase did not configure"; }
         grep -E "Qt modules|^  (Gui|Widgets|Network|PrintSupport|Test)" "$work/qtbase-configure.log" | head -n 20 || true
     fi
-    # Qt 6.4 builds its DirectWrite font engine only together with Direct2D, which is off here,
-    # but its Windows print engine calls that engine with DirectWrite alone: guard those calls
-    # the same way (the engine is never made without Direct2D, so nothing else changes).
+    # Qt 6.4 builds its DirectWrite font engine and font database only together with Direct2D,
+    # which is off here, and its dynamic OpenGL only with OpenGL, but the print engine and the
+    # Windows platform plugin use them behind the other feature alone: guard those uses the same
+    # way (what they would use is never made in this configuration, so nothing else changes).
+    local windows_plugin=$src/src/plugins/platforms/windows
     sed -i 's/^#if QT_CONFIG(directwrite)$/#if QT_CONFIG(directwrite) \&\& QT_CONFIG(direct2d)/' \
         "$src/src/printsupport/platform/windows/qprintengine_win.cpp"
+    sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+        "$windows_plugin/qwindowsintegration.cpp"
+    sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+        "$windows_plugin/qwindowswindow.cpp"
     # Debian's Qt source leaves out the tablet headers the Windows platform plugin includes:
     # Wine's own (LGPL) take their place.
-    mkdir -p "$src/src/3rdparty/wintab"
-    local header
-    for header in wintab.h pktdef.h; do
-        [ -e "$src/src/3rdparty/wintab/$header" ] ||
-            cp "/usr/include/wine/wine/windows/$header" "$src/src/3rdparty/wintab/"
-    done
+    local wintab=$src/src/3rdparty/wintab
+    if [ ! -e "$wintab/wine-wintab.h" ]; then
+        mkdir -p "$wintab"
+        cp /usr/include/wine/wine/windows/wintab.h "$wintab/wine-wintab.h"
+        cp /usr/include/wine/wine/windows/pktdef.h "$wintab/pktdef.h"
+        # Wine's header names its A/W types through Wine's own macros, and Qt expects API.
+        cat >"$wintab/wintab.h" <<'EOF_WINTAB'
+#pragma once
+#include <windows.h>
+#ifndef WINELIB_NAME_AW
+#  ifdef UNICODE
+#    define WINELIB_NAME_AW(name) name##W
+#  else
+#    define WINELIB_NAME_AW(name) name##A
+#  endif
+#endif
+#ifndef DECL_WINELIB_TYPE_AW
+#  define DECL_WINELIB_TYPE_AW(type) typedef WINELIB_NAME_AW(type) type;
+#endif
+#include "wine-wintab.h"
+#ifndef API
+#  define API WINAPI
+#endif
+EOF_WINTAB
+    fi
     log "building qtbase (the long part)"
     cmake --build "$dir" -j"$jobs"
     cmake --install "$dir" >/dev/null
