@@ -34,9 +34,9 @@ QByteArray reason(int status) {
 QHttpServerRequest::Method methodOf(const QByteArray& name) {
     using M = QHttpServerRequest::Method;
     static const QList<std::pair<QByteArray, M>> names = {
-        {"GET", M::Get},         {"PUT", M::Put},         {"DELETE", M::Delete},
-        {"POST", M::Post},       {"HEAD", M::Head},       {"OPTIONS", M::Options},
-        {"PATCH", M::Patch},     {"CONNECT", M::Connect}, {"TRACE", M::Trace}};
+        {"GET", M::Get},     {"PUT", M::Put},         {"DELETE", M::Delete},
+        {"POST", M::Post},   {"HEAD", M::Head},       {"OPTIONS", M::Options},
+        {"PATCH", M::Patch}, {"CONNECT", M::Connect}, {"TRACE", M::Trace}};
     for (const auto& [text, method] : names)
         if (name == text)
             return method;
@@ -87,7 +87,24 @@ void QHttpServerResponder::writeBody(const QByteArray& body) {
         m_socket->disconnectFromHost();
 }
 
+void QHttpServerResponder::write(const QByteArray& body, const char* mimeType, StatusCode status) {
+    writeStatusLine(status);
+    writeHeader("Content-Type", mimeType);
+    writeHeader("Content-Length", QByteArray::number(body.size()));
+    writeBody(body);
+}
+
 QAbstractHttpServer::QAbstractHttpServer(QObject* parent) : QObject(parent) {}
+
+quint16 QAbstractHttpServer::listen(const QHostAddress& address, quint16 port) {
+    auto* server = new QTcpServer(this);
+    if (!server->listen(address, port)) {
+        delete server;
+        return 0;
+    }
+    bind(server);
+    return server->serverPort();
+}
 
 void QAbstractHttpServer::bind(QTcpServer* server) {
     connect(server, &QTcpServer::pendingConnectionAvailable, this, [this, server] {
@@ -167,6 +184,7 @@ void QAbstractHttpServer::readRequests(QTcpSocket* socket) {
             url.setHost(socket->localAddress().toString());
         url.setPort(socket->localPort());
         request.m_url = url;
+        request.m_body = buffer.mid(end + skip, length);
         buffer.remove(0, end + skip + length);
         if (!handleRequest(request, socket))
             missingHandler(request, socket);

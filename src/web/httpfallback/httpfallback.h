@@ -7,6 +7,7 @@
 // module's own, so the server code is the same with either.
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -36,12 +37,14 @@ public:
     // The value of a header, whose name is matched without regard to case.
     QByteArray value(const QByteArray& key) const;
     QList<std::pair<QByteArray, QByteArray>> headers() const { return m_headers; }
+    QByteArray body() const { return m_body; }
 
 private:
     friend class QAbstractHttpServer;
     Method m_method = Method::Unknown;
     QUrl m_url;
     QList<std::pair<QByteArray, QByteArray>> m_headers;
+    QByteArray m_body;
     bool m_keepAlive = true;
 };
 
@@ -56,6 +59,8 @@ public:
     void writeHeader(const QByteArray& key, const QByteArray& value);
     // Ends the header and sends the body; a request that asked for it then closes.
     void writeBody(const QByteArray& body);
+    // A whole answer: status line, type, length and body.
+    void write(const QByteArray& body, const char* mimeType, StatusCode status = StatusCode::Ok);
 
 private:
     friend class QAbstractHttpServer;
@@ -71,6 +76,8 @@ public:
 
     // Serves the connections the listening server takes from now on.
     void bind(QTcpServer* server);
+    // Listens on a server of its own; the port, or 0 when it cannot listen.
+    quint16 listen(const QHostAddress& address = QHostAddress::Any, quint16 port = 0);
 
 protected:
     virtual bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) = 0;
