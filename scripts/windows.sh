@@ -379,7 +379,7 @@ start_test_services() {
     export WINEPREFIX=$wineprefix WINEDEBUG=-all
     [ -e "$WINEPREFIX/system.reg" ] || log "making the Wine prefix $WINEPREFIX"
     "$checkout/scripts/wine-run.sh" --prepare
-    /usr/lib/wine/wineserver -p 2>/dev/null && wineserver_started=1
+    if /usr/lib/wine/wineserver -p 2>/dev/null; then wineserver_started=1; fi
 }
 
 run_tests() {

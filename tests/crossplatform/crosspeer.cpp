@@ -18,6 +18,11 @@
 #include <QThread>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 const QString kSep = QStringLiteral("\t");
@@ -98,6 +103,10 @@ void readFiles(const QString& folder) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    // The lines go out as they are, with no CR added.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     const QString mode = a.value(1);

@@ -44,7 +44,11 @@ private slots:
         QCOMPARE(ValLong(QStringLiteral("9223372036854775808")), most);
         QCOMPARE(ValLong(QStringLiteral("-99999999999999999999")), least);
         QCOMPARE(ValLong(QString(400, QLatin1Char('9'))), most);
-        QCOMPARE(ValLong(QStringLiteral("2147483648")), 2147483648L);
+        // A long is 64 bits on Linux, 32 on Windows (as the original's Long).
+        if constexpr (sizeof(long) == 8)
+            QCOMPARE(ValLong(QStringLiteral("2147483648")), 2147483648L);
+        else
+            QCOMPARE(ValLong(QStringLiteral("2147483648")), most);
     }
 
     void strNumGivesTheSignItsBlank() {

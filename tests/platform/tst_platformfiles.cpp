@@ -69,26 +69,36 @@ private slots:
         QCOMPARE(PlatformFiles::openRegularForReading(folder, tmp.filePath("folder.trans")),
                  PlatformFiles::OpenResult::NotRegular);
 #ifdef Q_OS_WIN
-        // Device names open the device in any folder.
+        // Device names open the device in any folder: never read (refused as not regular, or
+        // failing where the device cannot be opened, as CON without a console).
         for (const char* device : {"CON", "NUL", "nul.trans"}) {
             QFile d;
-            QCOMPARE(PlatformFiles::openRegularForReading(d, tmp.filePath(device)),
-                     PlatformFiles::OpenResult::NotRegular);
+            const auto r = PlatformFiles::openRegularForReading(d, tmp.filePath(device));
+            QVERIFY2(r == PlatformFiles::OpenResult::NotRegular ||
+                         r == PlatformFiles::OpenResult::Failed,
+                     device);
         }
 #endif
     }
 
-    // A reader never stops the replacing of the file it reads.
+    // A reader (which holds a file for a moment) does not stop its replacing: on Linux it never
+    // stands in the way, on Windows the replace waits until it has let go.
     void replaceWhileOurReaderHasItOpen() {
         const QString target = tmp.filePath("current.nr");
         writeAll(target, "old");
         QFile reader;
         QCOMPARE(PlatformFiles::openRegularForReading(reader, target),
                  PlatformFiles::OpenResult::Opened);
+        QByteArray read;
+        std::thread readsAndLetsGo([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            read = reader.readAll();
+            reader.close();
+        });
         const PlatformFiles::WriteResult r = PlatformFiles::writeReplacing(target, "new");
+        readsAndLetsGo.join();
         QCOMPARE(int(r.replace), int(PlatformFiles::ReplaceResult::Replaced));
-        QCOMPARE(reader.readAll(), QByteArray("old")); // the reader keeps what it opened
-        reader.close();
+        QCOMPARE(read, QByteArray("old")); // the reader keeps what it opened
         QCOMPARE(readAll(target), QByteArray("new"));
         QCOMPARE(QDir(tmp.path()).entryList({"current.nr.*"}, QDir::Files), QStringList());
     }
