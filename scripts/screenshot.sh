@@ -10,8 +10,70 @@
 # started with /V).
 # Then the results page: web-phone.png (a class page, phone-sized), web-index-phone.png and
 # web-tv.png (the display page, TV-sized), from a program started with /WEB: on 127.0.0.1.
+#
+#   scripts/screenshot.sh --windows [windows-build-dir] [out-dir]
+# The Windows build under Wine (Xvfb, a Wine prefix of its own): windows-main-1024x768.png and,
+# over a few seeded shooters, windows-list-1024x768.png (F8).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Drops "new" transactions of a few shooters into a running server's RW folder; the server
+# numbers and applies them within seconds.
+seed() {
+    local rw=$1 i=0 name klass total
+    local names=("Andersson Anna" "Berg Bo" "Ceder Carl" "Dahl Dan" "Ek Eva" "Falk Fia"
+        "Gran Gustav" "Hed Hanna" "Isaksson Ivar" "Jonsson Jenny" "Karlsson Kalle"
+        "Lund Lisa" "Mattsson Mats" "Nord Nina" "Olsson Olle" "Persson Pia" "Ström Stina"
+        "Åberg Åsa" "Öhman Örjan" "Nilsson Nils")
+    for name in "${names[@]}"; do
+        i=$((i + 1))
+        klass=$((2 + i % 3))
+        total=$((60 + (i * 37) % 40))
+        local fields="new\tSELECT * FROM Viza WHERE StartNr=$i AND StigID=1\tStartNr\t$i"
+        fields+="\tKlass\t$klass\tNamn\t$name\tPostnummer\t901 87 Umeå\tJaktklubb\tUmeå JVK"
+        fields+="\tTidIn\t08:$((10 + i))\tStigID\t1"
+        if [ $((i % 6)) -ne 0 ]; then
+            fields+="\tPtotalt\t$total\tPskilje\t$((i % 9))\tPlista\t$((total * 1000 + i % 9))"
+            fields+="\tTidUt\t10:$((10 + i))"
+        fi
+        fields+="\t*END"
+        { printf '\xff\xfe'; printf "$fields" | iconv -f UTF-8 -t UTF-16LE; } \
+            > "$rw/SEED$(printf %03d $i).trans"
+    done
+}
+
+if [ "${1:-}" = "--windows" ]; then
+    build_dir=$(cd "${2:-build-windows}" && pwd)
+    out_dir=${3:-screenshots}
+    mkdir -p "$out_dir"
+    out_dir=$(cd "$out_dir" && pwd)
+    size=1024x768
+    work=$(mktemp -d)
+    (
+        export VIZA_WINEPREFIX="$work/prefix" VIZA_PROGRAM_DIR="Z:$work/program"
+        export COMPUTERNAME=SKYTTE1 QT_QPA_PLATFORM=windows
+        xvfb-run -a -s "-screen 0 ${size}x24 -dpi 96" bash -c "
+            $(declare -f seed)
+            scripts/wine-run.sh --prepare
+            scripts/wine-run.sh '$build_dir/viza.exe' & pid=\$!
+            for _ in \$(seq 60); do
+                win=\$(xdotool search --onlyvisible --name 'Vovize Vodorave' | head -1)
+                [ -n \"\$win\" ] && break
+                sleep 1
+            done
+            sleep 3
+            import -window root '$out_dir/windows-main-$size.png'
+            seed '$work/program/JaktDB/RW'
+            sleep 10
+            xdotool windowactivate --sync \$win key F8; sleep 4
+            import -window root '$out_dir/windows-list-$size.png'
+            kill \$pid; WINEPREFIX='$work/prefix' /usr/lib/wine/wineserver -k"
+    )
+    rm -rf "$work"
+    ls -1 "$out_dir"/windows-*
+    exit 0
+fi
+
 build_dir=${1:-build}
 out_dir=${2:-screenshots}
 mkdir -p "$out_dir"
@@ -48,31 +110,6 @@ for size in 1024x768 1920x1080; do
     )
     rm -rf "$work"
 done
-
-# Drops "new" transactions of a few shooters into a running server's RW folder; the server
-# numbers and applies them within seconds.
-seed() {
-    local rw=$1 i=0 name klass total
-    local names=("Andersson Anna" "Berg Bo" "Ceder Carl" "Dahl Dan" "Ek Eva" "Falk Fia"
-        "Gran Gustav" "Hed Hanna" "Isaksson Ivar" "Jonsson Jenny" "Karlsson Kalle"
-        "Lund Lisa" "Mattsson Mats" "Nord Nina" "Olsson Olle" "Persson Pia" "Ström Stina"
-        "Åberg Åsa" "Öhman Örjan" "Nilsson Nils")
-    for name in "${names[@]}"; do
-        i=$((i + 1))
-        klass=$((2 + i % 3))
-        total=$((60 + (i * 37) % 40))
-        local fields="new\tSELECT * FROM Viza WHERE StartNr=$i AND StigID=1\tStartNr\t$i"
-        fields+="\tKlass\t$klass\tNamn\t$name\tPostnummer\t901 87 Umeå\tJaktklubb\tUmeå JVK"
-        fields+="\tTidIn\t08:$((10 + i))\tStigID\t1"
-        if [ $((i % 6)) -ne 0 ]; then
-            fields+="\tPtotalt\t$total\tPskilje\t$((i % 9))\tPlista\t$((total * 1000 + i % 9))"
-            fields+="\tTidUt\t10:$((10 + i))"
-        fi
-        fields+="\t*END"
-        { printf '\xff\xfe'; printf "$fields" | iconv -f UTF-8 -t UTF-16LE; } \
-            > "$rw/SEED$(printf %03d $i).trans"
-    done
-}
 
 size=1024x768
 work=$(mktemp -d)

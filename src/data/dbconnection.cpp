@@ -1,14 +1,11 @@
 #include "data/dbconnection.h"
 
 #include "data/swedishorder.h"
+#include "platform/files.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -45,20 +42,6 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     const int textLength = sqlite3_value_bytes(argv[1]);
     sqlite3_result_int(context,
                        SwedishOrder::likeUtf8(pattern, patternLength, text, textLength, escape));
-}
-
-bool fileIdentity(const QString& path, unsigned long long& device, unsigned long long& inode) {
-#ifdef Q_OS_UNIX
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    device = static_cast<unsigned long long>(st.st_dev);
-    inode = static_cast<unsigned long long>(st.st_ino);
-    return true;
-#else
-    device = inode = 0;
-    return QFileInfo::exists(path);
-#endif
 }
 
 QString ruleDescription(const QString& constraint, long& number) {
@@ -102,7 +85,7 @@ DbError makeDbError(long number, const QString& description) {
 }
 
 DbConnection::DbConnection(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {
-    fileIdentity(m_path, m_device, m_inode);
+    PlatformFiles::fileIdentity(m_path, m_device, m_inode);
 }
 
 void TableInfo::addColumn(const ColumnDef& column) {
@@ -290,13 +273,14 @@ std::unique_ptr<DbConnection> DbConnection::create(const QString& path, const QS
             error.number = DbErrorCode::InvalidPath;
         return nullptr;
     }
-    fileIdentity(path, c->m_device, c->m_inode);
+    PlatformFiles::fileIdentity(path, c->m_device, c->m_inode);
     return c;
 }
 
 bool DbConnection::isSameFile() const {
     unsigned long long device = 0, inode = 0;
-    return fileIdentity(m_path, device, inode) && device == m_device && inode == m_inode;
+    return PlatformFiles::fileIdentity(m_path, device, inode) && device == m_device &&
+           inode == m_inode;
 }
 
 sqlite3_stmt* DbConnection::prepare(const QString& sql, DbError& error) {

@@ -1,7 +1,7 @@
 #include "data/dbpool.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "platform/paths.h"
+
 #include <mutex>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -28,7 +28,7 @@ Pool& pool() {
 }
 
 QString keyOf(const QString& path) {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return pathKey(path);
 }
 
 } // namespace

@@ -3,17 +3,13 @@
 #include "exchange/droporder.h"
 #include "exchange/transactionfile.h"
 #include "platform/filesync.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <cstdio>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -50,25 +46,19 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QFileDevice::FileE
         QFile::remove(path);
         return false;
     }
-#ifdef Q_OS_UNIX
-    if (::fsync(file.handle()) != 0) {
+    if (!PlatformFiles::syncToDisk(file)) {
         *error = QFileDevice::WriteError;
         file.close();
         QFile::remove(path);
         return false;
     }
-#endif
     file.close();
     return true;
 }
 
 // One atomic rename that never falls back to copying (a copy could be seen half-written).
 bool renameInPlace(const QString& from, const QString& to) {
-#ifdef Q_OS_UNIX
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#else
-    return QFile::rename(from, to);
-#endif
+    return PlatformFiles::replaceFile(from, to) == PlatformFiles::ReplaceResult::Replaced;
 }
 
 bool isWaitingName(const QString& name) {

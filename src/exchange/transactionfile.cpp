@@ -5,15 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "platform/files.h"
 
 namespace TransactionFile {
 
@@ -120,48 +114,23 @@ bool openRegular(QFile& file, const QString& path, DbError& error) {
     // Only a regular file is ever opened: opening or reading a FIFO (which anyone who can
     // write the shared folder can make) would block for ever.
     const DbError special{Err::AccessError, QStringLiteral("Not a regular file"), path};
-#ifdef Q_OS_UNIX
-    // O_NONBLOCK: should the name turn into a FIFO after any check, the open still returns.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            error = notFound;
-        else if (errno == EACCES || errno == EPERM)
-            error = fileError(QFileDevice::PermissionsError, path);
-        else
-            error = fileError(QFileDevice::OpenError, path);
-        return false;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = special;
-        return false;
-    }
-    // Unbuffered: the bytes come straight into the caller's buffer.
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        error = fileError(file.error(), path);
-        return false;
-    }
-    return true;
-#else
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    switch (PlatformFiles::openRegularForReading(file, path)) {
+    case PlatformFiles::OpenResult::Opened:
+        return true;
+    case PlatformFiles::OpenResult::NotFound:
         error = notFound;
-        return false;
-    }
-    if (!info.isFile()) {
+        break;
+    case PlatformFiles::OpenResult::PermissionDenied:
+        error = fileError(QFileDevice::PermissionsError, path);
+        break;
+    case PlatformFiles::OpenResult::NotRegular:
         error = special;
-        return false;
+        break;
+    case PlatformFiles::OpenResult::Failed:
+        error = fileError(QFileDevice::OpenError, path);
+        break;
     }
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error = QFile::exists(path) ? fileError(file.error(), path) : notFound;
-        return false;
-    }
-    return true;
-#endif
+    return false;
 }
 
 QByteArray encode(const QStringList& fields, const QString& sep) {

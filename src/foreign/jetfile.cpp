@@ -8,8 +8,26 @@
 #include <cstring>
 
 // glib first: mdbtools' header uses its types without including it.
+#if VIZA_HAS_JET
+#ifndef _WIN32
 #include <glib.h>
+#endif
 #include <mdbtools.h>
+#endif
+
+namespace JetFile {
+
+bool isJetFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(32);
+    return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
+}
+
+} // namespace JetFile
+
+#if VIZA_HAS_JET
 
 namespace JetFile {
 
@@ -91,14 +109,6 @@ DbError failure(const QString& text) {
 }
 
 } // namespace
-
-bool isJetFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(32);
-    return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
-}
 
 std::unique_ptr<Snapshot> readTable(const QString& path, const QString& table, int maxRows,
                                     DbError& error, ForeignExchange::Refusal& refusal, int& row) {
@@ -186,3 +196,24 @@ std::unique_ptr<Snapshot> readTable(const QString& path, const QString& table, i
 }
 
 } // namespace JetFile
+
+#else
+
+// A build without mdbtools (Windows, when its tool chain has none) still knows such a file,
+// and refuses it with a clear reason.
+namespace JetFile {
+
+std::unique_ptr<Snapshot> readTable(const QString& path, const QString&, int, DbError& error,
+                                    ForeignExchange::Refusal& refusal, int& row) {
+    refusal = ForeignExchange::Refusal::None;
+    row = 0;
+    error = makeDbError(DbErrorCode::EngineFailure,
+                        QStringLiteral("The Jet database '%1' cannot be read: this build has no "
+                                       "reader for .MDB files.")
+                            .arg(path));
+    return nullptr;
+}
+
+} // namespace JetFile
+
+#endif

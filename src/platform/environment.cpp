@@ -1,5 +1,6 @@
 #include "platform/environment.h"
 
+#include "platform/paths.h"
 #include "platform/settingsstore.h"
 
 #include <QCoreApplication>
@@ -20,14 +21,28 @@ bool folderIsWritable(const QString& dir) {
 }
 
 // An installed package puts the executable in the system's program folders, which are never
-// the competition's folder, even for root who could write them.
+// the competition's folder, even for a user who could write them (root on Linux; anyone under
+// Wine, or an administrator on Windows).
 bool isSystemFolder(const QString& dir) {
+#ifdef Q_OS_WIN
+    const QString clean = pathKey(dir);
+    for (const char* name : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "SystemRoot"}) {
+        const QString root = qEnvironmentVariable(name);
+        if (root.isEmpty())
+            continue;
+        const QString key = pathKey(root);
+        if (clean == key || clean.startsWith(key + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+#else
     const QString clean = QDir::cleanPath(dir);
     for (const QString& root : {QStringLiteral("/usr"), QStringLiteral("/bin"),
                                 QStringLiteral("/sbin"), QStringLiteral("/opt")})
         if (clean == root || clean.startsWith(root + QLatin1Char('/')))
             return true;
     return false;
+#endif
 }
 
 // The program folder: named outright by VIZA_PROGRAM_DIR; otherwise the executable's folder

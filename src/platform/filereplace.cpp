@@ -1,5 +1,9 @@
 #include "platform/filereplace.h"
 
+#include "platform/files.h"
+
+#include <QDir>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +15,9 @@
 
 #include <cerrno>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <cstdio>
 #include <cstring>
@@ -35,11 +42,11 @@ bool refusedByTest(const QString& path) {
 
 // The errors with which a share or Windows refuses a rename over a file held open elsewhere.
 bool isRefusal(int code) {
-#ifdef Q_OS_UNIX
-    return code == EBUSY || code == EACCES || code == EPERM || code == ETXTBSY;
+#ifdef Q_OS_WIN
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+           code == ERROR_ACCESS_DENIED || code == EBUSY;
 #else
-    (void)code;
-    return true;
+    return code == EBUSY || code == EACCES || code == EPERM || code == ETXTBSY;
 #endif
 }
 
@@ -50,8 +57,13 @@ int renameOver(const QString& from, const QString& to) {
         return 0;
     return errno;
 #else
-    QFile::remove(to);
-    return QFile::rename(from, to) ? 0 : 1;
+    // One step that replaces the target, never a copy; refused while another process holds it.
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    if (MoveFileExW(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return int(GetLastError());
 #endif
 }
 
@@ -91,10 +103,8 @@ Result replace(const QString& path, const QByteArray& bytes, int retryMs) {
         result.error = temp.errorString();
         return result;
     }
-#ifdef Q_OS_UNIX
     // On disk before it takes the name, so a power cut leaves the old or the new content.
-    ::fsync(temp.handle());
-#endif
+    PlatformFiles::syncToDisk(temp);
     temp.close();
 
     QElapsedTimer spent;

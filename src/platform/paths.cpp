@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QString joinPath(const QString& folder, const QString& name) {
     if (folder.isEmpty())
@@ -19,9 +20,26 @@ QString localPath(const QString& path, const QString& shareRoot) {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (isSharePath(path)) {
+#ifdef Q_OS_WIN
+        Q_UNUSED(shareRoot);
+        return QLatin1String("//") + QDir::cleanPath(p.mid(2));
+#endif
         const QString rest = p.mid(2);
-        return QDir::cleanPath(joinPath(shareRoot.isEmpty() ? QStringLiteral("/mnt") : shareRoot,
-                                        rest));
+        return QDir::cleanPath(
+            joinPath(shareRoot.isEmpty() ? QStringLiteral("/mnt") : shareRoot, rest));
     }
     return p;
+}
+
+QString pathKey(const QString& path) {
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+#ifdef Q_OS_WIN
+    return clean.toLower();
+#else
+    return clean;
+#endif
+}
+
+bool samePath(const QString& a, const QString& b) {
+    return pathKey(a) == pathKey(b);
 }

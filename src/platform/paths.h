@@ -12,6 +12,14 @@ QString joinPath(const QString& folder, const QString& name);
 // True for //server/share and \\server\share.
 bool isSharePath(const QString& path);
 
-// The local path to open for a folder path: a share is mapped under shareRoot, any other path
-// is returned unchanged (with separators made the platform's own).
+// The local path to open for a folder path: on Linux a share is mapped under shareRoot; on
+// Windows the system reaches \\server\share itself, so it is used as it is. Any other path is
+// returned unchanged (with forward slashes, which Qt takes on both).
 QString localPath(const QString& path, const QString& shareRoot);
+
+// A path as a key for telling files apart: absolute and cleaned, and on Windows, whose file
+// systems ignore case, folded to lower case.
+QString pathKey(const QString& path);
+
+// True when both paths name the same place by the platform's rules (see pathKey).
+bool samePath(const QString& a, const QString& b);

@@ -8,6 +8,14 @@ SettingsStore::SettingsStore(const QString& iniFile)
 SettingsStore::~SettingsStore() = default;
 
 std::shared_ptr<SettingsStore> SettingsStore::forUser() {
+#ifdef Q_OS_WIN
+    // The user's roaming AppData folder, as the process was given it (which is also where Qt
+    // would look); so a caller that starts the program can give it a settings folder of its own.
+    const QString appData = qEnvironmentVariable("APPDATA");
+    if (!appData.isEmpty())
+        return std::make_shared<SettingsStore>(appData +
+                                               QStringLiteral("/Vovize Viza/Vovize Viza.ini"));
+#endif
     QSettings user(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vovize Viza"),
                    QStringLiteral("Vovize Viza"));
     return std::make_shared<SettingsStore>(user.fileName());

@@ -12,7 +12,8 @@ public:
     explicit SettingsStore(const QString& iniFile);
     ~SettingsStore();
 
-    // The user's own store: $XDG_CONFIG_HOME/Vovize Viza/Vovize Viza.ini on Linux.
+    // The user's own store: $XDG_CONFIG_HOME/Vovize Viza/Vovize Viza.ini on Linux,
+    // %APPDATA%\Vovize Viza\Vovize Viza.ini on Windows.
     static std::shared_ptr<SettingsStore> forUser();
 
     QString GetSetting(const QString& section, const QString& key) const;

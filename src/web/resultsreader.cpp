@@ -6,6 +6,7 @@
 #include "data/sqldialect.h"
 #include "lists/listquery.h"
 #include "lists/listrows.h"
+#include "platform/paths.h"
 #include "platform/vbtext.h"
 #include "platform/widgets/colors.h"
 #include "settings/trailsettings.h"
@@ -33,7 +34,7 @@ ResultsReader::ResultsReader(QString programDir) : m_programDir(std::move(progra
 ResultsReader::~ResultsReader() = default;
 
 void ResultsReader::setDatabase(const QString& path) {
-    if (path == m_path)
+    if (samePath(path, m_path))
         return;
     m_path = path;
     m_db.reset();

@@ -116,8 +116,9 @@ void TstDatabaseChoice::newDatabaseOnFormerDesk() {
     pc->ex->TimerWriteDB_Timer();
     QCOMPARE(pc->rows().size(), 1);
     // ... then worked as a desk of the server.
-    pc->env->settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("Path"),
-                                    QStringLiteral("//srv/JaktDB"));
+    pc->env->settings().SaveSetting(
+        QStringLiteral("DB"), QStringLiteral("Path"),
+        testSharePath(tmp.path() + QStringLiteral("/share"), QStringLiteral("srv/JaktDB")));
     pc->ex->subLoadDB();
     QVERIFY(pc->ex->bDBOK && !pc->ex->bIsSrv);
 

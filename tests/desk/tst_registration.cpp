@@ -35,7 +35,8 @@ void TestRegistration::newShooterGetsNumberFromServer() {
     server.subLoadDB();
     QVERIFY(server.bDBOK && server.bIsSrv);
 
-    Desk desk(root.path(), QStringLiteral("DESK1"), QStringLiteral("//SRV/JaktDB"), share);
+    Desk desk(root.path(), QStringLiteral("DESK1"),
+              testSharePath(share, QStringLiteral("SRV/JaktDB")), share);
     QVERIFY(desk.start());
     QVERIFY(!desk.x().bIsSrv);
     QCOMPARE(desk.focus(), desk.w->Picture1);

@@ -79,7 +79,9 @@ struct Competition {
         return std::make_unique<Instance>(root, name, serverFolder);
     }
     std::unique_ptr<Instance> desk(const QString& name) const {
-        return std::make_unique<Instance>(root, name, QStringLiteral("//srv/JaktDB"));
+        return std::make_unique<Instance>(
+            root, name,
+            testSharePath(root + QStringLiteral("/share"), QStringLiteral("srv/JaktDB")));
     }
 };
 

@@ -10,10 +10,15 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <thread>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 using namespace testutil;
 
@@ -38,6 +43,10 @@ bool returnsWithoutBlocking(const QString& folder, const std::function<void()>& 
     while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const bool inTime = done;
+#ifdef Q_OS_WIN
+    // Nothing on Windows can hold a reader: a late worker is waited for.
+    Q_UNUSED(folder);
+#else
     while (!done) {
         QDirIterator it(folder, QDir::System | QDir::Files | QDir::Hidden,
                         QDirIterator::Subdirectories);
@@ -57,20 +66,47 @@ bool returnsWithoutBlocking(const QString& folder, const std::function<void()>& 
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+#endif
     worker.join();
     return inTime;
 }
 
-bool makeFifo(const QString& path) {
+// Something that is not a regular file where the exchange expects one: a FIFO on Linux; on
+// Windows, which has none in its file systems, a folder of that name.
+bool makeSpecialFile(const QString& path) {
     QFile::remove(path);
+#ifdef Q_OS_WIN
+    return QDir().mkdir(path);
+#else
     return ::mkfifo(QFile::encodeName(path).constData(), 0666) == 0;
+#endif
 }
 
-// A file that the server cannot delete: immutable where the file system allows it (root), else
-// in a folder without write permission. Undone when the guard goes.
+#ifdef Q_OS_WIN
+void removeSpecial(const QString& path) {
+    QDir().rmdir(path);
+}
+#endif
+
+// A file that the server cannot delete: on Windows one that another handle holds open without
+// sharing its deletion; on Linux immutable where the file system allows it (root), else in a
+// folder without write permission. Undone when the guard goes.
 struct Undeletable {
     QString path;
     bool immutable = false;
+#ifdef Q_OS_WIN
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    explicit Undeletable(const QString& file) : path(file) {
+        handle = CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    void release() {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+#else
     explicit Undeletable(const QString& file) : path(file) {
         immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
         if (!immutable)
@@ -85,7 +121,10 @@ struct Undeletable {
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         immutable = false;
     }
-    ~Undeletable() { release(); }
+#endif
+    ~Undeletable() {
+        release();
+    }
 };
 
 } // namespace
@@ -184,7 +223,7 @@ private slots:
         for (Instance* in : {sd.srv.get(), sd.desk.get()}) {
             const QString log = folder("Logs/" + in->ex->sComp + ".log");
             QFile::remove(log);
-            QVERIFY(makeFifo(log));
+            QVERIFY(makeSpecialFile(log));
             QElapsedTimer spent;
             spent.start();
             in->ex->SaveLog(QStringLiteral("En rad"));
@@ -287,8 +326,8 @@ private slots:
     // FIFOs where the exchange expects files: every pass and tick returns, the files are left.
     void specialFilesNeverBlock() {
         const QString rw = folder("RW");
-        QVERIFY(makeFifo(rw + "/PC9.1.trans"));
-        QVERIFY(makeFifo(rw + "/PC9.req"));
+        QVERIFY(makeSpecialFile(rw + "/PC9.1.trans"));
+        QVERIFY(makeSpecialFile(rw + "/PC9.req"));
         QVERIFY(sd.desk->drop(newShooter(1, 1, "Anna")));
         QVERIFY(returnsWithoutBlocking(sd.comp->root, [&] { sd.srv->ex->subChkServerData(); }));
         QVERIFY(QFileInfo::exists(folder("0.trans")));
@@ -298,8 +337,8 @@ private slots:
         // The next numbered file, an answer and the counter file itself.
         writeFields(folder("current.trans"),
                     {"2", QString::number(sd.srv->ex->lUniqueNr), "2.1.150", "*END"});
-        QVERIFY(makeFifo(folder("1.trans")));
-        QVERIFY(makeFifo(folder("DESK1.nr")));
+        QVERIFY(makeSpecialFile(folder("1.trans")));
+        QVERIFY(makeSpecialFile(folder("DESK1.nr")));
         sd.desk->view.setStartNrText("-");
         QVERIFY(returnsWithoutBlocking(sd.comp->root, [&] {
             sd.desk->ex->TimerWriteDB_Timer();
@@ -310,14 +349,19 @@ private slots:
         QCOMPARE(sd.desk->localCounter(), 1L); // 0.trans applied, the FIFO not
         QCOMPARE(sd.desk->view.startNrText(), QStringLiteral("-"));
 
-        QVERIFY(makeFifo(folder("current.trans")));
+        QVERIFY(makeSpecialFile(folder("current.trans")));
         QVERIFY(returnsWithoutBlocking(sd.comp->root, [&] {
             sd.desk->ex->bLostConn = false;
             sd.desk->ex->TimerWriteDB_Timer();
             sd.desk->ex->subLoadDB();
         }));
         QVERIFY(!sd.desk->ex->bDBOK); // no counter file: the desk waits for the server
-        // The server writing its answer and counters replaces the FIFOs by files.
+        // The server writing its answer and counters replaces the FIFOs by files. (A folder is
+        // never replaced by a file: on Windows they go first.)
+#ifdef Q_OS_WIN
+        removeSpecial(folder("DESK1.nr"));
+        removeSpecial(folder("current.trans"));
+#endif
         sd.desk->ex->bLostConn = false;
         QFile::remove(rw + "/DESK1.req");
         sd.desk->ex->lLastNr = 0;

@@ -178,7 +178,8 @@ private slots:
             void setRuntime(const QString& t) override { runtime = t; }
         } view;
         SteppingEnvironment env(tmp->path(), QStringLiteral("DESK9"));
-        env.settings().SaveSetting("DB", "Path", "//srv/JaktDB");
+        env.settings().SaveSetting("DB", "Path",
+                                   testSharePath(tmp->path() + "/share", "srv/JaktDB"));
         env.settings().SaveSetting("DB", "ShareRoot", tmp->path() + "/share");
         ScriptedPrompts prompts;
         Exchange ex(env, prompts, view);

@@ -40,6 +40,7 @@ class TstTwoProcesses : public QObject {
         env.insert("COMPUTERNAME", computer);
         env.insert("VIZA_PROGRAM_DIR", programDir(computer));
         env.insert("XDG_CONFIG_HOME", config);
+        env.insert("APPDATA", config); // where the program looks on Windows
         auto p = std::make_unique<QProcess>();
         endWithTest(*p);
         p->setProcessEnvironment(env);
@@ -84,7 +85,7 @@ private slots:
         start("SRV", folder);
         QVERIFY2(waitFor([&] { return QFile::exists(folder + "/current.trans"); }, 30000),
                  "the server did not make current.trans");
-        start("DESK1", "//srv/JaktDB");
+        start("DESK1", testSharePath(tmp.filePath("share"), "srv/JaktDB"));
         QVERIFY2(waitFor([&] { return QFile::exists(programDir("DESK1") + "/Viza.MDB"); }, 30000),
                  "the desk did not make its database");
 

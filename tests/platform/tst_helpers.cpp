@@ -44,7 +44,11 @@ private slots:
         QCOMPARE(ValLong(QStringLiteral("9223372036854775808")), most);
         QCOMPARE(ValLong(QStringLiteral("-99999999999999999999")), least);
         QCOMPARE(ValLong(QString(400, QLatin1Char('9'))), most);
-        QCOMPARE(ValLong(QStringLiteral("2147483648")), 2147483648L);
+        // A long is 64 bits on Linux, 32 on Windows (as the original's Long).
+        if constexpr (sizeof(long) == 8)
+            QCOMPARE(ValLong(QStringLiteral("2147483648")), 2147483648L);
+        else
+            QCOMPARE(ValLong(QStringLiteral("2147483648")), most);
     }
 
     void strNumGivesTheSignItsBlank() {
@@ -71,8 +75,15 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("share");
         QTest::addColumn<QString>("local");
+#ifdef Q_OS_WIN
+        // Windows opens a share itself: the path stays as it is (with forward slashes).
+        QTest::newRow("slashes") << "//pc7/JaktDB" << true << "//pc7/JaktDB";
+        QTest::newRow("backslashes") << "\\\\pc7\\JaktDB\\x" << true << "//pc7/JaktDB/x";
+        QTest::newRow("drive") << "C:\\Tävling\\JaktDB" << false << "C:/Tävling/JaktDB";
+#else
         QTest::newRow("slashes") << "//pc7/JaktDB" << true << "/mnt/pc7/JaktDB";
         QTest::newRow("backslashes") << "\\\\pc7\\JaktDB\\x" << true << "/mnt/pc7/JaktDB/x";
+#endif
         QTest::newRow("local") << "/home/club/JaktDB" << false << "/home/club/JaktDB";
         QTest::newRow("one slash") << "/JaktDB" << false << "/JaktDB";
     }
@@ -82,6 +93,17 @@ private slots:
         QFETCH(QString, local);
         QCOMPARE(isSharePath(path), share);
         QCOMPARE(localPath(path, QString()), local);
+    }
+
+    // Paths name the same place by the platform's rules: Windows ignores case.
+    void samePathsByPlatform() {
+        QVERIFY(samePath(QStringLiteral("/a/b/../c"), QStringLiteral("/a/c")));
+#ifdef Q_OS_WIN
+        QVERIFY(
+            samePath(QStringLiteral("C:/Tävling/JaktDB"), QStringLiteral("c:\\TÄVLING\\jaktdb")));
+#else
+        QVERIFY(!samePath(QStringLiteral("/Tävling/JaktDB"), QStringLiteral("/TÄVLING/jaktdb")));
+#endif
     }
 
     void joinPathAddsOneSeparator() {

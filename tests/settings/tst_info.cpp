@@ -248,7 +248,8 @@ void TestInfo::settingsChangeKeepsAnotherDesksCard() {
     srv.lookUp(5);
     QCOMPARE(srv.w->Txt2->text(), QStringLiteral("Bo Ek"));
 
-    Desk desk(root.path(), QStringLiteral("DESK1"), QStringLiteral("//SRV/JaktDB"), share);
+    Desk desk(root.path(), QStringLiteral("DESK1"),
+              testSharePath(share, QStringLiteral("SRV/JaktDB")), share);
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     // A new shooter typed at the desk, class chosen, not yet saved.

@@ -40,3 +40,20 @@ void prepareTestRuntime() {
     // Test programs are not installed beside the reader of files from outside.
     ForeignReader::setProgram(QStringLiteral(VIZA_FOREIGN_READER));
 }
+
+QString adminSharePath(const QString& localFolder) {
+    const QString absolute = QDir::cleanPath(QDir(localFolder).absolutePath());
+    if (absolute.size() < 2 || absolute[1] != QLatin1Char(':'))
+        return absolute;
+    return QStringLiteral("//localhost/") + absolute[0].toUpper() + QLatin1Char('$') +
+           absolute.mid(2);
+}
+
+QString testSharePath(const QString& shareRoot, const QString& serverAndShare) {
+#ifdef Q_OS_WIN
+    return adminSharePath(shareRoot + QLatin1Char('/') + serverAndShare);
+#else
+    Q_UNUSED(shareRoot);
+    return QStringLiteral("//") + serverAndShare;
+#endif
+}

@@ -28,3 +28,12 @@ private:
 // Makes XDG_RUNTIME_DIR point at a private 0700 folder, so Qt does not warn in tests, and
 // names the build's reader of files from outside.
 void prepareTestRuntime();
+
+// The share path through which a desk reaches <shareRoot>/<server>/<share>: "//server/share"
+// on Linux, where the desk's "ShareRoot" setting maps it; on Windows, which has no share root
+// and opens \\server\share itself, the folder through the machine's administrative share
+// (//localhost/C$/...; the test runner gives Wine the same).
+QString testSharePath(const QString& shareRoot, const QString& serverAndShare);
+
+// A local folder as the same machine's administrative share: C:/a/b -> //localhost/C$/a/b.
+QString adminSharePath(const QString& localFolder);

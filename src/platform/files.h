@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// The file operations whose system calls differ between Linux and Windows. Everything above
+// this layer sees the same results on both.
+namespace PlatformFiles {
+
+enum class OpenResult { Opened, NotFound, PermissionDenied, NotRegular, Failed };
+
+// Opens a file for reading, unbuffered, without ever blocking, and only when it is a regular
+// file: a FIFO (Linux) or a device name such as CON or COM1 (Windows) is refused. On Windows the
+// file is opened so that another process may still rename or replace it meanwhile.
+OpenResult openRegularForReading(QFile& file, const QString& path);
+
+// Makes what was written to an open file durable (fsync, FlushFileBuffers).
+bool syncToDisk(QFile& file);
+
+enum class ReplaceResult { Replaced, Busy, Failed };
+
+// Renames `from` to `to` in one step, replacing `to`, never by copying (a copy could be seen
+// half-written). A target that another process holds open (Windows, and an SMB share seen from
+// Linux, refuse to replace it) is tried again for a short while; Busy when it does not clear, so
+// the caller can count it as lost contact: `from` is then still there, nothing is lost.
+ReplaceResult replaceFile(const QString& from, const QString& to);
+
+// How long replaceFile keeps trying a target held open.
+constexpr int kBusyRetryMs = 1500;
+
+struct WriteResult {
+    ReplaceResult replace = ReplaceResult::Replaced;
+    QFileDevice::FileError error = QFileDevice::NoError;
+};
+
+// Writes bytes as the new whole content of an existing file: into a temporary file beside it,
+// made durable, which then replaces the old one, so any reader finds either the old or the new
+// complete content. `stopBeforeReplace` is the test seam of a computer dying between the steps.
+WriteResult writeReplacing(const QString& path, const QByteArray& bytes,
+                           bool stopBeforeReplace = false);
+
+// Identifies the file at path (device and inode; volume serial and file index on Windows), so
+// a file replaced under the same name is told from the one opened before.
+bool fileIdentity(const QString& path, unsigned long long& device, unsigned long long& inode);
+
+} // namespace PlatformFiles
