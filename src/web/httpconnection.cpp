@@ -1,7 +1,12 @@
 #include "web/httpconnection.h"
 
 #include <QTcpSocket>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
 #include <sys/socket.h>
+#endif
 
 namespace {
 
@@ -193,7 +198,11 @@ void HttpConnection::finishClose() {
     m_writeShut = true;
     // Half-close, then read and drop what the client still sends for a moment: closing with
     // unread bytes would reset the connection and could take the answer with it.
+#ifdef Q_OS_WIN
+    ::shutdown(SOCKET(m_socket->socketDescriptor()), SD_SEND);
+#else
     ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+#endif
     m_timer.start(m_turnedAway ? kDoorLingerMs : kLingerMs);
     while (m_socket->bytesAvailable() > 0)
         m_socket->read(kReadChunk);
