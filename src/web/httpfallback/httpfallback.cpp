@@ -120,6 +120,12 @@ QHttpServerResponder QAbstractHttpServer::makeResponder(const QHttpServerRequest
 
 void QAbstractHttpServer::serve(QTcpSocket* socket) {
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    // An aborted connection (the bounds' timer) may end without "disconnected": it goes too.
+    connect(socket, &QAbstractSocket::stateChanged, socket,
+            [socket](QAbstractSocket::SocketState state) {
+                if (state == QAbstractSocket::UnconnectedState)
+                    socket->deleteLater();
+            });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequests(socket); });
     if (socket->bytesAvailable() > 0)
         readRequests(socket);
