@@ -65,7 +65,7 @@ if [ "${1:-}" = "--windows" ]; then
             import -window root '$out_dir/windows-main-$size.png'
             seed '$work/program/JaktDB/RW'
             sleep 10
-            xdotool windowactivate --sync \$win key F8; sleep 4
+            xdotool windowfocus --sync \$win; sleep 1; xdotool key F8; sleep 4
             import -window root '$out_dir/windows-list-$size.png'
             kill \$pid; WINEPREFIX='$work/prefix' /usr/lib/wine/wineserver -k"
     )

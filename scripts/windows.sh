@@ -190,6 +190,9 @@ EOF_WINTAB
     log "building qtbase (the long part)"
     cmake --build "$dir" -j"$jobs"
     cmake --install "$dir" >/dev/null
+    # Qt's Swedish texts where this Qt looks for its translations (the package takes them too).
+    mkdir -p "$prefix/translations"
+    cp /usr/share/qt6/translations/*_sv.qm "$prefix/translations/"
     mark_done qtbase
 }
 
@@ -321,6 +324,10 @@ toolchain() {
 }
 
 require_toolchain() {
+    [ -e "$prefix/translations/qt_sv.qm" ] || {
+        mkdir -p "$prefix/translations"
+        cp /usr/share/qt6/translations/*_sv.qm "$prefix/translations/"
+    }
     for part in qtbase sqlite; do
         done_stamp "$part" || die "the Windows tool chain is not built in $cache: run scripts/windows.sh toolchain"
     done

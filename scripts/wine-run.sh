@@ -49,6 +49,11 @@ set_qt_environment() {
     "$wine" reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /t REG_SZ /d "${QT_QPA_PLATFORM:-offscreen}" /f >/dev/null 2>&1
     # Qt's own messages to standard error, not to the debugger channel.
     "$wine" reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /t REG_SZ /d 1 /f >/dev/null 2>&1
+    # The offscreen platform reads fonts from one folder: the Liberation fonts (Arial's metrics).
+    "$wine" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ \
+        /d 'Z:\usr\share\fonts\truetype\liberation' /f >/dev/null 2>&1
+    # PCRE2's JIT crashes under Wine (in freeing its JIT stack): regular expressions interpreted.
+    "$wine" reg add 'HKCU\Environment' /v QT_ENABLE_REGEXP_JIT /t REG_SZ /d 0 /f >/dev/null 2>&1
 }
 if [ ! -e "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"

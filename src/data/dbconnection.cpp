@@ -184,7 +184,7 @@ std::unique_ptr<DbConnection> DbConnection::openHandle(const QString& path, int 
     }();
     Q_UNUSED(configured);
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+    const int rc = sqlite3_open_v2(PlatformFiles::sqlitePath(path).constData(), &db,
                                    flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         if (rc == SQLITE_CANTOPEN)

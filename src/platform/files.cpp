@@ -185,6 +185,14 @@ bool fileIdentity(const QString& path, unsigned long long& device, unsigned long
 
 #endif
 
+QByteArray sqlitePath(const QString& path) {
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path).toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
 WriteResult writeReplacing(const QString& path, const QByteArray& bytes, bool stopBeforeReplace) {
     WriteResult result;
     // The temporary file sits beside the target (same folder, same volume), named as a save

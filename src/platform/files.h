@@ -40,6 +40,10 @@ struct WriteResult {
 WriteResult writeReplacing(const QString& path, const QByteArray& bytes,
                            bool stopBeforeReplace = false);
 
+// A path as SQLite takes it: UTF-8 on every platform (on Windows the system's 8-bit code page,
+// which QFile::encodeName gives there, would lose å, ä and ö).
+QByteArray sqlitePath(const QString& path);
+
 // Identifies the file at path (device and inode; volume serial and file index on Windows), so
 // a file replaced under the same name is told from the one opened before.
 bool fileIdentity(const QString& path, unsigned long long& device, unsigned long long& inode);

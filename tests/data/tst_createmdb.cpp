@@ -85,7 +85,9 @@ void TestCreateMDB::createsTablesIndexesAndRows() {
                             1.76,
                             24,
                             10,
-                            dir.filePath(QStringLiteral("Startkort.INI")),
+                            // The column holds 50 characters: a longer path (Windows' temporary
+                            // folder) is cut there, as the original's field cut it.
+                            dir.filePath(QStringLiteral("Startkort.INI")).left(50),
                             0};
     for (int i = 0; i < want.size(); ++i)
         QCOMPARE(stig->value(0, i), want[i]);

@@ -42,7 +42,13 @@ private slots:
             QCOMPARE(in->ex->lUniqueNr, srv->ex->lUniqueNr);
         }
         QVERIFY(!d1->ex->bIsSrv);
+#ifdef Q_OS_WIN
+        // Windows opens the share itself: the desk's folder is the share path as it is.
+        QCOMPARE(d1->ex->dbDir(),
+                 testSharePath(comp.root + QStringLiteral("/share"), QStringLiteral("srv/JaktDB")));
+#else
         QCOMPARE(d1->ex->dbDir(), QFileInfo(comp.serverFolder).absoluteFilePath());
+#endif
 
         // Everybody asks for a number and drops a change in the same moment.
         d1->ex->lStigID = 1;
