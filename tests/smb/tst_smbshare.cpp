@@ -1,3 +1,4 @@
+#include "exchange/locallog.h"
 #include "exchange/outbox.h"
 #include "exchange/shareoutage.h"
 #include "exchange/transactionfile.h"
@@ -262,6 +263,19 @@ private slots:
               "local folder at %.0f changes/s (batch over SMB); %.0f and %.0f changes/s (batch "
               "on the folder)",
               n / smbReplaySmb, n / smbReplayLocal, n / localReplaySmb, n / localReplayLocal);
+
+        // A desk's log line written into its log on the share the way the desks write it:
+        // it arrives, and the share goes on handing over the numbered files right after (an
+        // append-mode open made smbnetfs fail every open on the server for seconds, so a desk
+        // retrying its log never read its next file).
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(
+                LocalLog::append(viaSmb + "/Logs/PROBE.log", QStringLiteral("rad %1\r\n").arg(i)));
+            QCOMPARE(openThroughMount(viaSmb + "/0.trans").section(' ', 1),
+                     QStringLiteral("bytes"));
+        }
+        QVERIFY(logTail(o.folder + "/Logs/PROBE.log").contains(QStringLiteral("rad 2")));
+        QVERIFY(QFile::remove(o.folder + "/Logs/PROBE.log"));
 
         // A third computer drops changes through the share all the while.
         Dropper pc3(o.tmp.filePath("PC3/Outbox"), viaSmb + "/RW", "PC3");
