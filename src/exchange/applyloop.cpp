@@ -117,8 +117,8 @@ void Exchange::applyNumberedFiles() {
                 return;
             }
             // Only a file read to its end and found broken may be skipped: one that cannot be
-            // opened or read (an SMB client fails opens with EIO for minutes after a server
-            // restart) holds a change this database must not lose. It is waited for.
+            // opened or read (an SMB client can fail opens with EIO for a while) holds a change
+            // this database must not lose. It is waited for.
             if (!TransactionFile::isMalformed(readError)) {
                 waitForUnreadable(file, r, readError);
                 return;

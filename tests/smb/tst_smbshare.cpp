@@ -1,3 +1,4 @@
+#include "exchange/locallog.h"
 #include "exchange/outbox.h"
 #include "exchange/shareoutage.h"
 #include "exchange/transactionfile.h"
@@ -27,13 +28,15 @@ class TstSmbShare : public QObject {
     // The changes one computer drops through an outbox, recorded byte for byte.
     struct Dropper {
         Outbox outbox;
+        QString computer;
         QString rw;
         QString stage;
         std::mutex lock;
         QList<QByteArray> written;
 
         Dropper(const QString& outboxDir, const QString& rwDir, const QString& computer)
-            : outbox(outboxDir), rw(rwDir), stage(rwDir + "/" + computer + ".sending") {}
+            : outbox(outboxDir), computer(computer), rw(rwDir),
+              stage(rwDir + "/" + computer + ".sending") {}
 
         void write(const QString& name, const QStringList& fields) {
             const QByteArray bytes = TransactionFile::encode(fields, "\t");
@@ -168,7 +171,7 @@ private slots:
 
         // A desk program whose outbox holds many changes (saved while it had no contact), and
         // one more desk program on the plain folder for the local figures.
-        const int queued = 150;
+        const int queued = 400;
         Dropper desk2(o.programDir("DESK2") + "/Outbox", viaSmb + "/RW", "DESK2");
         for (int i = 0; i < queued; ++i)
             desk2.write(
@@ -180,7 +183,7 @@ private slots:
 
         // Killed in the middle of its delivery, then started again.
         const QString d2Outbox = o.programDir("DESK2") + "/Outbox";
-        QVERIFY2(ShareOutage::waitFor([&] { return files(d2Outbox) < queued - 10; }, 60000),
+        QVERIFY2(ShareOutage::waitFor([&] { return files(d2Outbox) < queued - 5; }, 60000),
                  qPrintable(QString::number(files(d2Outbox))));
         ShareOutage::killHard(d2);
         const int leftAtKill = int(desk2.outbox.waiting().size());
@@ -188,6 +191,91 @@ private slots:
               queued);
         QVERIFY(leftAtKill > 0);
         QVERIFY(o.startProgram("DESK2", "//srv/JaktDB", smbRoot));
+
+        // Figures, while the share is in its first state: a batch from a computer over SMB,
+        // then one dropped on the folder itself; each timed until the desk program over SMB
+        // and the one on the folder have it.
+        const QString srvDb = o.programDir("SRV") + "/Viza.MDB";
+        const QString smbDeskDb = o.programDir("DESK2") + "/Viza.MDB";
+        const QString localDeskDb = o.programDir("DESK3") + "/Viza.MDB";
+        auto caughtUp = [&] {
+            const long c = folderCounter(o.folder);
+            return files(o.folder + "/RW") == 0 && files(d2Outbox) == 0 &&
+                   localCounter(srvDb) == c && localCounter(smbDeskDb) == c &&
+                   localCounter(localDeskDb) == c;
+        };
+        auto state = [&] {
+            const long next = localCounter(smbDeskDb);
+            return QStringLiteral("folder %1, RW %2, DESK2 outbox %3, server %4, desk over SMB "
+                                  "%5, desk on the folder %6; %5.trans through the mount: %7\n"
+                                  "DESK2 log:\n")
+                       .arg(folderCounter(o.folder))
+                       .arg(files(o.folder + "/RW"))
+                       .arg(files(d2Outbox))
+                       .arg(localCounter(srvDb))
+                       .arg(next)
+                       .arg(localCounter(localDeskDb))
+                       .arg(openThroughMount(viaSmb + QStringLiteral("/%1.trans").arg(next))) +
+                   logTail(o.folder + "/Logs/DESK2.log") +
+                   logTail(o.programDir("DESK2") + "/DESK2.log");
+        };
+        QVERIFY2(ShareOutage::waitFor(caughtUp, 180000), qPrintable(state()));
+        auto batch = [&](Dropper& d, long long first, int n, double& deliverSeconds,
+                         double& smbReplay, double& localReplay) {
+            const long target = folderCounter(o.folder) + n;
+            // Start numbers within the column's range (a short integer), so that every change
+            // is one the desks keep.
+            for (int i = 0; i < n; ++i)
+                d.write(
+                    dropName(d.computer, 300000000000LL + first + i),
+                    shooter(int(4000 + first + i), "Mätning", "M-" + QString::number(first + i)));
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(d.deliverAll(120000));
+            deliverSeconds = t.elapsed() / 1000.0;
+            smbReplay = localReplay = -1;
+            QVERIFY2(ShareOutage::waitFor(
+                         [&] {
+                             if (smbReplay < 0 && localCounter(smbDeskDb) >= target)
+                                 smbReplay = t.elapsed() / 1000.0;
+                             if (localReplay < 0 && localCounter(localDeskDb) >= target)
+                                 localReplay = t.elapsed() / 1000.0;
+                             return smbReplay >= 0 && localReplay >= 0;
+                         },
+                         120000),
+                     qPrintable(QStringLiteral("target %1, ").arg(target) + state()));
+        };
+        const int n = 200;
+        Dropper measured(o.tmp.filePath("PC5/Outbox"), viaSmb + "/RW", "PC5");
+        double smbDeliver = 0, smbReplaySmb = 0, smbReplayLocal = 0;
+        batch(measured, 0, n, smbDeliver, smbReplaySmb, smbReplayLocal);
+        if (QTest::currentTestFailed())
+            return;
+        Dropper local(o.tmp.filePath("PC4/Outbox"), o.folder + "/RW", "PC4");
+        double localDeliver = 0, localReplaySmb = 0, localReplayLocal = 0;
+        batch(local, n, n, localDeliver, localReplaySmb, localReplayLocal);
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("smb: %d changes delivered over SMB at %.0f changes/s, on the local folder at %.0f "
+              "changes/s",
+              n, n / smbDeliver, n / localDeliver);
+        qInfo("smb: numbered and replayed by a desk over SMB at %.0f changes/s, by a desk on the "
+              "local folder at %.0f changes/s (batch over SMB); %.0f and %.0f changes/s (batch "
+              "on the folder)",
+              n / smbReplaySmb, n / smbReplayLocal, n / localReplaySmb, n / localReplayLocal);
+
+        // A desk's log line written into its log on the share the way the desks write it:
+        // it arrives, and the share goes on handing over the numbered files right after (an
+        // append-mode open made smbnetfs fail every open on the server for seconds, so a desk
+        // retrying its log never read its next file).
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(
+                LocalLog::append(viaSmb + "/Logs/PROBE.log", QStringLiteral("rad %1\r\n").arg(i)));
+            QCOMPARE(openThroughMount(viaSmb + "/0.trans").section(' ', 1),
+                     QStringLiteral("bytes"));
+        }
+        QVERIFY(logTail(o.folder + "/Logs/PROBE.log").contains(QStringLiteral("rad 2")));
+        QVERIFY(QFile::remove(o.folder + "/Logs/PROBE.log"));
 
         // A third computer drops changes through the share all the while.
         Dropper pc3(o.tmp.filePath("PC3/Outbox"), viaSmb + "/RW", "PC3");
@@ -300,6 +388,8 @@ private slots:
         clock.restart();
         QVERIFY(tickUntil([&] { return !desk.x().bLostConn; }, 60000));
         const double stopBack = clock.elapsed() / 1000.0;
+        qInfo("smb: smbd stopped: contact shown lost after %.1f s, back %.1f s after the restart",
+              stopLost, stopBack);
         for (int i = 0; i < 4; ++i)
             registerOne(QStringLiteral("Bertil%1").arg(QChar(u'a' + i)));
         if (QTest::currentTestFailed())
@@ -317,6 +407,8 @@ private slots:
         clock.restart();
         QVERIFY(tickUntil([&] { return !desk.x().bLostConn; }, 60000));
         const double freezeBack = clock.elapsed() / 1000.0;
+        qInfo("smb: smbd frozen: contact shown lost after %.1f s, back %.1f s after it went on",
+              freezeLost, freezeBack);
         for (int i = 0; i < 6; ++i)
             registerOne(QStringLiteral("Cecilia%1").arg(QChar(u'a' + i)));
         if (QTest::currentTestFailed())
@@ -332,9 +424,7 @@ private slots:
         QVERIFY(pc3Delivered.load());
 
         // Converged: nothing waits anywhere, every database at the folder's counter.
-        const QStringList dbs{o.programDir("SRV") + "/Viza.MDB",
-                              o.programDir("DESK2") + "/Viza.MDB",
-                              o.programDir("DESK3") + "/Viza.MDB", desk.x().JaktDB};
+        const QStringList dbs{srvDb, smbDeskDb, localDeskDb, desk.x().JaktDB};
         auto settled = [&] {
             const long c = folderCounter(o.folder);
             if (files(o.folder + "/RW") != 0 || desk.x().waitingChanges() != 0 ||
@@ -346,82 +436,12 @@ private slots:
             return true;
         };
         QVERIFY2(tickUntil(settled, 240000),
-                 qPrintable(QStringLiteral("RW %1, counter %2, outbox %3")
-                                .arg(files(o.folder + "/RW"))
-                                .arg(folderCounter(o.folder))
-                                .arg(desk.x().waitingChanges())));
-
-        // After smbd was restarted and frozen, smbnetfs (libsmbclient) goes on failing opens of
-        // files made since with EIO, for minutes; the desks wait and show lost contact. The
-        // client is mounted afresh, as a desk's user would reconnect, and the desks go on.
-        smb.unmount();
-        QVERIFY2(smb.mount(o.tmp.filePath("mnt")), qPrintable(smb.errorString()));
-
-        // Figures: one more batch from a computer over SMB, then one dropped on the folder
-        // itself; each timed until the desk programs over SMB and on the folder have it.
-        auto batch = [&](Dropper& d, int first, int n, double& deliverSeconds, double& smbReplay,
-                         double& localReplay) {
-            const long target = folderCounter(o.folder) + n;
-            for (int i = 0; i < n; ++i)
-                d.write(dropName("PC3", 300000000000LL + first + i),
-                        shooter(40000 + first + i, "Mätning", "M-" + QString::number(first + i)));
-            QElapsedTimer t;
-            t.start();
-            QVERIFY(d.deliverAll(120000));
-            deliverSeconds = t.elapsed() / 1000.0;
-            smbReplay = localReplay = -1;
-            const bool replayed = tickUntil(
-                [&] {
-                    if (smbReplay < 0 && localCounter(dbs[1]) >= target)
-                        smbReplay = t.elapsed() / 1000.0;
-                    if (localReplay < 0 && localCounter(dbs[2]) >= target)
-                        localReplay = t.elapsed() / 1000.0;
-                    return smbReplay >= 0 && localReplay >= 0;
-                },
-                120000);
-            QVERIFY2(
-                replayed,
-                qPrintable(
-                    QStringLiteral("target %1, folder %2, RW %3, server %4, desk over "
-                                   "SMB %5, desk on the folder %6, server running %7")
-                        .arg(target)
-                        .arg(folderCounter(o.folder))
-                        .arg(files(o.folder + "/RW"))
-                        .arg(localCounter(dbs[0]))
-                        .arg(localCounter(dbs[1]))
-                        .arg(localCounter(dbs[2]))
-                        .arg(o.running.front()->state() == QProcess::Running) +
-                    QStringLiteral(", window desk %1 (lost %2, status '%3', %4 workers replaced), "
-                                   "%5.trans through the mount: %6\ntrace:\n%7\nDESK2 log:\n")
-                        .arg(localCounter(dbs[3]))
-                        .arg(desk.x().bLostConn)
-                        .arg(w.lblStatus->text())
-                        .arg(desk.x().shareIo().replacedWorkers())
-                        .arg(localCounter(dbs[3]))
-                        .arg(openThroughMount(
-                            viaSmb + QStringLiteral("/%1.trans").arg(localCounter(dbs[3]))))
-                        .arg(w.debugTrace().text().left(2000)) +
-                    logTail(o.folder + "/Logs/DESK2.log") +
-                    logTail(o.programDir("DESK2") + "/DESK2.log")));
-        };
-        const int n = 200;
-        double smbDeliver = 0, smbReplaySmb = 0, smbReplayLocal = 0;
-        batch(pc3, 0, n, smbDeliver, smbReplaySmb, smbReplayLocal);
-        Dropper local(o.tmp.filePath("PC4/Outbox"), o.folder + "/RW", "PC4");
-        double localDeliver = 0, localReplaySmb = 0, localReplayLocal = 0;
-        batch(local, n, n, localDeliver, localReplaySmb, localReplayLocal);
-        QVERIFY(tickUntil(settled, 120000));
-
-        qInfo("smb: %d changes delivered over SMB at %.0f changes/s, on the local folder at %.0f "
-              "changes/s",
-              n, n / smbDeliver, n / localDeliver);
-        qInfo("smb: numbered and replayed by a desk over SMB at %.0f changes/s, by a desk on the "
-              "local folder at %.0f changes/s (same batch)",
-              n / smbReplaySmb, n / smbReplayLocal);
-        qInfo("smb: smbd stopped: contact shown lost after %.1f s, back %.1f s after the restart",
-              stopLost, stopBack);
-        qInfo("smb: smbd frozen: contact shown lost after %.1f s, back %.1f s after it went on",
-              freezeLost, freezeBack);
+                 qPrintable(QStringLiteral("window desk %1 (lost %2, status '%3', %4 waiting), ")
+                                .arg(localCounter(desk.x().JaktDB))
+                                .arg(desk.x().bLostConn)
+                                .arg(w.lblStatus->text())
+                                .arg(desk.x().waitingChanges()) +
+                            state()));
 
         // Every change numbered exactly once, nothing else numbered.
         const long c = folderCounter(o.folder);
@@ -432,7 +452,7 @@ private slots:
             ++seen[f.readAll()];
         }
         QVERIFY(!QFile::exists(o.folder + QStringLiteral("/%1.trans").arg(c)));
-        QList<QByteArray> known = desk2.written + pc3.written + local.written;
+        QList<QByteArray> known = desk2.written + pc3.written + measured.written + local.written;
         for (const QByteArray& b : known)
             QCOMPARE(seen.value(b), 1);
         QCOMPARE(c, long(known.size() + typed.size()));
@@ -462,6 +482,8 @@ private slots:
         for (const QString& t : typed)
             QCOMPARE(names.count(t), 1);
 
+        // Every card was saved: the window closes without a question.
+        closeQuietly.dismiss();
         desk.w.reset();
         o.stopAll();
         smb.unmount();

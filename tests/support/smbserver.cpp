@@ -138,7 +138,16 @@ QString SmbServer::missing() {
 }
 
 bool SmbServer::start(const QString& servedFolder) {
-    m_dir = std::make_unique<QTemporaryDir>();
+    // VIZA_SMB_LOG_LEVEL raises the logs of smbd and smbnetfs and keeps the server's folder
+    // (conf, state, logs) for a look after the test, out of the test's own temporary folder.
+    const int logLevel = qEnvironmentVariableIntValue("VIZA_SMB_LOG_LEVEL");
+    m_dir = logLevel > 0
+                ? std::make_unique<QTemporaryDir>(QStringLiteral("/var/tmp/viza-smb-XXXXXX"))
+                : std::make_unique<QTemporaryDir>();
+    if (logLevel > 0) {
+        m_dir->setAutoRemove(false);
+        qInfo("smb: server folder kept at %s", qPrintable(m_dir->path()));
+    }
     m_served = QDir(servedFolder).absolutePath();
     const QString d = m_dir->path();
     for (const char* sub : {"lock", "state", "cache", "pid", "private", "log", "home/.smb"})
@@ -161,6 +170,7 @@ bool SmbServer::start(const QString& servedFolder) {
                                         "  ncalrpc dir = %2/lock/ncalrpc\n"
                                         "  passdb backend = tdbsam:%2/private/passdb.tdb\n"
                                         "  log file = %2/log/smbd.log\n"
+                                        "  log level = %4\n"
                                         "  load printers = no\n"
                                         "  printcap name = /dev/null\n"
                                         "  disable spoolss = yes\n"
@@ -169,7 +179,8 @@ bool SmbServer::start(const QString& servedFolder) {
                                         "  path = %3\n"
                                         "  read only = no\n")
                              .arg(m_port)
-                             .arg(d, m_served);
+                             .arg(d, m_served)
+                             .arg(logLevel);
     if (!writeText(m_conf, conf)) {
         m_error = QStringLiteral("cannot write ") + m_conf;
         return false;
@@ -304,9 +315,12 @@ bool SmbServer::mount(const QString& mountPoint) {
     m_smbnetfs.setStandardOutputFile(m_dir->path() + QStringLiteral("/log/smbnetfs.out"));
     // Foreground (-f) so that the process id is the mount's own; a dead server is given up on
     // after a few seconds, as a desk's Windows client would.
-    m_smbnetfs.start(
-        findProgram(QStringLiteral("smbnetfs")),
-        {m_mountPoint, "-f", "-o", "config=" + home + "/.smb/smbnetfs.conf,smb_timeout=5000"});
+    QString options = "config=" + home + "/.smb/smbnetfs.conf,smb_timeout=5000";
+    if (const int logLevel = qEnvironmentVariableIntValue("VIZA_SMB_LOG_LEVEL"); logLevel > 0)
+        options += QStringLiteral(",smbnetfs_debug=%1,log_file=%2/log/smbnetfs.log")
+                       .arg(logLevel)
+                       .arg(m_dir->path());
+    m_smbnetfs.start(findProgram(QStringLiteral("smbnetfs")), {m_mountPoint, "-f", "-o", options});
     if (!m_smbnetfs.waitForStarted(10000)) {
         m_error = QStringLiteral("smbnetfs did not start");
         return false;
