@@ -15,12 +15,14 @@
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QThread>
-#include <arpa/inet.h>
 #include <atomic>
+#ifndef Q_OS_WIN
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -415,6 +417,9 @@ private slots:
     // A client that sends many requests at once and never reads: the server stops reading
     // them while its answers wait, and answers every one once the client reads.
     void clientThatNeverReadsIsHeldBack() {
+#ifdef Q_OS_WIN
+        QSKIP("the client that never reads is a POSIX socket; the server's rule is the same");
+#else
         WebFixture f;
         addClass(f.w->exchange(), 120);
         std::atomic<int> answered{0};
@@ -481,6 +486,7 @@ private slots:
         QCOMPARE(answers, qint64(total));
         QCOMPARE(answered.load(), total);
         f.web->setBeforeJson(nullptr);
+#endif
     }
 
     // A request that announces a body is answered as soon as its header is in, whatever
