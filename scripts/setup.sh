@@ -47,8 +47,9 @@ test)
     cd "$build_dir"
     # Every real part the tests start (cupsd, chromium, LibreOffice, Xvfb...) must be there: a
     # missing one fails its test. The soak run (label "soak") and the run over a real SMB share
-    # (label "smb") take minutes: .ci/run starts them on their own.
+    # (label "smb") take minutes: .ci/run starts them on their own. The Linux/Windows test
+    # (label "windows") needs the Windows build: scripts/windows.sh test runs it.
     VIZA_REQUIRE_PARTS=1 XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen \
-        ctest --output-on-failure -j"$(nproc)" -LE 'soak|smb'
+        ctest --output-on-failure -j"$(nproc)" -LE 'soak|smb|windows'
     ;;
 esac

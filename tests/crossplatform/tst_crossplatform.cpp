@@ -1,3 +1,4 @@
+#include "support/realparts.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -57,8 +58,8 @@ private slots:
         m_windowsPeer = windowsBuild + QStringLiteral("/tests/viza_crosspeer.exe");
         m_wineRun = QStringLiteral(VIZA_SOURCE_DIR "/scripts/wine-run.sh");
         if (windowsBuild.isEmpty() || !QFile::exists(m_windowsPeer))
-            QSKIP("no Windows build given (VIZA_WINDOWS_BUILD_DIR): scripts/windows.sh test runs "
-                  "this test");
+            VIZA_MISSING_PART(QStringLiteral("no Windows build given (VIZA_WINDOWS_BUILD_DIR): "
+                                             "scripts/windows.sh test runs this test"));
         QVERIFY2(QFile::exists(m_linuxPeer), qPrintable(m_linuxPeer));
     }
 
@@ -115,5 +116,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCrossPlatform)
+VIZA_TEST_GUILESS_MAIN(TstCrossPlatform)
 #include "tst_crossplatform.moc"
