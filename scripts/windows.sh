@@ -196,27 +196,6 @@ EOF_WINTAB
     mark_done qtbase
 }
 
-# qtwebsockets and qthttpserver: configured through the installed Qt's own tool-chain wrapper.
-build_qt_module() {
-    local package=$1 name=$2
-    done_stamp "$name" && return
-    fetch_source "$package" "$package-dev"
-    local src dir=$work/$name
-    src=$(source_dir "$package")
-    mkdir -p "$dir"
-    log "building $name"
-    cmake -S "$src" -B "$dir" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
-        -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-        -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF >"$work/$name-configure.log" 2>&1 ||
-        { tail -n 60 "$work/$name-configure.log"; die "$name did not configure"; }
-    cmake --build "$dir" -j"$jobs"
-    cmake --install "$dir" >/dev/null
-    mark_done "$name"
-}
-
 # SQLite: the amalgamation is made on the host from Debian's source, then compiled into
 # sqlite3.dll with the same options Debian's own library has.
 build_sqlite() {
@@ -308,13 +287,9 @@ toolchain() {
         build_sqlite
         # Parts the program can go without on Windows: when the archive here does not hand out
         # their source, the build leaves them out (see optional_part) and says so.
-        optional_part qtwebsockets build_qt_module qt6-websockets qtwebsockets
-        optional_part qthttpserver build_qt_module qt6-httpserver qthttpserver
         optional_part mdbtools build_mdbtools
         ;;
     qtbase) build_qtbase ;;
-    qtwebsockets) build_qt_module qt6-websockets qtwebsockets ;;
-    qthttpserver) build_qt_module qt6-httpserver qthttpserver ;;
     sqlite) build_sqlite ;;
     mdbtools) build_mdbtools ;;
     *) die "unknown tool-chain part: $1" ;;
