@@ -2,7 +2,7 @@
 // end (the transactions written, numbered and applied on the server, then replayed by a desk),
 // and a 5,000-line list of shooters imported through the desk's card. An argument sets another
 // number of shooters.
-#include "admin/opencompetition.h"
+#include "competitionfile/opencompetition.h"
 #include "data/clsdb.h"
 #include "data/dbconnection.h"
 #include "desk/jaktmain.h"

@@ -4,9 +4,9 @@
 
 #include "data/clsdb.h"
 #include "desk/jaktmain.h"
-#include "desk/statistics.h"
 #include "exchange/exchange.h"
 #include "platform/settingsstore.h"
+#include "scoring/statistics.h"
 #include "support/scriptedprompts.h"
 #include "support/testenvironment.h"
 

@@ -7,7 +7,7 @@
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "lists/jaktlist.h"
-#include "lists/listquery.h"
+#include "results/listquery.h"
 #include "support/scriptedprompts.h"
 #include "support/testenvironment.h"
 

@@ -9,7 +9,7 @@
 #include "exchange/exchange.h"
 #include "support/scriptedprompts.h"
 #include "support/testenvironment.h"
-#include "web/webservice.h"
+#include "webcontrol/webservice.h"
 
 #include "staticserver.h"
 

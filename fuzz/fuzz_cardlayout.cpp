@@ -3,8 +3,8 @@
 // the rest is instead a web address written into the default file: its free-text line must
 // keep its own position whatever the address holds.
 
-#include "cards/cardlayout.h"
-#include "cards/startkortfile.h"
+#include "cardlayout/cardlayout.h"
+#include "cardlayout/startkortfile.h"
 
 #include <cstdlib>
 

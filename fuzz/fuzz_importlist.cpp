@@ -4,7 +4,7 @@
 // the one-line transaction it goes into (TAB, CR or LF), and on an unclosed quote reported on a
 // line the file does not have.
 
-#include "admin/importlist.h"
+#include "shooters/importlist.h"
 
 #include <cstdlib>
 

@@ -1,12 +1,12 @@
 #include "admin/importshooters.h"
 
-#include "admin/importlist.h"
 #include "data/clsdb.h"
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "exchange/transactionfile.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
+#include "shooters/importlist.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 #include "admin/sokruta.h"
 
-#include "admin/namesearch.h"
 #include "data/clsdb.h"
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
 #include "platform/widgets/twips.h"
+#include "shooters/namesearch.h"
 
 #include <QApplication>
 #include <QComboBox>

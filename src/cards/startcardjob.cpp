@@ -1,13 +1,13 @@
 #include "cards/startcardjob.h"
 
+#include "cardlayout/startkortfile.h"
 #include "cards/carddrawing.h"
 #include "cards/startcardprint.h"
-#include "cards/startkortfile.h"
 #include "exchange/exchange.h"
 #include "platform/prompts.h"
 #include "platform/widgets/paging.h"
 #include "platform/widgets/printerchoice.h"
-#include "settings/trailsettings.h"
+#include "trails/trailsettings.h"
 
 #include <QFileInfo>
 #include <QPrinterInfo>

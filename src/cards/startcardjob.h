@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cards/cardlayout.h"
+#include "cardlayout/cardlayout.h"
 
 #include <QString>
 #include <optional>

@@ -1,9 +1,9 @@
 // Check-in of a shooter and the counts of the statistics frame.
 #include "data/clsdb.h"
 #include "desk/jaktmain.h"
-#include "desk/statistics.h"
 #include "exchange/exchange.h"
 #include "platform/vbtext.h"
+#include "scoring/statistics.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "diag/debugtrace.h"
+#include "debuglog/debugtrace.h"
 #include "exchange/exchangeview.h"
-#include "settings/trailsettings.h"
+#include "trails/trailsettings.h"
 
 #include <QMainWindow>
 #include <QStringList>

@@ -1,14 +1,14 @@
 // The main window's database commands: new, connect, open, import, removal and name search.
 // The work is done in the admin room; here the window hands it its card and state.
 #include "admin/importshooters.h"
-#include "admin/opencompetition.h"
-#include "admin/removal.h"
 #include "admin/sokruta.h"
+#include "competitionfile/opencompetition.h"
 #include "data/clsdb.h"
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
+#include "shooters/removal.h"
 
 #include <QApplication>
 #include <QFrame>

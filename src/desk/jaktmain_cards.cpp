@@ -1,7 +1,7 @@
 // The main window's hooks to start cards: printing on demand and at registration, the preview.
 #include "desk/jaktmain.h"
 
-#include "cards/cardlayout.h"
+#include "cardlayout/cardlayout.h"
 #include "cards/cardpreview.h"
 #include "cards/startcardjob.h"
 #include "data/clsdb.h"

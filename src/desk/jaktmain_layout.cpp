@@ -1,6 +1,6 @@
 #include "desk/jaktmain.h"
 
-#include "desk/layout.h"
+#include "desklayout/layout.h"
 #include "platform/vbtext.h"
 #include "platform/widgets/twips.h"
 

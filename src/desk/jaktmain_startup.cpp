@@ -10,7 +10,7 @@
 #include "platform/vbtext.h"
 #include "platform/widgets/colors.h"
 #include "platform/widgets/twips.h"
-#include "web/webservice.h"
+#include "webcontrol/webservice.h"
 
 #include <QApplication>
 #include <QCloseEvent>

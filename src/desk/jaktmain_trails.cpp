@@ -1,12 +1,12 @@
 #include "desk/jaktmain.h"
 
 #include "data/clsdb.h"
-#include "desk/hunterstore.h"
 #include "exchange/exchange.h"
 #include "platform/environment.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
 #include "platform/widgets/colors.h"
+#include "shooters/hunterstore.h"
 
 #include <QApplication>
 #include <QComboBox>

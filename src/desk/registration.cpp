@@ -2,14 +2,14 @@
 // lookup across trails, the identity fields, loading, emptying and change tracking.
 #include "data/clsdb.h"
 #include "desk/cardevents.h"
-#include "desk/hunterstore.h"
 #include "desk/jaktmain.h"
-#include "desk/textrules.h"
 #include "exchange/exchange.h"
 #include "platform/environment.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
 #include "platform/widgets/colors.h"
+#include "shooters/hunterstore.h"
+#include "shooters/textrules.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 // Saving the card: the save question of the class list, the check for unsaved edits before a
 // card is left, the shooter transaction and its copy to the shooter's other trails.
-#include "admin/removal.h"
 #include "data/clsdb.h"
 #include "desk/frmwait.h"
-#include "desk/hunterstore.h"
 #include "desk/jaktmain.h"
-#include "desk/transfields.h"
 #include "exchange/exchange.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
+#include "shooters/hunterstore.h"
+#include "shooters/removal.h"
+#include "shooters/transfields.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

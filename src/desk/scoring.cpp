@@ -1,13 +1,13 @@
 // Score entry: the point fields and the total, their cleaning and limits, the total and
 // tie-break, and the score transaction.
 #include "data/clsdb.h"
-#include "desk/hunterstore.h"
 #include "desk/jaktmain.h"
-#include "desk/scorerules.h"
-#include "desk/transfields.h"
 #include "exchange/exchange.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
+#include "scoring/scorerules.h"
+#include "shooters/hunterstore.h"
+#include "shooters/transfields.h"
 
 #include <QFrame>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "diag/frmdebug.h"
 
-#include "diag/debugtrace.h"
+#include "debuglog/debugtrace.h"
 #include "platform/widgets/colors.h"
 
 #include <QCoreApplication>

@@ -5,17 +5,17 @@
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "lists/frmautoinst.h"
-#include "lists/listmodel.h"
-#include "lists/listquery.h"
 #include "lists/lpt.h"
 #include "lists/prtstat.h"
 #include "platform/environment.h"
 #include "platform/vbtext.h"
 #include "platform/widgets/colors.h"
 #include "platform/widgets/twips.h"
+#include "results/listmodel.h"
+#include "results/listquery.h"
 #include "settings/marg.h"
-#include "web/webdialog.h"
-#include "web/webservice.h"
+#include "webcontrol/webdialog.h"
+#include "webcontrol/webservice.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lists/listrows.h"
+#include "results/listrows.h"
 
 #include <QMainWindow>
 #include <QString>

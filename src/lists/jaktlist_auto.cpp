@@ -4,12 +4,12 @@
 #include "data/clsdb.h"
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
-#include "lists/autocycle.h"
 #include "lists/frmautoinst.h"
-#include "lists/listmodel.h"
-#include "lists/listquery.h"
 #include "platform/environment.h"
 #include "platform/vbtext.h"
+#include "results/autocycle.h"
+#include "results/listmodel.h"
+#include "results/listquery.h"
 
 #include <QAction>
 #include <QCheckBox>

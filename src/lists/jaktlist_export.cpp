@@ -5,9 +5,9 @@
 #include "data/snapshot.h"
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
-#include "lists/listexport.h"
-#include "lists/listquery.h"
 #include "platform/prompts.h"
+#include "results/listexport.h"
+#include "results/listquery.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,13 +7,13 @@
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "lists/listprint.h"
-#include "lists/listquery.h"
 #include "lists/lpt.h"
 #include "lists/prtstat.h"
 #include "platform/environment.h"
 #include "platform/prompts.h"
 #include "platform/widgets/paging.h"
 #include "platform/widgets/printerchoice.h"
+#include "results/listquery.h"
 #include "settings/marg.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lists/listrows.h"
-#include "lists/pagelayout.h"
+#include "results/listrows.h"
+#include "results/pagelayout.h"
 
 #include <QFont>
 #include <QList>

@@ -6,8 +6,8 @@
 #include "platform/settingsstore.h"
 #include "platform/vbtext.h"
 #include "settings/entrycombo.h"
-#include "settings/infotransactions.h"
-#include "settings/trailsettings.h"
+#include "trails/infotransactions.h"
+#include "trails/trailsettings.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "web/resultspages.h"
 
-#include "lists/listquery.h"
+#include "results/listquery.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

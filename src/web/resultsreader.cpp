@@ -4,12 +4,11 @@
 #include "data/dbquery.h"
 #include "data/snapshot.h"
 #include "data/sqldialect.h"
-#include "lists/listquery.h"
-#include "lists/listrows.h"
 #include "platform/paths.h"
 #include "platform/vbtext.h"
-#include "platform/widgets/colors.h"
-#include "settings/trailsettings.h"
+#include "results/listquery.h"
+#include "results/listrows.h"
+#include "trails/trailsettings.h"
 
 namespace {
 
@@ -106,7 +105,7 @@ CompetitionInfo ResultsReader::competition() {
             if (ValLong(textOf(rows->value(r, QStringLiteral("StigID")))) == id)
                 t.name = textOf(rows->value(r, QStringLiteral("Vodorave")));
         const long bgr = colors.value(int(id - 1)).mid(2).toLong(nullptr, 16);
-        t.color = bgrColor(bgr).name();
+        t.color = TrailSettings::webColor(bgr);
         info.trails << t;
     }
     return info;

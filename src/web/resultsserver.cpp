@@ -1,6 +1,6 @@
 #include "web/resultsserver.h"
 
-#include "lists/listquery.h"
+#include "results/listquery.h"
 #include "web/resultspages.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "admin/opencompetition.h"
+#include "competitionfile/opencompetition.h"
 #include "data/foreignreader.h"
 #include "exchange/competition.h"
 #include "jetsample.h"

@@ -1,9 +1,9 @@
-#include "admin/importlist.h"
 #include "desk/deskflow.h"
 #include "exchange/exchangetestutil.h"
 #include "exchange/outbox.h"
 #include "exchange/shareio.h"
 #include "platform/codepage.h"
+#include "shooters/importlist.h"
 #include "support/childprocess.h"
 #include "support/realparts.h"
 

@@ -1,4 +1,4 @@
-#include "admin/opencompetition.h"
+#include "competitionfile/opencompetition.h"
 #include "data/clsdb.h"
 #include "exchange/competition.h"
 #include "foreign/jetfile.h"

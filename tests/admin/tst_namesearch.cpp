@@ -1,7 +1,7 @@
-#include "admin/namesearch.h"
 #include "admin/sokruta.h"
 #include "desk/deskflow.h"
 #include "exchange/competition.h"
+#include "shooters/namesearch.h"
 
 #include <QListWidget>
 #include <QPushButton>

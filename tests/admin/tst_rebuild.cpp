@@ -1,5 +1,5 @@
-#include "admin/opencompetition.h"
-#include "admin/rebuild.h"
+#include "competitionfile/opencompetition.h"
+#include "competitionfile/rebuild.h"
 #include "exchange/competition.h"
 #include "platform/codepage.h"
 #include "sourcefiles.h"

@@ -1,8 +1,8 @@
 // Start cards from the running window without a printer: the message, the layout file made on
 // first use and kept by a new competition, the folder it is read from, the preview and its PDF.
 
+#include "cardlayout/startkortfile.h"
 #include "cards/cardpreview.h"
-#include "cards/startkortfile.h"
 #include "desk/deskflow.h"
 #include "exchange/exchangetestutil.h"
 

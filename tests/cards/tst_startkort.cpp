@@ -1,9 +1,9 @@
 // The start-card layout file: the default file as written, the reader, what its lines put where
 // on the card, and the card drawn into a PDF read back.
 
-#include "cards/cardlayout.h"
+#include "cardlayout/cardlayout.h"
+#include "cardlayout/startkortfile.h"
 #include "cards/startcardprint.h"
-#include "cards/startkortfile.h"
 #include "support/testenvironment.h"
 
 #include <QFile>

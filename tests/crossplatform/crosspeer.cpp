@@ -7,7 +7,7 @@
 //   crosspeer write <folder>   the exchange's files made by this platform's writers
 //   crosspeer read <folder>    those files as this platform's readers take them
 
-#include "cards/startkortfile.h"
+#include "cardlayout/startkortfile.h"
 #include "exchange/competition.h"
 #include "exchange/transactionfile.h"
 #include "platform/codepage.h"

@@ -1,6 +1,6 @@
 #include "boxflow.h"
 
-#include "desk/scorerules.h"
+#include "scoring/scorerules.h"
 
 #include <QAction>
 #include <QComboBox>

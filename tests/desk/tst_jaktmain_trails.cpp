@@ -3,8 +3,8 @@
 
 #include "jaktmain_fixture.h"
 
-#include "desk/transfields.h"
 #include "platform/widgets/colors.h"
+#include "shooters/transfields.h"
 
 #include <QLabel>
 #include <QLineEdit>

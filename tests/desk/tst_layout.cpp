@@ -1,7 +1,7 @@
 // The proportional layout of the main window, in twips, for the two trail types at two window
 // sizes (1024 x 768 and 1920 x 1080 pixels at 15 twips per pixel).
 
-#include "desk/layout.h"
+#include "desklayout/layout.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "desk/transfields.h"
+#include "shooters/transfields.h"
 
 #include <QTest>
 

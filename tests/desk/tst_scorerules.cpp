@@ -1,5 +1,5 @@
-#include "desk/scorerules.h"
-#include "desk/transfields.h"
+#include "scoring/scorerules.h"
+#include "shooters/transfields.h"
 
 #include <QTest>
 

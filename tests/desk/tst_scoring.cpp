@@ -1,6 +1,6 @@
 #include "deskflow.h"
 
-#include "desk/scorerules.h"
+#include "scoring/scorerules.h"
 
 #include <QAction>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "desk/textrules.h"
+#include "shooters/textrules.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The debug window and its trace text.
 
+#include "debuglog/debugtrace.h"
 #include "desk/jaktmain.h"
-#include "diag/debugtrace.h"
 #include "diag/frmdebug.h"
 #include "exchange/exchange.h"
 #include "platform/widgets/colors.h"

@@ -4,8 +4,8 @@
 #include "listfixture.h"
 
 #include "data/snapshot.h"
-#include "lists/listquery.h"
 #include "platform/widgets/colors.h"
+#include "results/listquery.h"
 
 #include <QAction>
 #include <QHeaderView>

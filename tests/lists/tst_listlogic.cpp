@@ -1,10 +1,10 @@
 // The widget-free rules of result lists: queries and sort, page arithmetic with its clamps,
 // column geometry, the date line, export lines and the unattended display's next class.
 
-#include "lists/autocycle.h"
-#include "lists/listexport.h"
-#include "lists/listquery.h"
-#include "lists/pagelayout.h"
+#include "results/autocycle.h"
+#include "results/listexport.h"
+#include "results/listquery.h"
+#include "results/pagelayout.h"
 
 #include <QtTest>
 

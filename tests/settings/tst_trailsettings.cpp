@@ -2,8 +2,8 @@
 
 #include "data/clsdb.h"
 #include "platform/settingsstore.h"
-#include "settings/trailsettings.h"
 #include "support/testenvironment.h"
+#include "trails/trailsettings.h"
 
 #include <QDir>
 #include <QTemporaryDir>

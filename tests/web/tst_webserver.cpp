@@ -3,9 +3,9 @@
 
 #include "webfixture.h"
 
-#include "lists/listquery.h"
+#include "results/listquery.h"
 #include "web/resultsserver.h"
-#include "web/webdialog.h"
+#include "webcontrol/webdialog.h"
 
 #include <QCheckBox>
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 // client that sends exactly the bytes it is given.
 
 #include "../lists/listfixture.h"
-#include "web/webservice.h"
+#include "webcontrol/webservice.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>

@@ -1,0 +1,186 @@
+#include "desklayout/layout.h"
+
+#include <algorithm>
+
+namespace {
+
+double font(double pt) {
+    return std::max(pt, MainLayout::minFontPt);
+}
+
+} // namespace
+
+MainLayout MainLayout::compute(const MainLayoutInput& in) {
+    MainLayout L;
+    const double W = std::max(in.width, minWidth);
+    const double H = std::max(in.height, minHeight);
+
+    // Point frame and the values derived from it.
+    L.fraPoint.height = H - 1140;
+    L.fraPoint.width = W * 0.276;
+    L.fraPoint.left = W - *L.fraPoint.width - 360;
+    const double PH = *L.fraPoint.height;
+    const double PW = *L.fraPoint.width;
+    const double h = PH * 0.051;
+    const double lw = PW * 0.367;
+    const double f = font(PH * 0.061 / 40);
+    const double F = font(PH * 0.061 / 35);
+    const double x0 = PW * 0.452;
+    const double p = PH * 0.07;
+    const double w = PW * 0.198;
+    L.fraPoint.fontPt = f;
+
+    for (int i = 0; i <= 10; ++i) {
+        auto& g = L.lblS[size_t(i)];
+        g.height = h;
+        g.width = lw;
+        g.fontPt = f;
+        g.top = (i + 1) * p + 60;
+    }
+    L.lblS[11].height = h;
+    L.lblS[11].width = lw;
+    L.lblS[11].fontPt = f;
+    L.lblS[11].top = 12.7 * p;
+
+    if (in.hagelstig) {
+        for (int i = 0; i <= 19; ++i) {
+            auto& g = L.Sum[size_t(i)];
+            g.width = w;
+            g.height = h;
+            g.fontPt = f;
+            g.tabIndex = 30 + i;
+        }
+        for (int i = 0; i <= 20; i += 2) {
+            L.Sum[size_t(i)].left = x0;
+            L.Sum[size_t(i)].top = (i / 2 + 1) * p;
+        }
+        for (int i = 1; i <= 19; i += 2) {
+            L.Sum[size_t(i)].left = x0 + w + 45;
+            L.Sum[size_t(i)].top = ((i - 1) / 2 + 1) * p;
+        }
+        auto& skilje = L.Sum[20];
+        skilje.width = 2 * w + 45;
+        skilje.height = h;
+        skilje.fontPt = f;
+        skilje.tabIndex = 50;
+        L.SumTot.left = x0;
+        L.SumTot.width = 2 * w + 45;
+    } else {
+        for (int i = 0; i <= 39; ++i) {
+            auto& g = L.Sum[size_t(i)];
+            g.width = w / 2;
+            g.height = h;
+            g.fontPt = f;
+            g.tabIndex = 30 + i;
+        }
+        const double lefts[4] = {0.9 * x0, x0 + 0.4 * w, x0 + w, x0 + 1.6 * w};
+        for (int r = 0; r <= 9; ++r) {
+            for (int k = 0; k < 4; ++k) {
+                auto& g = L.Sum[size_t(4 * r + k)];
+                g.left = lefts[k];
+                g.top = (r + 1) * p;
+            }
+        }
+        auto& skilje = L.Sum[40];
+        skilje.left = 0.9 * x0;
+        skilje.top = 11 * p;
+        skilje.width = 2.35 * w;
+        skilje.height = h;
+        skilje.fontPt = f;
+        skilje.tabIndex = 70;
+        L.SumTot.left = 0.9 * x0;
+        L.SumTot.width = 2.35 * w;
+    }
+    L.SumTot.height = h;
+    L.SumTot.top = PH * 0.881;
+    L.SumTot.fontPt = F;
+
+    // Statistics frame.
+    L.fraStat.height = H * 0.23;
+    L.fraStat.top = H - *L.fraStat.height - 900;
+    L.fraStat.left = W * 0.399;
+    L.fraStat.width = W * 0.28;
+    const double SW = *L.fraStat.width;
+    const double aw = SW * 0.614;
+    const double vw = SW * 0.371;
+    const double vx = SW * 0.555;
+    L.fraStat.fontPt = f;
+    for (int k = 0; k < 3; ++k) {
+        auto& a = L.lblA[size_t(k)];
+        a.fontPt = f;
+        a.height = h;
+        a.width = aw;
+        a.top = k * p + h;
+        auto& s = L.Stat[size_t(k)];
+        s.top = h / 1.2 + k * p;
+        s.height = h;
+        s.width = vw;
+        s.left = vx;
+        s.fontPt = f;
+    }
+
+    L.Picture1.top = H - 1755;
+
+    L.DBN.width = W * 0.399 - in.lblStatusLeft - 180;
+    L.DBN.top = H - in.dbnHeight - 1000;
+    L.DBN.height = H * 0.05;
+    L.DBN.fontPt = font(*L.DBN.height / 27);
+
+    L.lblStatus.top = *L.DBN.top - 495;
+    L.lblStatus.width = W * 0.399 - in.lblStatusLeft - 60;
+    L.lblStatus.fontPt = f;
+
+    // Registration card.
+    const double mw = W * 0.101;
+    const double q = H * 0.095;
+    const double tw = W * 0.542;
+    const double x1 = W * 0.137;
+    for (int k = 0; k < 8; ++k) {
+        auto& m = L.lblM[size_t(k)];
+        if (k > 0)
+            m.fontPt = f;
+        m.height = h;
+        m.width = mw;
+        m.top = (k == 0 ? 1 : k) * q;
+    }
+
+    L.Txt1.fontPt = font(in.startedCount < 1000 ? H / 350 : H / 450);
+    L.Txt1.top = q - 240;
+    L.Txt1.left = x1;
+    L.Txt1.height = H * 0.076;
+    L.Txt1.width = W * 0.12;
+
+    L.picUpdate.top = q - 240;
+    L.picUpdate.left = *L.Txt1.width * 1.02 + x1;
+    L.picUpdate.height = *L.Txt1.height;
+    L.picUpdate.width = *L.Txt1.width * 0.1;
+
+    for (int k = 0; k < 5; ++k) {
+        auto& t = L.Txt[size_t(k)];
+        t.height = h;
+        t.width = tw;
+        t.fontPt = f;
+        t.left = x1;
+        t.top = (k + 2) * q;
+    }
+    L.Combo1.top = q;
+
+    L.lblTid.top = 7 * q;
+    L.lblTid.left = x1;
+    L.lblTid.width = W * 0.239;
+    L.lblTid.height = h;
+    L.lblTid.fontPt = f;
+    L.Combo1.fontPt = f;
+
+    L.lblM[1].left = W * 0.287;
+    L.lblM[1].width = W * 0.064;
+    L.Combo1.left = W * 0.362;
+    L.Combo1.width = W * 0.318;
+
+    L.cmdTimeIn.left = W * 0.137;
+    L.cmdTimeIn.top = H * 0.656;
+    L.cmdTimeIn.height = H * 0.0498;
+    L.cmdTimeIn.width = W * 0.189;
+    L.cmdTimeIn.fontPt = f;
+    return L;
+}
