@@ -89,6 +89,19 @@ void Exchange::subChkServerData() {
             const QDateTime written = info.lastModified();
             if (m_answeredRequests.contains(name, written))
                 continue;
+            // The counter after this number is kept before the number goes out: a server
+            // stopped between the two would otherwise hand the same number to the next desk.
+            const long kept = files.fncWriteTrans(dbFile(QStringLiteral("current.nr")), SepChar,
+                                                  {NumText(lStartNr + 1), QStringLiteral("*END")});
+            if (kept != 0) {
+                m_writeNr = true;
+                SaveLog(QStringLiteral("Kunde inte skapa 'current.nr', fel ") + NumText(kept) +
+                        QStringLiteral(" (") + files.lastError().description +
+                        QStringLiteral(") [subChkServerData]"));
+                if (TransactionFile::isRefused(files.lastError()))
+                    replaceFailed(dbFile(QStringLiteral("current.nr")), files.lastError());
+                continue; // the request stays and is answered on a later pass
+            }
             const QString answer = dbFile(computer + QStringLiteral(".nr"));
             const long e =
                 files.fncWriteTrans(answer, SepChar, {NumText(lStartNr), QStringLiteral("*END")});
