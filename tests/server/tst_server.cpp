@@ -311,6 +311,10 @@ private slots:
                      10000),
                  QByteArray::number(ranked->recordCount()) + " expected: " + body.left(400));
 
+        // The page's own files are built into the server.
+        QCOMPARE(server.get("/static/page.css"), 200);
+        QCOMPARE(server.get("/static/page.js"), 200);
+
         // The log of the folder tells of the starts and the stops.
         const QStringList log = testutil::logMessages(folder + "/Logs/SRV.log");
         QVERIFY(log.count("Server utan fönster startad [viza-server]") >= 4);
