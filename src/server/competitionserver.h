@@ -40,7 +40,8 @@ private:
     std::unique_ptr<Exchange> m_exchange;
     std::unique_ptr<QLockFile> m_lock;
     ResultsWeb* m_web = nullptr;
-    // The main window's three timers, with its intervals.
+    // The main window's two exchange timers, with its intervals (its statistics timer only
+    // refreshes the window).
     QTimer m_startNrTick;
     QTimer m_writeDbTick;
 };
