@@ -91,7 +91,9 @@ void Exchange::subChkServerData() {
                 continue;
             // The counter after this number is kept before the number goes out: a server
             // stopped between the two would otherwise hand the same number to the next desk.
-            const long kept = files.fncWriteTrans(dbFile(QStringLiteral("current.nr")), SepChar,
+            const QString counterFile = dbFile(QStringLiteral("current.nr"));
+            const bool hadCounter = QFileInfo::exists(counterFile);
+            const long kept = files.fncWriteTrans(counterFile, SepChar,
                                                   {NumText(lStartNr + 1), QStringLiteral("*END")});
             if (kept != 0) {
                 m_writeNr = true;
@@ -121,6 +123,12 @@ void Exchange::subChkServerData() {
                 if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     marker.close();
             } else {
+                // No number went out: the counter is put back as it was.
+                if (hadCounter)
+                    clsDB().fncWriteTrans(counterFile, SepChar,
+                                          {NumText(lStartNr), QStringLiteral("*END")});
+                else
+                    QFile::remove(counterFile);
                 SaveLog(QStringLiteral("Kunde inte skapa nr-fil, fel ") + NumText(e) +
                         QStringLiteral(" (") + files.lastError().description +
                         QStringLiteral(") [subChkServerData]"));
