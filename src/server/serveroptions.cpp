@@ -27,7 +27,7 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
                                                   int& exitCode) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Vovize Viza som server utan fönster: numrerar skrivborden ändringar i "
+        QStringLiteral("Vovize Viza som server utan fönster: numrerar skrivbordens ändringar i "
                        "databasmappen, för in dem, delar ut startnummer och visar resultatsidan."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
