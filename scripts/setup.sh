@@ -20,7 +20,9 @@ packages=(cmake g++ make pkg-config libsqlite3-dev qt6-base-dev qt6-translations
           # the fuzz targets (libFuzzer comes with clang's runtime)
           clang libclang-rt-14-dev
           # the static server bench_web compares the results page with
-          nginx-light)
+          nginx-light
+          # systemd-analyze checks the headless server's unit in the package test
+          systemd)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

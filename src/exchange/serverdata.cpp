@@ -89,6 +89,21 @@ void Exchange::subChkServerData() {
             const QDateTime written = info.lastModified();
             if (m_answeredRequests.contains(name, written))
                 continue;
+            // The counter after this number is kept before the number goes out: a server
+            // stopped between the two would otherwise hand the same number to the next desk.
+            const QString counterFile = dbFile(QStringLiteral("current.nr"));
+            const bool hadCounter = QFileInfo::exists(counterFile);
+            const long kept = files.fncWriteTrans(counterFile, SepChar,
+                                                  {NumText(lStartNr + 1), QStringLiteral("*END")});
+            if (kept != 0) {
+                m_writeNr = true;
+                SaveLog(QStringLiteral("Kunde inte skapa 'current.nr', fel ") + NumText(kept) +
+                        QStringLiteral(" (") + files.lastError().description +
+                        QStringLiteral(") [subChkServerData]"));
+                if (TransactionFile::isRefused(files.lastError()))
+                    replaceFailed(dbFile(QStringLiteral("current.nr")), files.lastError());
+                continue; // the request stays and is answered on a later pass
+            }
             const QString answer = dbFile(computer + QStringLiteral(".nr"));
             const long e =
                 files.fncWriteTrans(answer, SepChar, {NumText(lStartNr), QStringLiteral("*END")});
@@ -108,6 +123,12 @@ void Exchange::subChkServerData() {
                 if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     marker.close();
             } else {
+                // No number went out: the counter is put back as it was.
+                if (hadCounter)
+                    clsDB().fncWriteTrans(counterFile, SepChar,
+                                          {NumText(lStartNr), QStringLiteral("*END")});
+                else
+                    QFile::remove(counterFile);
                 SaveLog(QStringLiteral("Kunde inte skapa nr-fil, fel ") + NumText(e) +
                         QStringLiteral(" (") + files.lastError().description +
                         QStringLiteral(") [subChkServerData]"));

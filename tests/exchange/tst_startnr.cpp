@@ -112,6 +112,25 @@ private slots:
         QCOMPARE(desk->view.startNrText(), QStringLiteral("2"));
     }
 
+    // No number goes out before the counter after it is kept: a server that cannot keep it
+    // (and would start again from the old counter) leaves the request for a later pass.
+    void numberGoesOutOnlyOnceItsCounterIsKept() {
+        desk->ex->NyttNr();
+        const QString counter = comp->serverFolder + "/current.nr";
+        QFile::remove(counter);
+        QVERIFY(QDir().mkdir(counter)); // current.nr cannot be written
+        srv->ex->subChkServerData();
+        QVERIFY(QFile::exists(request()));
+        QVERIFY(!QFile::exists(answer()));
+        QVERIFY(srv->log().last().startsWith("Kunde inte skapa 'current.nr', fel "));
+
+        QVERIFY(QDir().rmdir(counter));
+        srv->ex->subChkServerData();
+        QCOMPARE(fieldsOf(answer()).value(0), QStringLiteral("1"));
+        QCOMPARE(fieldsOf(counter).value(0), QStringLiteral("2"));
+        QVERIFY(!QFile::exists(request()));
+    }
+
     void missingAnswerOnlyTraces() {
         desk->view.setStartNrText(QStringLiteral("-"));
         desk->ex->TimerStartNr_Timer();

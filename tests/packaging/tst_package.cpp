@@ -70,8 +70,8 @@ private slots:
         QRegularExpression depends(QStringLiteral("Depends: (.*)"));
         const QString deps = depends.match(info.out).captured(1);
         for (const char* package :
-             {"libqt6widgets6", "libqt6printsupport6", "libqt6core6",
-              "libqt6network6", "libsqlite3-0", "libmdb3", "fonts-liberation"})
+             {"libqt6widgets6", "libqt6printsupport6", "libqt6core6", "libqt6network6",
+              "libsqlite3-0", "libmdb3", "fonts-liberation"})
             QVERIFY2(deps.contains(QString::fromLatin1(package)),
                      qPrintable(QStringLiteral("%1 missing in: %2").arg(package, deps)));
     }
@@ -85,6 +85,57 @@ private slots:
         QVERIFY(reader.isExecutable());
         QVERIFY(QFileInfo::exists(QDir(m_root).filePath(
             QStringLiteral("usr/share/icons/hicolor/scalable/apps/vovize-viza.svg"))));
+    }
+
+    // The server without a window: its program, a systemd unit that runs it as its own user
+    // with its data under /var/lib/vovize-viza, the club's settings file, and a postinst that
+    // makes the user but leaves the service off.
+    void serverService() {
+        QVERIFY(
+            QFileInfo(QDir(m_root).filePath(QStringLiteral("usr/bin/viza-server"))).isExecutable());
+        const QString unitPath = QDir(m_root).filePath(
+            QStringLiteral("usr/lib/systemd/system/vovize-viza-server.service"));
+        QFile unit(unitPath);
+        QVERIFY(unit.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(unit.readAll());
+        for (const char* line :
+             {"User=vovize-viza", "StateDirectory=vovize-viza",
+              "EnvironmentFile=-/etc/default/vovize-viza-server", "ExecStart=/usr/bin/viza-server ",
+              "NoNewPrivileges=yes", "ProtectSystem=", "WantedBy=multi-user.target"})
+            QVERIFY2(text.contains(QString::fromLatin1(line)), line);
+        QVERIFY(QFileInfo::exists(
+            QDir(m_root).filePath(QStringLiteral("etc/default/vovize-viza-server"))));
+
+        const QString control = QDir(m_dir.path()).filePath(QStringLiteral("control"));
+        const Run extract = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-e"), m_deb, control});
+        QVERIFY2(extract.code == 0, qPrintable(extract.out));
+        QFile conffiles(QDir(control).filePath(QStringLiteral("conffiles")));
+        QVERIFY(conffiles.open(QIODevice::ReadOnly));
+        QVERIFY(conffiles.readAll().contains("/etc/default/vovize-viza-server"));
+        QFile postinst(QDir(control).filePath(QStringLiteral("postinst")));
+        QVERIFY(postinst.open(QIODevice::ReadOnly));
+        const QByteArray script = postinst.readAll();
+        QVERIFY(script.contains("adduser --system"));
+        for (const char* call : {"systemctl enable", "systemctl start", "deb-systemd-helper enable",
+                                 "deb-systemd-invoke start"})
+            QVERIFY2(!script.contains(call), call);
+        QVERIFY(QFileInfo(postinst).isExecutable());
+
+        // systemd's own check of the unit, with the unpacked program in its place.
+        if (QStandardPaths::findExecutable(QStringLiteral("systemd-analyze")).isEmpty())
+            VIZA_MISSING_PART(QStringLiteral("systemd-analyze is not installed"));
+        const QString unitDir = QDir(m_dir.path()).filePath(QStringLiteral("unit"));
+        QDir().mkpath(unitDir);
+        QFile copy(QDir(unitDir).filePath(QStringLiteral("vovize-viza-server.service")));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(QString(text)
+                       .replace(QStringLiteral("/usr/bin/viza-server"),
+                                QDir(m_root).filePath(QStringLiteral("usr/bin/viza-server")))
+                       .toUtf8());
+        copy.close();
+        const Run verify =
+            run(QStringLiteral("systemd-analyze"), {QStringLiteral("verify"), copy.fileName()});
+        QVERIFY2(verify.code == 0 && verify.out.trimmed().isEmpty(), qPrintable(verify.out));
     }
 
     void desktopEntry() {
