@@ -2,7 +2,7 @@
 // the results page), its memory while two desks save, and the changes per second it numbers
 // and applies for two desks saving as fast as they can.
 // VIZA_BENCH_SERVER_CHANGES sets the changes per desk and phase (default 1000).
-#include "desk/hunterstore.h"
+#include "shooters/hunterstore.h"
 #include "exchange/competition.h"
 #include "server/serverprocess.h"
 

@@ -1,5 +1,5 @@
 #include "data/clsdb.h"
-#include "desk/hunterstore.h"
+#include "shooters/hunterstore.h"
 #include "exchange/competition.h"
 #include "exchange/transactionfile.h"
 #include "server/serverprocess.h"
