@@ -4,6 +4,7 @@
 // desk: the apply loop's catch-up rate and a card lookup, unloaded and while the page is under
 // load (target: within 10 % of the unloaded figures).
 
+#include "competition/competition.h"
 #include "data/clsdb.h"
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
@@ -284,7 +285,7 @@ int main(int argc, char* argv[]) {
     w.LoadInfo();
     w.InitForm();
 
-    WebService& web = WebService::of(w);
+    WebService& web = WebService::of(w.competition());
     const QString error = web.start(QStringLiteral("127.0.0.1"), 0);
     if (!error.isEmpty()) {
         std::printf("%s\n", qPrintable(error));

@@ -36,7 +36,7 @@ void TstAdminWindow::rebuildThroughTheWindow() {
     QCOMPARE(d.prompts.asked().at(0).title, QStringLiteral("Vovize Viza - Öppna MDB-databas"));
     QCOMPARE(d.prompts.asked().at(0).defaultButton, 2);
     QVERIFY(d.x().bDBOK);
-    QVERIFY(!w.bUpd);
+    QVERIFY(!w.cardFilling());
     QCOMPARE(w.DBN->text(), QStringLiteral("Startar upd..."));
     QVERIFY(w.Txt2->text().isEmpty());
     d.apply();

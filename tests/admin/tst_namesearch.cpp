@@ -193,7 +193,7 @@ void TstNameSearch::numberlessShooterFromSearch() {
         QCOMPARE(w.Txt1->text(), QStringLiteral("-"));
         QCOMPARE(w.Txt2->text(), QStringLiteral("Utan Nummer"));
         QVERIFY(QFile::exists(x.requestFile()));
-        QCOMPARE(w.lSokID, id);
+        QCOMPARE(w.searchedRowId(), id);
     };
 
     // Chosen, then abandoned for a new shooter: its registration must not remove the chosen row.
@@ -202,7 +202,7 @@ void TstNameSearch::numberlessShooterFromSearch() {
     QCOMPARE(s.d.focus(), w.Picture1);
     s.shortcut(Qt::Key_F1);
     QCOMPARE(s.d.focus(), w.Txt2);
-    QCOMPARE(w.lSokID, -1L);
+    QCOMPARE(w.searchedRowId(), -1L);
     s.d.escape();
     x.TimerWriteDB_Timer(); // the request is answered
     x.TimerStartNr_Timer();
@@ -230,7 +230,7 @@ void TstNameSearch::numberlessShooterFromSearch() {
     QCOMPARE(del, (QStringList{QStringLiteral("del"),
                                QStringLiteral("SELECT * FROM Viza WHERE ID=") + QString::number(id),
                                QStringLiteral("*END")}));
-    QCOMPARE(w.lSokID, -1L);
+    QCOMPARE(w.searchedRowId(), -1L);
     s.applyEverywhere();
     s.applyEverywhere();
     QCOMPARE(idOf(x, QStringLiteral("Utan Nummer")), id + 1);

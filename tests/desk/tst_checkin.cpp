@@ -88,11 +88,11 @@ void TestCheckin::checkInRemovesNameSearchCopy() {
     const long id = long(copy->value(0, 0).toLongLong());
 
     w.ShowID(id);
-    w.lSokID = id;
+    w.setSearchedRowId(id);
     w.Txt1->setText(QStringLiteral("8"));
     w.cmdTimeIn_Click();
     QCOMPARE(desk.dropped().size(), 1);
-    QCOMPARE(w.lSokID, -1L);
+    QCOMPARE(w.searchedRowId(), -1L);
     QCOMPARE(db.fncCheckNr(0, 1), 1L); // not before the change is applied
     desk.apply();
     QCOMPARE(db.fncCheckNr(0, 1), 0L);

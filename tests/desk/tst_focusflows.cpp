@@ -46,7 +46,8 @@ void TestFocusFlows::newShooterAfterSaveLeavesTheLastOneAlone() {
     QVERIFY(desk.backToDesk());
     QCOMPARE(desk.focus(), w.Txt2);
     QCOMPARE(w.Txt2->text(), QString());
-    QVERIFY(ValLong(w.STxt1) < 1); // the empty card has no number yet; 1 was the last card's
+    QVERIFY(ValLong(w.loadedStartNr()) <
+            1); // the empty card has no number yet; 1 was the last card's
 
     // F1 on the new card with a name only: no number of its own, so it is simply emptied.
     desk.type(QStringLiteral("kalle"));
@@ -276,7 +277,7 @@ void TestFocusFlows::classListLeftAfterSaveAsksOnce() {
     QCOMPARE(desk.dropped().size(), 1);
     QVERIFY(desk.backToDesk());
     QCOMPARE(desk.focus(), w.Picture1);
-    QCOMPARE(w.T, 0L);
+    QCOMPARE(w.lastFieldIndex(), 0L);
     QVERIFY(!desk.edited());
 }
 
@@ -304,7 +305,7 @@ void TestFocusFlows::saveQuestionAfterStartNumberWait() {
     QCOMPARE(columnValue(saved.first(), "TidIn"), QStringLiteral("07:05"));
     QVERIFY(desk.backToDesk());
     QCOMPARE(desk.focus(), w.Picture1);
-    QVERIFY(w.KeyPreview);
+    QVERIFY(w.keyPreviewOn());
     QVERIFY(!desk.edited());
 }
 

@@ -39,10 +39,10 @@ void TestJaktMainLayout::hagelstigOfEightStations() {
     TempDeskFixture desk;
     auto w = desk.load();
     changeStig(*w, 1, {"Stationer", "8", "Stigtyp", "0"});
-    QCOMPARE(w->AntStat, 8L);
-    QCOMPARE(w->IndexSkilje, 20L);
-    QCOMPARE(w->lMaxPointsStation, 10L);
-    QCOMPARE(w->lMaxPointsSkilje, 200L);
+    QCOMPARE(w->stationCount(), 8L);
+    QCOMPARE(w->tieBreakIndex(), 20L);
+    QCOMPARE(w->maxPointsPerStation(), 10L);
+    QCOMPARE(w->maxTieBreakPoints(), 200L);
     for (int i = 0; i <= 40; ++i)
         QVERIFY2(w->Sum[size_t(i)]->isVisibleTo(w.get()) == (i <= 15 || i == 20),
                  qPrintable(QString::number(i)));
@@ -63,9 +63,9 @@ void TestJaktMainLayout::kulstigOfTenStations() {
     auto w = desk.load();
     changeStig(*w, 1, {"Stationer", "10", "Stigtyp", "1"});
     QCOMPARE(w->Info().stigtyp(), QStringLiteral("Kulstig"));
-    QCOMPARE(w->IndexSkilje, 40L);
-    QCOMPARE(w->lMaxPointsStation, 11L);
-    QCOMPARE(w->lMaxPointsSkilje, 440L);
+    QCOMPARE(w->tieBreakIndex(), 40L);
+    QCOMPARE(w->maxPointsPerStation(), 11L);
+    QCOMPARE(w->maxTieBreakPoints(), 440L);
     for (int i = 0; i <= 40; ++i)
         QVERIFY2(w->Sum[size_t(i)]->isVisibleTo(w.get()), qPrintable(QString::number(i)));
     QVERIFY(w->lblS[9]->isEnabled());
@@ -85,7 +85,7 @@ void TestJaktMainLayout::stationsOutsideRangeKeepFields() {
     QVERIFY(!w->Sum[18]->isVisibleTo(w.get()));
     // A Stig row with 5 stations: InitForm leaves the point fields alone.
     changeStig(*w, 1, {"Stationer", "5"});
-    QCOMPARE(w->AntStat, 5L);
+    QCOMPARE(w->stationCount(), 5L);
     QVERIFY(w->Sum[17]->isVisibleTo(w.get()));
     QVERIFY(!w->Sum[18]->isVisibleTo(w.get()));
 }
@@ -131,12 +131,12 @@ void TestJaktMainLayout::pointFieldsFitTheirFrameInOrder() {
     auto place = [&](const QWidget* field) {
         return QRect(field->mapTo(w.get(), QPoint(0, 0)), field->size());
     };
-    const int inUse = int(w->IndexSkilje / 10 * w->AntStat);
+    const int inUse = int(w->tieBreakIndex() / 10 * w->stationCount());
     QCOMPARE(inUse, (stigtyp ? 4 : 2) * stations);
     QList<const QWidget*> fields;
     for (int i = 0; i < inUse; ++i)
         fields << w->Sum[size_t(i)];
-    fields << w->Sum[size_t(w->IndexSkilje)] << w->SumTot;
+    fields << w->Sum[size_t(w->tieBreakIndex())] << w->SumTot;
     const QRect frame = place(w->fraPoint);
     for (int i = 0; i < fields.size(); ++i) {
         const QRect r = place(fields.at(i));

@@ -114,7 +114,7 @@ void TestJaktMainMenus::formDisabledWhileLoading() {
     QVERIFY(!w->mSkrivKort->isEnabled());
     QVERIFY(w->mNydb->isEnabled());
     QVERIFY(!w->Sum[40]->isEnabled());
-    QCOMPARE(w->T, 41L);
+    QCOMPARE(w->lastFieldIndex(), 41L);
     w->ShowForm(true);
     QVERIFY(w->mVisa->menuAction()->isEnabled());
     QVERIFY(w->Txt6->isEnabled());

@@ -1,5 +1,6 @@
 // Start-up order, stored settings and shutdown of the main window.
 
+#include "competition/competition.h"
 #include "jaktmain_fixture.h"
 
 #include "platform/paths.h"
@@ -7,6 +8,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
 #include <QScreen>
 #include <QTest>
 
@@ -44,8 +46,8 @@ void TestJaktMainStartup::freshMachine() {
     QCOMPARE(x.lStigID, 1L);
 
     // Laid out for a fresh competition: a "Hagelstig" of eight stations, form enabled.
-    QCOMPARE(w->AntStat, 8L);
-    QCOMPARE(w->IndexSkilje, 20L);
+    QCOMPARE(w->stationCount(), 8L);
+    QCOMPARE(w->tieBreakIndex(), 20L);
     QVERIFY(w->Sum[15]->isVisibleTo(w.get()));
     QVERIFY(!w->Sum[16]->isVisibleTo(w.get()));
     QVERIFY(w->Txt1->isEnabled());
@@ -71,7 +73,7 @@ void TestJaktMainStartup::freshMachine() {
     const QStringList expected{"True",  "True", "False", "True",  "False",
                                "False", "True", "False", "False", "False"};
     for (int k = 0; k < 10; ++k)
-        QCOMPARE(s.GetSetting("Menu", JaktMain::columnMenuKeys().at(k)), expected.at(k));
+        QCOMPARE(s.GetSetting("Menu", Competition::columnKeys().at(k)), expected.at(k));
 }
 
 void TestJaktMainStartup::storedGeometryRestoredAndStored() {
@@ -90,9 +92,9 @@ void TestJaktMainStartup::storedGeometryRestoredAndStored() {
     QCOMPARE(perPx, 15.0);
     w->Form_Load();
     QCOMPARE(w->frameGeometry(), QRect(60, 45, 700, 500));
-    QVERIFY(w->columnChecks[2]);  // KolAdress
-    QVERIFY(!w->columnChecks[1]); // KolNamn
-    QVERIFY(w->columnChecks[0]);  // not stored: design value
+    QVERIFY(w->competition().columnShown(2));  // KolAdress
+    QVERIFY(!w->competition().columnShown(1)); // KolNamn
+    QVERIFY(w->competition().columnShown(0));  // not stored: design value
 
     w->move(120, 90);
     w->resize(800, 600);
@@ -133,12 +135,12 @@ void TestJaktMainStartup::onlyListWindowVisibleStoresItsPosition() {
     SettingsStore& s = desk.settings();
     s.SaveSetting("Window", "WinWidth", "4242");
     auto w = desk.load();
-    QWidget list;
+    w->mGalist_Click(); // the desk hides, the list window takes its place
+    auto& list = *w->findChild<QMainWindow*>(QStringLiteral("JaktList"));
+    list.setWindowState(Qt::WindowNoState);
     list.setGeometry(30, 40, 500, 300);
-    list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    w->JaktList = &list;
-    w->hide();
+    QVERIFY(!w->isVisible());
     w->mAvsluta_Click();
     QCOMPARE(s.GetSetting("Window", "WinStat"), QStringLiteral("0"));
     QCOMPARE(s.GetSetting("Window", "WinLeft"), QString::number(list.frameGeometry().left() * 15));
@@ -178,8 +180,8 @@ void TestJaktMainStartup::commandLine() {
     }
     auto w = desk.load(args);
     QCOMPARE(w->exchange().lStigID, trail);
-    QCOMPARE(w->sTidPerSida, tid);
-    QCOMPARE(w->bAutoDisplay, autoDisplay);
+    QCOMPARE(w->secondsPerPage(), tid);
+    QCOMPARE(w->autoDisplayStarted(), autoDisplay);
     if (!args.isEmpty() && args.first().startsWith("/stig", Qt::CaseInsensitive))
         QCOMPARE(w->DBN->text(), w->Info().trailName(trail));
 }

@@ -1,7 +1,9 @@
 // Switching trails: wrap-around, the discard question, and the shooter's figures of the new
 // trail.
 
+#include "competition/competition.h"
 #include "jaktmain_fixture.h"
+#include "lists/jaktlist.h"
 
 #include "desk/transfields.h"
 #include "platform/widgets/colors.h"
@@ -50,13 +52,14 @@ void TestJaktMainTrails::wrapAround() {
     if (trails > 1)
         makeTrails(*w, trails);
     w->exchange().lStigID = from;
+    const ::JaktList list(w->competition(), w.get()); // a list window follows the switch
     if (next)
         w->mNextStig_Click();
     else
         w->mPrevStig_Click();
     QCOMPARE(w->exchange().lStigID, to);
     QCOMPARE(w->windowTitle(), title);
-    QCOMPARE(w->JaktMainCap, title.replace("Vodorave (", "Vodorave - Listor ("));
+    QCOMPARE(list.windowTitle(), title.replace("Vodorave (", "Vodorave - Listor ("));
     const QStringList colors{"&H40FF40", "&H40FFFF", "&HFFA080", "&H6060FF"};
     QCOMPARE(bgrValue(w->DBN->palette().color(w->DBN->backgroundRole())),
              colors.at(int(to - 1)).mid(2).toLong(nullptr, 16));
@@ -129,7 +132,7 @@ void TestJaktMainTrails::switchLoadsFiguresOfNewTrail() {
     QCOMPARE(w->Sum[20]->text(), QStringLiteral("150"));
     QCOMPARE(w->SumTot->text(), QStringLiteral("17"));
     QCOMPARE(w->lblTid->text(), QStringLiteral("09:05 - 10:40"));
-    QVERIFY(!w->bUpd);
+    QVERIFY(!w->cardFilling());
     // The focus is asserted on an active window (without the activation no widget has it).
     if (!QTest::qWaitForWindowActive(w.get(), 1000))
         w->activateWindow(); // the operator's click, where nothing else activates the window

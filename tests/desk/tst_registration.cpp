@@ -46,7 +46,7 @@ void TestRegistration::newShooterGetsNumberFromServer() {
     desk.type(QStringLiteral("a"));
     QCOMPARE(desk.focus(), w.Txt2);
     QCOMPARE(w.Txt2->text(), QStringLiteral("a"));
-    QVERIFY(!w.KeyPreview);
+    QVERIFY(!w.keyPreviewOn());
     QVERIFY(QFile::exists(desk.x().requestFile()));
 
     desk.type(QStringLiteral("nna o'NEIL"));
@@ -103,7 +103,7 @@ void TestRegistration::newShooterGetsNumberFromServer() {
     QCOMPARE(desk.x().lLastNr, nr);
     QVERIFY(!desk.edited());
     QCOMPARE(desk.focus(), w.Picture1);
-    QVERIFY(w.KeyPreview);
+    QVERIFY(w.keyPreviewOn());
 
     // The server numbers the change; both copies of the database get the name as typed.
     server.TimerWriteDB_Timer();
@@ -157,7 +157,7 @@ void TestRegistration::lookupAcrossTrails() {
     QCOMPARE(desk.x().lStigID, 2L);
     QCOMPARE(w.Txt1->text(), QString());
     QCOMPARE(w.Txt2->text(), QString());
-    QVERIFY(w.KeyPreview);
+    QVERIFY(w.keyPreviewOn());
 }
 
 void TestRegistration::startNumberEntryEdges() {
@@ -175,7 +175,7 @@ void TestRegistration::startNumberEntryEdges() {
         desk.enter();
         QCOMPARE(w.Txt1->text(), QStringLiteral("7"));
         QCOMPARE(desk.focus(), w.Picture1);
-        QVERIFY(w.KeyPreview);
+        QVERIFY(w.keyPreviewOn());
     }
     // Escape keeps the card's own number.
     desk.type(QStringLiteral("9"));
@@ -185,12 +185,12 @@ void TestRegistration::startNumberEntryEdges() {
 
     // A digit typed on an empty desk and taken back leaves the desk ready for the next key.
     w.ClearTxt();
-    w.STxt1.clear();
+    w.forgetLoadedStartNr();
     desk.type(QStringLiteral("3"));
     desk.key(Qt::Key_Backspace);
     desk.enter();
     QCOMPARE(desk.focus(), w.Picture1);
-    QVERIFY(w.KeyPreview);
+    QVERIFY(w.keyPreviewOn());
     desk.lookUp(7);
     QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
 }

@@ -100,7 +100,7 @@ void TestScoring::stationByStationOnKulstig() {
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     openCard(desk, 6, 1);
-    QCOMPARE(w.IndexSkilje, 40L);
+    QCOMPARE(w.tieBreakIndex(), 40L);
     w.mPoang->trigger();
     QStringList typed{"11", "11", "11", "11", "11", "9"};
     while (typed.size() < 24)
@@ -237,7 +237,7 @@ void TestScoring::typingTotalOverPoints() {
     // Cancelling a too high tie-break keeps the card open with its edits.
     desk.prompts.answer(PromptAnswer::Cancel);
     desk.enter();
-    QVERIFY(!w.bInputOK);
+    QVERIFY(!w.pointsAccepted());
     QCOMPARE(desk.focus(), w.SumTot);
     QVERIFY(desk.dropped().isEmpty());
     QVERIFY(desk.edited());
@@ -247,7 +247,7 @@ void TestScoring::typingTotalOverPoints() {
     desk.prompts.answer(PromptAnswer::OK);
     desk.enter();
     QCOMPARE(desk.prompts.texts(), QStringList{tieBreakLimitMessage(200)});
-    QVERIFY(w.bInputOK);
+    QVERIFY(w.pointsAccepted());
     const QList<QStringList> saved = desk.dropped();
     QCOMPARE(saved.size(), 2);
     QCOMPARE(columnValue(saved.at(0), "Ptotalt"), QStringLiteral("150"));

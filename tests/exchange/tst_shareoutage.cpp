@@ -256,7 +256,7 @@ private slots:
         QTest::keyClicks(info->txtStig, QStringLiteral("Norra Stigen"));
         QTest::mouseClick(info->cmdOK, Qt::LeftButton);
         w.mGalist_Click();
-        auto* list = static_cast<::JaktList*>(w.JaktList);
+        auto* list = w.findChild<::JaktList*>(QStringLiteral("JaktList"));
         QVERIFY(list);
         list->mMarg_Click();
         list->marg->txtMargV->setText(QStringLiteral("1,5"));

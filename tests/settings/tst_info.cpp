@@ -260,7 +260,7 @@ void TestInfo::settingsChangeKeepsAnotherDesksCard() {
     QCOMPARE(desk.focus(), w.Combo1);
     desk.key(Qt::Key_Down);
     QVERIFY(desk.edited());
-    const bool preview = w.KeyPreview;
+    const bool preview = w.keyPreviewOn();
 
     // Trail 1 renamed and a station added at the server.
     Info* info = openInfo(*srv.w);
@@ -275,10 +275,10 @@ void TestInfo::settingsChangeKeepsAnotherDesksCard() {
     QCOMPARE(w.Txt2->text(), QStringLiteral("Anna"));
     QCOMPARE(w.Combo1->currentIndex(), 1);
     QVERIFY(desk.edited());
-    QCOMPARE(w.KeyPreview, preview);
+    QCOMPARE(w.keyPreviewOn(), preview);
     QCOMPARE(w.focusWidget(), w.Combo1); // the server's window has the activation
     QCOMPARE(w.DBN->text(), QStringLiteral("Norra Stigen"));
-    QCOMPARE(w.AntStat, 9L);
+    QCOMPARE(w.stationCount(), 9L);
     QVERIFY(w.Sum[17]->isVisibleTo(&w));
     // A card without edits is emptied as before.
     QVERIFY(srv.w->Txt2->text().isEmpty());
