@@ -205,7 +205,7 @@ void Competition::showForm(bool enabled) {
 
 long Competition::loadSettingsAndInitForm() {
     long r = 0;
-    if (m_display) {
+    if (deskShown()) {
         r = m_display->loadSettingsAndInitForm();
     } else {
         loadSettings();
@@ -216,7 +216,7 @@ long Competition::loadSettingsAndInitForm() {
 }
 
 void Competition::trailSettingsChanged() {
-    if (m_display) {
+    if (deskShown()) {
         m_display->trailSettingsChanged();
         return;
     }

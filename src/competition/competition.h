@@ -35,10 +35,17 @@ public:
     Environment& env() const { return m_env; }
     Prompts& prompts() const { return m_prompts; }
 
-    // The window that shows the exchange's reports and owns the card (the desk); nullptr for
-    // none. Its loadSettingsAndInitForm and trailSettingsChanged run in place of the plain
-    // reload of the settings, so it can keep a card being typed.
-    void setDisplay(ExchangeView* display) { m_display = display; }
+    // Who is shown what the exchange reports (status, trace, debug window, start-number
+    // field); nullptr for nobody. A Reports display (e.g. a headless owner's log) gets the
+    // reports only and the competition reloads the settings itself; the Desk display (the
+    // window with the card) reloads them in its loadSettingsAndInitForm and
+    // trailSettingsChanged, through loadSettings and announceSettingsReloaded, so that it can
+    // keep a card being typed.
+    enum class DisplayRole { Reports, Desk };
+    void setDisplay(ExchangeView* display, DisplayRole role = DisplayRole::Reports) {
+        m_display = display;
+        m_displayRole = role;
+    }
     ExchangeView* display() const { return m_display; }
 
     // --- Starting and the timers ---
@@ -142,8 +149,10 @@ private:
     std::array<bool, kColumnChoices> m_columns{
         {true, true, false, true, false, false, true, false, false, false}};
     ExchangeView* m_display = nullptr;
+    DisplayRole m_displayRole = DisplayRole::Reports;
     bool m_contactShownLost = false; // what contactChanged last said
-    HeadlessView m_headless;         // stands in for a missing display
+    bool deskShown() const { return m_display && m_displayRole == DisplayRole::Desk; }
+    HeadlessView m_headless; // stands in for a missing display
     std::function<void(const std::function<void()>&)> m_tickRunner;
     QTimer* m_startNrTimer = nullptr;
     QTimer* m_applyTimer = nullptr;

@@ -40,15 +40,15 @@ JaktMain::JaktMain(Environment& env, Prompts& prompts, Timers timers, QWidget* p
     : JaktMain(nullptr, new Competition(env, prompts), timers, parent) {}
 
 JaktMain::JaktMain(Competition* shared, Competition* own, Timers timers, QWidget* parent)
-    : QMainWindow(parent), m_competition(shared ? *shared : *own), m_ownsCompetition(!shared),
-      m_env(m_competition.env()), m_prompts(m_competition.prompts()),
-      m_info(m_competition.trailSettings()), m_exchange(&m_competition.exchange()) {
+    : QMainWindow(parent), m_competition(shared ? *shared : *own), m_env(m_competition.env()),
+      m_prompts(m_competition.prompts()), m_info(m_competition.trailSettings()),
+      m_exchange(&m_competition.exchange()) {
     setObjectName(QStringLiteral("JaktMain"));
     setWindowTitle(QStringLiteral("Vovize Vodorave"));
     // Its own competition goes with the window (a child: the timers are found by name).
     if (own)
         own->setParent(this);
-    m_competition.setDisplay(this);
+    m_competition.setDisplay(this, Competition::DisplayRole::Desk);
     connectCompetition();
     createControls();
     createMenus();

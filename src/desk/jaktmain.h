@@ -349,7 +349,6 @@ private:
 
     JaktMain(Competition* shared, Competition* own, Timers timers, QWidget* parent);
     Competition& m_competition;
-    bool m_ownsCompetition;
     Environment& m_env;
     Prompts& m_prompts;
     TrailSettings& m_info;

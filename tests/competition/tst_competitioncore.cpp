@@ -28,6 +28,12 @@ struct Headless {
     Competition competition;
 };
 
+// What a headless owner keeps of the exchange's reports: its trace lines.
+struct TraceLog : ExchangeView {
+    QStringList lines;
+    void trace(const QString& message) override { lines << message; }
+};
+
 QStringList renameTrail(long trail, const QString& name) {
     return {
         QStringLiteral("new"),      QStringLiteral("SELECT * FROM Stig WHERE StigID=%1").arg(trail),
@@ -51,6 +57,8 @@ void TestCompetitionCore::serverAndDeskRunWithoutWindows() {
     const QString folder = root.path() + QStringLiteral("/share/srv/JaktDB");
     QVERIFY(QDir().mkpath(folder));
     Headless server(root.path(), QStringLiteral("SRV"), folder);
+    TraceLog serverLog; // reports only: the competition still reloads its settings itself
+    server.competition.setDisplay(&serverLog);
     QSignalSpy serverLoaded(&server.competition, &Competition::databaseReplaced);
     QSignalSpy serverSettings(&server.competition, &Competition::settingsReloaded);
     server.competition.open();
@@ -84,6 +92,7 @@ void TestCompetitionCore::serverAndDeskRunWithoutWindows() {
                               5000);
     QVERIFY(deskSettings.count() > 0);
     QCOMPARE(server.competition.currentTrailName(), QStringLiteral("Norra Stigen"));
+    QVERIFY(serverLog.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Stigändring")));
 
     // The share goes away and comes back: said once each way.
     QSignalSpy contact(&desk.competition, &Competition::contactChanged);
