@@ -6,6 +6,7 @@
 
 #include "competition/competition.h"
 #include "data/clsdb.h"
+#include "desk/deskcontrols.h"
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "support/scriptedprompts.h"
@@ -409,9 +410,9 @@ int main(int argc, char* argv[]) {
             QElapsedTimer t;
             t.start();
             x.lStigID = 1;
-            w.Txt1->setFocus();
-            w.Txt1->setText(QString::number(1 + (i * 37) % kPerTrail));
-            w.Picture1->setFocus();
+            controls(w).Txt1->setFocus();
+            controls(w).Txt1->setText(QString::number(1 + (i * 37) % kPerTrail));
+            controls(w).Picture1->setFocus();
             ms.push_back(t.nsecsElapsed() / 1e6);
         }
         return median(ms);

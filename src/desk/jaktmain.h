@@ -154,6 +154,107 @@ public:
     QString secondsPerPage() const { return sTidPerSida; }
     bool autoDisplayStarted() const { return bAutoDisplay; }
 
+    // Registration desk handlers (desk/registration.cpp, saving.cpp, scoring.cpp, checkin.cpp).
+    // Events of the card's controls reach them through CardEvents (desk/cardevents.h).
+    void connectCardEvents();
+    bool Form_KeyPress(int& KeyAscii);
+    void Picture1_GotFocus() {}
+    void Txt1_GotFocus();
+    void Txt1_KeyPress(int& KeyAscii);
+    void Txt1_LostFocus();
+    void Txt_GotFocus(int index); // Txt2 ... Txt6 by their number
+    void Txt_KeyPress(int index, int& KeyAscii);
+    void Txt_LostFocus(int index);
+    void Txt_Change(int index);
+    void Combo1_GotFocus();
+    void Combo1_Click();
+    void Combo1_KeyPress(int& KeyAscii);
+    void Combo1_LostFocus();
+    void ShowID(long ID);
+    void subEsc();
+    void SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint);
+    void subSaveOtherTrails(); // the identity copied to the shooter's rows on other trails
+    void Sum_GotFocus(int Index);
+    void Sum_KeyPress(int Index, int& KeyAscii);
+    void Sum_LostFocus(int Index);
+    void Sum_Change(int Index);
+    void SumTot_KeyPress(int& KeyAscii);
+    void SumTot_LostFocus();
+    void SumTot_Change();
+    void SaveScore();
+    void subSkrivKort();                  // the start card of the shooter on the card
+    QLineEdit* cardText(int index) const; // Txt1 ... Txt6 by their number
+    // A focus move of the program: the LostFocus and GotFocus handlers run after the handler
+    // now running, whether or not the window has the activation.
+    void SetFocus(QWidget* control);
+    // The card's own command (menu, button, timer): focus moves it makes run their handlers.
+    void command(const std::function<void()>& handler);
+    void setFocusColor(QWidget* field);
+    void setNormalColor(QWidget* field);
+    void setCardMarker(bool edited);
+    bool cardEdited() const;
+    QString timeNow() const; // "HH:MM"
+    TrailRules trailRules() const;
+    bool limitAccepted(const QString& text); // beep, limit message; true on OK
+    void regainActivation();                 // after the waiting window, before focus moves
+    // After a save: says so when it only reached this desk's outbox, and shows the count.
+    void showSaveWaiting();
+
+    // --- ExchangeView ---
+    void setDBN(const QString& caption) override;
+    void setStatus(const QString& text) override;
+    void trace(const QString& message) override;
+    void setTimerCaption(TimerFrame frame, const QString& caption) override;
+    void setRuntime(const QString& text) override;
+    void cutTrace() override;
+    void refreshDebugStatus() override;
+    void showContact(bool lost) override;
+    void showWaiting(int changes) override;
+    QString startNrText() const override;
+    void setStartNrText(const QString& text) override;
+    void showForm(bool enabled) override { ShowForm(enabled); }
+    long loadSettingsAndInitForm() override;
+    void trailSettingsChanged() override;
+    void updateStat() override { UpdateStat(); }
+    void checkWindowState() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class CardEvents;
+    friend class DeskImportCard;
+    friend AdminHooks deskAdminHooks(JaktMain& w);
+
+    long IndexSkilje = 20;
+    long lMaxPointsStation = 10;
+    long lMaxPointsSkilje = 200;
+    long AntStat = 0;
+    bool Sok = false;
+    long lSokID = -1;
+    // The start number whose check-in waits for a class (cmdTimeIn_Click); 0 when none.
+    long lCheckInNr = 0;
+    long T = 0;
+    bool bUpd = false;
+    bool KeyPreview = false;
+    QString sTidPerSida; // "/TID:": seconds per page of the automatic display
+    bool bAutoDisplay = false;
+
+    // Card snapshot (the card as last loaded or saved).
+    QString STxt1, STxt2, STxt3, STxt4, STxt5, STxt6, SCombo1, SSumTot;
+    std::array<QString, 41> SSum;
+    bool m_savedWaiting = false; // the last save waits in the outbox for the server
+    bool m_contactLostShown = false;
+    bool bInputOK = true;
+    // The last check of SumTot ended with Cancel on a limit box: the focus is back in SumTot for
+    // the correction.
+    bool m_limitCancelled = false;
+    CardEvents* m_cardEvents = nullptr;
+    frmWait* m_wait = nullptr;
+
     // --- Controls ---
     QLabel* lblM1;
     QLabel* lblM2;
@@ -227,106 +328,6 @@ public:
     QAction* mSep4;
     QAction* mSep7;
     QAction* mDebug;
-
-    // Registration desk handlers (desk/registration.cpp, saving.cpp, scoring.cpp, checkin.cpp).
-    // Events of the card's controls reach them through CardEvents (desk/cardevents.h).
-    void connectCardEvents();
-    bool Form_KeyPress(int& KeyAscii);
-    void Picture1_GotFocus() {}
-    void Txt1_GotFocus();
-    void Txt1_KeyPress(int& KeyAscii);
-    void Txt1_LostFocus();
-    void Txt_GotFocus(int index); // Txt2 ... Txt6 by their number
-    void Txt_KeyPress(int index, int& KeyAscii);
-    void Txt_LostFocus(int index);
-    void Txt_Change(int index);
-    void Combo1_GotFocus();
-    void Combo1_Click();
-    void Combo1_KeyPress(int& KeyAscii);
-    void Combo1_LostFocus();
-    void ShowID(long ID);
-    void subEsc();
-    void SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint);
-    void subSaveOtherTrails(); // the identity copied to the shooter's rows on other trails
-    void Sum_GotFocus(int Index);
-    void Sum_KeyPress(int Index, int& KeyAscii);
-    void Sum_LostFocus(int Index);
-    void Sum_Change(int Index);
-    void SumTot_KeyPress(int& KeyAscii);
-    void SumTot_LostFocus();
-    void SumTot_Change();
-    void SaveScore();
-    void subSkrivKort();                  // the start card of the shooter on the card
-    QLineEdit* cardText(int index) const; // Txt1 ... Txt6 by their number
-    // A focus move of the program: the LostFocus and GotFocus handlers run after the handler
-    // now running, whether or not the window has the activation.
-    void SetFocus(QWidget* control);
-    // The card's own command (menu, button, timer): focus moves it makes run their handlers.
-    void command(const std::function<void()>& handler);
-    void setFocusColor(QWidget* field);
-    void setNormalColor(QWidget* field);
-    void setCardMarker(bool edited);
-    bool cardEdited() const;
-    QString timeNow() const; // "HH:MM"
-    TrailRules trailRules() const;
-    bool limitAccepted(const QString& text); // beep, limit message; true on OK
-    void regainActivation();                 // after the waiting window, before focus moves
-    // After a save: says so when it only reached this desk's outbox, and shows the count.
-    void showSaveWaiting();
-
-    // --- ExchangeView ---
-    void setDBN(const QString& caption) override;
-    void setStatus(const QString& text) override;
-    void trace(const QString& message) override;
-    void setTimerCaption(TimerFrame frame, const QString& caption) override;
-    void setRuntime(const QString& text) override;
-    void cutTrace() override;
-    void refreshDebugStatus() override;
-    void showContact(bool lost) override;
-    void showWaiting(int changes) override;
-    QString startNrText() const override;
-    void setStartNrText(const QString& text) override;
-    void showForm(bool enabled) override { ShowForm(enabled); }
-    long loadSettingsAndInitForm() override;
-    void trailSettingsChanged() override;
-    void updateStat() override { UpdateStat(); }
-    void checkWindowState() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    friend class DeskImportCard;
-    friend AdminHooks deskAdminHooks(JaktMain& w);
-
-    long IndexSkilje = 20;
-    long lMaxPointsStation = 10;
-    long lMaxPointsSkilje = 200;
-    long AntStat = 0;
-    bool Sok = false;
-    long lSokID = -1;
-    // The start number whose check-in waits for a class (cmdTimeIn_Click); 0 when none.
-    long lCheckInNr = 0;
-    long T = 0;
-    bool bUpd = false;
-    bool KeyPreview = false;
-    QString sTidPerSida; // "/TID:": seconds per page of the automatic display
-    bool bAutoDisplay = false;
-
-    // Card snapshot (the card as last loaded or saved).
-    QString STxt1, STxt2, STxt3, STxt4, STxt5, STxt6, SCombo1, SSumTot;
-    std::array<QString, 41> SSum;
-    bool m_savedWaiting = false; // the last save waits in the outbox for the server
-    bool m_contactLostShown = false;
-    bool bInputOK = true;
-    // The last check of SumTot ended with Cancel on a limit box: the focus is back in SumTot for
-    // the correction.
-    bool m_limitCancelled = false;
-    CardEvents* m_cardEvents = nullptr;
-    frmWait* m_wait = nullptr;
 
     void connectCompetition();
     // The list window, made on first use, and the way back from it.

@@ -48,20 +48,21 @@ void TestJaktMainStartup::freshMachine() {
     // Laid out for a fresh competition: a "Hagelstig" of eight stations, form enabled.
     QCOMPARE(w->stationCount(), 8L);
     QCOMPARE(w->tieBreakIndex(), 20L);
-    QVERIFY(w->Sum[15]->isVisibleTo(w.get()));
-    QVERIFY(!w->Sum[16]->isVisibleTo(w.get()));
-    QVERIFY(w->Txt1->isEnabled());
-    QVERIFY(w->mRedigera->menuAction()->isEnabled());
+    QVERIFY(controls(w).Sum[15]->isVisibleTo(w.get()));
+    QVERIFY(!controls(w).Sum[16]->isVisibleTo(w.get()));
+    QVERIFY(controls(w).Txt1->isEnabled());
+    QVERIFY(controls(w).mRedigera->menuAction()->isEnabled());
     QCOMPARE(w->windowTitle(), QStringLiteral("Vovize Vodorave (Gröna Stigen)"));
-    QCOMPARE(w->DBN->text(), QString()); // emptied at the end of start-up
-    QCOMPARE(w->Combo1->count(), 10);
-    QCOMPARE(w->Combo1->itemText(1), QStringLiteral("Öppen"));
+    QCOMPARE(controls(w).DBN->text(), QString()); // emptied at the end of start-up
+    QCOMPARE(controls(w).Combo1->count(), 10);
+    QCOMPARE(controls(w).Combo1->itemText(1), QStringLiteral("Öppen"));
     QCOMPARE(desk.prompts.asked().size(), 0);
 
     // The statistics tick shows the trail's name on its colour.
     w->TimerStatistik_Timer();
-    QCOMPARE(w->DBN->text(), QStringLiteral("Gröna Stigen"));
-    QCOMPARE(w->DBN->palette().color(w->DBN->backgroundRole()), QColor(0x40, 0xFF, 0x40));
+    QCOMPARE(controls(w).DBN->text(), QStringLiteral("Gröna Stigen"));
+    QCOMPARE(controls(w).DBN->palette().color(controls(w).DBN->backgroundRole()),
+             QColor(0x40, 0xFF, 0x40));
 
     // Closing stores everything, the column marks with their design values.
     w->close();
@@ -183,7 +184,7 @@ void TestJaktMainStartup::commandLine() {
     QCOMPARE(w->secondsPerPage(), tid);
     QCOMPARE(w->autoDisplayStarted(), autoDisplay);
     if (!args.isEmpty() && args.first().startsWith("/stig", Qt::CaseInsensitive))
-        QCOMPARE(w->DBN->text(), w->Info().trailName(trail));
+        QCOMPARE(controls(w).DBN->text(), w->Info().trailName(trail));
 }
 
 QTEST_MAIN(TestJaktMainStartup)

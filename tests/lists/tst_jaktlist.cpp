@@ -121,9 +121,9 @@ private slots:
         l->DBGrid1->verticalHeader()->sectionDoubleClicked(0);
         QVERIFY(!l->isVisible());
         QVERIFY(f.w->isVisible());
-        QCOMPARE(f.w->Txt1->text(), QStringLiteral("12"));
-        QCOMPARE(f.w->Txt2->text(), QStringLiteral("Berg Bo"));
-        QCOMPARE(f.w->SumTot->text(), QStringLiteral("85"));
+        QCOMPARE(controls(f.w).Txt1->text(), QStringLiteral("12"));
+        QCOMPARE(controls(f.w).Txt2->text(), QStringLiteral("Berg Bo"));
+        QCOMPARE(controls(f.w).SumTot->text(), QStringLiteral("85"));
     }
 
     void trailSwitchInListReachesTheDesk() {
@@ -133,7 +133,7 @@ private slots:
         addShooter(x, {5, 2, "Berg Bo", "85", " ", 85000, "08:00", 1});
         addShooter(x, {5, 2, "Berg Bo", "40", " ", 40000, "09:00", 2});
         f.w->ShowCardNr(QStringLiteral("5"));
-        QCOMPARE(f.w->SumTot->text(), QStringLiteral("85"));
+        QCOMPARE(controls(f.w).SumTot->text(), QStringLiteral("85"));
         ::JaktList* l = f.openList();
         QTRY_VERIFY(l->isActiveWindow());
         QTest::keyClick(l, Qt::Key_F6); // next trail
@@ -143,8 +143,8 @@ private slots:
         QTest::keyClick(l, Qt::Key_F8); // back to registration
         QVERIFY(f.w->isVisible());
         QVERIFY(!l->isVisible());
-        QCOMPARE(f.w->Txt1->text(), QStringLiteral("5"));
-        QCOMPARE(f.w->SumTot->text(), QStringLiteral("40"));
+        QCOMPARE(controls(f.w).Txt1->text(), QStringLiteral("5"));
+        QCOMPARE(controls(f.w).SumTot->text(), QStringLiteral("40"));
     }
 
     // A list window on a competition with no desk at all follows trail switches and the
