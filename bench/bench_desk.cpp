@@ -3,6 +3,7 @@
 // Target: each under 20 ms, so the 5-second statistics timer never makes the desk stutter.
 
 #include "data/clsdb.h"
+#include "desk/deskcontrols.h"
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "platform/settingsstore.h"
@@ -135,36 +136,36 @@ int main(int argc, char* argv[]) {
 
     // Leaving Txt1: the check for edits, the lookup and the card filled, focus at rest.
     auto leaveStartNr = [&](int nr) {
-        w.Txt1->setFocus();
-        w.Txt1->setText(QString::number(nr));
-        w.Picture1->setFocus();
+        controls(w).Txt1->setFocus();
+        controls(w).Txt1->setText(QString::number(nr));
+        controls(w).Picture1->setFocus();
     };
     const Figures same = measure(300, [&](int i) {
         x.lStigID = 1;
         leaveStartNr(startNr(1, 1 + (i * 37) % kOwn));
     });
     print("start number on the current trail -> card loaded", same);
-    std::printf("  last card: %s on trail %ld\n", qPrintable(w.Txt2->text()), x.lStigID);
+    std::printf("  last card: %s on trail %ld\n", qPrintable(controls(w).Txt2->text()), x.lStigID);
     const Figures last = measure(300, [&](int i) {
         x.lStigID = 1;
         leaveStartNr(startNr(4, 1 + (i * 37) % kOwn));
     });
     print("start number only on trail 4 of 4 -> card loaded", last);
-    std::printf("  last card: %s on trail %ld\n", qPrintable(w.Txt2->text()), x.lStigID);
+    std::printf("  last card: %s on trail %ld\n", qPrintable(controls(w).Txt2->text()), x.lStigID);
     const Figures missing = measure(300, [&](int i) {
         x.lStigID = 1;
         leaveStartNr(kTrails * kOwn + 1 + i % 399);
     });
     print("start number on no trail -> \"finns inte i DB\"", missing);
-    std::printf("  status: %s\n", qPrintable(w.lblStatus->text()));
+    std::printf("  status: %s\n", qPrintable(controls(w).lblStatus->text()));
 
     // One statistics refresh with the combined figures over all four trails.
-    if (!w.mVisaKombStat->isChecked())
-        w.mVisaKombStat->trigger();
+    if (!controls(w).mVisaKombStat->isChecked())
+        controls(w).mVisaKombStat->trigger();
     const Figures stat = measure(300, [&](int) { w.UpdateStat(); });
     print("UpdateStat, current trail and all trails combined", stat);
-    std::printf("  counts shown: %s | %s | %s\n", qPrintable(w.Stat1->text()),
-                qPrintable(w.Stat2->text()), qPrintable(w.Stat3->text()));
+    std::printf("  counts shown: %s | %s | %s\n", qPrintable(controls(w).Stat1->text()),
+                qPrintable(controls(w).Stat2->text()), qPrintable(controls(w).Stat3->text()));
 
     // For comparison: counting by fetching every matching row.
     clsDB db = x.db();

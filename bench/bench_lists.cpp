@@ -106,7 +106,7 @@ int main(int argc, char* argv[]) {
                 filling.elapsed() / 1000.0);
 
     w.mGalist_Click();
-    auto* l = static_cast<JaktList*>(w.JaktList);
+    auto* l = w.findChild<JaktList*>(QStringLiteral("JaktList"));
     const int runs = 45;
 
     print("raw class-list query (fncSelect, ~1100 rows)", measure(runs, [&](int i) {

@@ -4,7 +4,9 @@
 // desk: the apply loop's catch-up rate and a card lookup, unloaded and while the page is under
 // load (target: within 10 % of the unloaded figures).
 
+#include "competition/competition.h"
 #include "data/clsdb.h"
+#include "desk/deskcontrols.h"
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "support/scriptedprompts.h"
@@ -284,7 +286,7 @@ int main(int argc, char* argv[]) {
     w.LoadInfo();
     w.InitForm();
 
-    WebService& web = WebService::of(w);
+    WebService& web = WebService::of(w.competition());
     const QString error = web.start(QStringLiteral("127.0.0.1"), 0);
     if (!error.isEmpty()) {
         std::printf("%s\n", qPrintable(error));
@@ -408,9 +410,9 @@ int main(int argc, char* argv[]) {
             QElapsedTimer t;
             t.start();
             x.lStigID = 1;
-            w.Txt1->setFocus();
-            w.Txt1->setText(QString::number(1 + (i * 37) % kPerTrail));
-            w.Picture1->setFocus();
+            controls(w).Txt1->setFocus();
+            controls(w).Txt1->setText(QString::number(1 + (i * 37) % kPerTrail));
+            controls(w).Picture1->setFocus();
             ms.push_back(t.nsecsElapsed() / 1e6);
         }
         return median(ms);

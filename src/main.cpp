@@ -1,9 +1,11 @@
-#include "desk/jaktmain.h"
+#include "competition/competition.h"
+#include "desk/desk.h"
 #include "platform/environment.h"
 #include "platform/widgets/qtprompts.h"
 #include "platform/widgets/swedish.h"
 
 #include <QApplication>
+#include <QWidget>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -13,9 +15,9 @@ int main(int argc, char* argv[]) {
 
     const auto env = Environment::fromSystem();
     QtPrompts prompts;
-    JaktMain window(*env, prompts);
-    prompts.setParent(&window);
-    window.setCommandLine(QApplication::arguments().mid(1));
-    window.Form_Load();
+    Competition competition(*env, prompts);
+    const std::unique_ptr<QWidget> desk = createDesk(competition);
+    prompts.setParent(desk.get());
+    startDesk(*desk, QApplication::arguments().mid(1));
     return app.exec();
 }

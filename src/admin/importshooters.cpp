@@ -1,27 +1,19 @@
 #include "admin/importshooters.h"
 
+#include "competition/competition.h"
 #include "data/clsdb.h"
-#include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "exchange/transactionfile.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
 #include "shooters/importlist.h"
 
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 
 namespace {
 
 const QString kTitle = QStringLiteral("Vovize Viza Import");
-
-void paintNow(QLabel* label, const QString& text) {
-    label->setText(text);
-    label->repaint();
-}
 
 bool readFile(const QString& path, QByteArray& bytes, Prompts& prompts) {
     QFile file(path);
@@ -38,28 +30,21 @@ bool readFile(const QString& path, QByteArray& bytes, Prompts& prompts) {
 }
 
 // Whether the shooter is already in this computer's database.
-bool alreadyThere(JaktMain& w) {
-    const ImportList::DuplicateQuery q = ImportList::duplicateQuery(
-        w.Txt2->text(), w.Txt3->text(), w.Txt4->text(), w.Combo1->currentIndex() + 1);
-    clsDB db = w.exchange().db();
+bool alreadyThere(Exchange& x, const ImportCard::Shooter& s) {
+    const ImportList::DuplicateQuery q =
+        ImportList::duplicateQuery(s.namn, s.adress, s.postadress, s.classPos + 1);
+    clsDB db = x.db();
     const auto found = db.fncSelect(q.sql, q.params);
     return found && found->recordCount() > 0;
 }
 
-void emptyCard(JaktMain& w) {
-    w.Txt1->clear();
-    w.Combo1->setCurrentIndex(0);
-    for (int i = 2; i <= 6; ++i)
-        w.cardText(i)->clear();
-}
-
 } // namespace
 
-void importShooters(JaktMain& w) {
-    Exchange& x = w.exchange();
-    Prompts& prompts = w.prompts();
+void importShooters(Competition& competition, ImportCard& card) {
+    Exchange& x = competition.exchange();
+    Prompts& prompts = competition.prompts();
     // Unsaved edits are dealt with first: the import fills the card.
-    if (w.CheckUpdate() != 1)
+    if (!card.readyForImport())
         return;
     const QString path = prompts.openFileName(QStringLiteral("Importera Databas"), QString(),
                                               QStringLiteral("TAB-separerad textfil databas "
@@ -67,9 +52,8 @@ void importShooters(JaktMain& w) {
     if (path.isEmpty() || path.compare(QStringLiteral("*.TXT"), Qt::CaseInsensitive) == 0)
         return;
 
-    w.bUpd = true;
-    emptyCard(w);
-    auto stop = [&w] { w.ClearTxt(false); }; // leaves the card's change handling on again
+    card.beginFilling();
+    auto stop = [&card] { card.clearCard(); }; // leaves the card's change handling on again
 
     QByteArray bytes;
     if (!readFile(path, bytes, prompts))
@@ -90,16 +74,16 @@ void importShooters(JaktMain& w) {
     const ImportList::Columns columns = ImportList::header(lines.value(0));
     if (!columns.any()) {
         reportUnclosedQuote();
-        w.lblStatus->setText(QStringLiteral("Import avbruten då inga fält hittades i importfilen"));
+        card.showStatus(QStringLiteral("Import avbruten då inga fält hittades i importfilen"));
         return stop();
     }
     if (prompts.message(columns.report() + QStringLiteral("\n\nVill du starta importen?"),
                         QStringLiteral("Import av skyttar"), PromptIcon::Question,
                         PromptButtons::YesNo) != PromptAnswer::Yes) {
-        w.lblStatus->setText(QStringLiteral("Import avbruten av användaren"));
+        card.showStatus(QStringLiteral("Import avbruten av användaren"));
         return stop();
     }
-    paintNow(w.DBN, QStringLiteral("Importerar..."));
+    card.showProgress(QStringLiteral("Importerar..."), true);
 
     long counter = 0;
     QElapsedTimer painted; // the progress is painted at most ten times a second
@@ -113,40 +97,31 @@ void importShooters(JaktMain& w) {
         // The shooters go out as one group: one sync for the whole list.
         const Exchange::DropGroup group(x);
         const long home = x.lStigID;
-        const long trails = w.Info().scrAntStigar;
+        const long trails = competition.trailCount();
         for (int i = 1; i < lines.size(); ++i) {
             const ImportList::Record r = ImportList::record(lines.at(i), columns);
             if (!r.hasName)
                 continue; // a blank line, or one without a name
-            w.bUpd = true;
-            w.Txt2->setText(r.namn);
-            w.Txt3->setText(r.adress);
-            w.Txt4->setText(r.postadress);
-            w.Txt5->setText(r.telefon);
-            w.Txt6->setText(r.klubb);
-            w.Combo1->setCurrentIndex(r.classPos);
-            w.Txt1->setText(QStringLiteral("0"));
-            w.bUpd = false;
-            if (!alreadyThere(w)) {
+            card.fillCard({r.namn, r.adress, r.postadress, r.telefon, r.klubb, r.classPos});
+            if (!alreadyThere(x, card.shownShooter())) {
                 ++counter;
                 // A trail number the competition has places the shooter there; any other
                 // value leaves the shooter on this desk's trail.
                 x.lStigID = (columns.has(ImportList::StigID) && r.stigID >= 1 && r.stigID <= trails)
                                 ? r.stigID
                                 : home;
-                w.SaveHunter(false, true, false);
+                card.saveWithoutNumber();
                 x.lStigID = home;
             }
-            w.DBN->setText(QStringLiteral("Import: ") + NumText(counter));
-            if (painted.hasExpired(100)) {
-                w.DBN->repaint();
+            const bool paint = painted.hasExpired(100);
+            card.showProgress(QStringLiteral("Import: ") + NumText(counter), paint);
+            if (paint)
                 painted.restart();
-            }
-            w.ClearTxt(false);
+            card.clearCard();
         }
     }
-    w.ClearTxt(false);
+    card.clearCard();
     reportUnclosedQuote();
-    w.lblStatus->setText(QStringLiteral("Importerade ") + NumText(counter) +
-                         (counter == 1 ? QStringLiteral(" skytt") : QStringLiteral(" skyttar")));
+    card.showStatus(QStringLiteral("Importerade ") + NumText(counter) +
+                    (counter == 1 ? QStringLiteral(" skytt") : QStringLiteral(" skyttar")));
 }

@@ -1,7 +1,7 @@
 #include "admin/sokruta.h"
 
+#include "competition/competition.h"
 #include "data/clsdb.h"
-#include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
@@ -32,7 +32,8 @@ const int kListHeight = 6990;
 
 } // namespace
 
-SokRuta::SokRuta(JaktMain& main) : QDialog(&main), m_main(main) {
+SokRuta::SokRuta(Competition& competition, QWidget* desk)
+    : QDialog(desk), m_competition(competition) {
     setObjectName(QStringLiteral("SokRuta"));
     setWindowTitle(QStringLiteral("Sök"));
     setModal(false);
@@ -76,7 +77,7 @@ void SokRuta::resizeTwips(int width, int height) {
 }
 
 void SokRuta::centreOnMain() {
-    const QRect m = m_main.frameGeometry();
+    const QRect m = parentWidget()->frameGeometry();
     move(m.left() + m.width() / 2 - frameGeometry().width() / 2,
          m.top() + m.height() / 2 - frameGeometry().height() / 2);
 }
@@ -101,10 +102,10 @@ void SokRuta::cmdSearch_Click() {
     }
     const NameSearch::Query q = NameSearch::query(Text1->text());
     // Its own connection on this computer's database; engine errors show no message.
-    clsDB db(m_main.exchange().cnstConn);
+    clsDB db(m_competition.exchange().cnstConn);
     const auto rows = db.fncSelect(q.sql, q.params);
     if (!rows || !rows->isOpen() || rows->recordCount() == 0) {
-        const PromptAnswer a = m_main.prompts().message(
+        const PromptAnswer a = m_competition.prompts().message(
             QStringLiteral("Hittade inget som matchade!"), QStringLiteral("Sökresultat"),
             PromptIcon::Information, PromptButtons::OKCancel);
         if (a == PromptAnswer::OK) {
@@ -115,10 +116,9 @@ void SokRuta::cmdSearch_Click() {
         }
         return;
     }
-    QStringList classes;
-    for (int i = 0; i < m_main.Combo1->count(); ++i)
-        classes << m_main.Combo1->itemText(i);
-    const TrailSettings& info = m_main.Info();
+    // As the desk's class list shows them: "-", then the classes.
+    const QStringList classes = QStringList{QStringLiteral("-")} + m_competition.classes();
+    const TrailSettings& info = m_competition.trailSettings();
     List1->clear();
     for (int r = 0; r < rows->recordCount(); ++r) {
         NameSearch::Row row;
@@ -145,13 +145,12 @@ void SokRuta::cmdSearch_Click() {
 
 void SokRuta::backToMain() {
     hide();
-    m_main.activateWindow();
-    m_main.regainActivation();
+    emit returnedToDesk();
 }
 
 void SokRuta::cmdAbort_Click() {
     backToMain();
-    m_main.Picture1->setFocus(Qt::OtherFocusReason);
+    emit cancelled();
 }
 
 void SokRuta::reject() {
@@ -162,28 +161,18 @@ void SokRuta::List1_DblClick() {
     const QListWidgetItem* item = List1->currentItem();
     if (!item)
         return;
-    Exchange& x = m_main.exchange();
     const long nr = NameSearch::lineStartNr(item->text());
     if (nr < 1) {
         const long id = long(item->data(kIdRole).toLongLong());
         if (id <= 0)
             return;
         backToMain();
-        x.NyttNr();
-        m_main.ShowID(id);
-        m_main.lSokID = id; // the registration removes this row once it has its number
-        m_main.Picture1->setFocus(Qt::OtherFocusReason);
+        emit unnumberedShooterChosen(id);
         return;
     }
     const QVariant stig = item->data(kStigIdRole);
     backToMain();
-    m_main.STxt1.clear(); // the lookup below counts as a change of number
-    m_main.Txt1->setText(NumText(nr));
-    if (stig.isValid() && !stig.isNull()) {
-        x.lStigID = long(stig.toLongLong());
-        m_main.ShowDBN();
-    }
-    m_main.Txt1_LostFocus();
+    emit startNumberChosen(nr, stig.isValid() && !stig.isNull() ? long(stig.toLongLong()) : 0);
 }
 
 bool SokRuta::eventFilter(QObject* watched, QEvent* event) {

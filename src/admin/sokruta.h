@@ -2,18 +2,19 @@
 
 #include <QDialog>
 
-class JaktMain;
+class Competition;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 
 // The name search window: finds shooters by parts of their name on every trail and loads the
-// chosen one into the main window's card. It stays in front of the main window until closed.
+// chosen one into the desk's card (through its signals). It stays in front of the main window until
+// closed.
 class SokRuta : public QDialog {
     Q_OBJECT
 public:
-    explicit SokRuta(JaktMain& main);
+    SokRuta(Competition& competition, QWidget* desk);
 
     // Shown from the main window's "Sök på namn": small, centred, the text box emptied.
     void showSearch();
@@ -29,6 +30,16 @@ public:
     QGroupBox* Frame2;
     QListWidget* List1;
 
+signals:
+    // Hidden: the desk takes the activation back.
+    void returnedToDesk();
+    // Closed with nothing chosen.
+    void cancelled();
+    // A shooter without start number (its row's ID in the database).
+    void unnumberedShooterChosen(long id);
+    // A start number; trail is the row's trail, 0 when the row has none.
+    void startNumberChosen(long startNr, long trail);
+
 protected:
     void reject() override; // Escape anywhere in the window
     void changeEvent(QEvent* event) override;
@@ -39,5 +50,5 @@ private:
     void centreOnMain();
     void backToMain();
 
-    JaktMain& m_main;
+    Competition& m_competition;
 };

@@ -1,5 +1,6 @@
 #include "desk/jaktmain.h"
 
+#include "competition/competition.h"
 #include "diag/frmdebug.h"
 #include "exchange/exchange.h"
 #include "platform/environment.h"
@@ -32,12 +33,23 @@ QLineEdit* textBox(const QString& name, QWidget* parent) {
 
 } // namespace
 
+JaktMain::JaktMain(Competition& competition, Timers timers, QWidget* parent)
+    : JaktMain(&competition, nullptr, timers, parent) {}
+
 JaktMain::JaktMain(Environment& env, Prompts& prompts, Timers timers, QWidget* parent)
-    : QMainWindow(parent), m_env(env), m_prompts(prompts) {
+    : JaktMain(nullptr, new Competition(env, prompts), timers, parent) {}
+
+JaktMain::JaktMain(Competition* shared, Competition* own, Timers timers, QWidget* parent)
+    : QMainWindow(parent), m_competition(shared ? *shared : *own), m_env(m_competition.env()),
+      m_prompts(m_competition.prompts()), m_info(m_competition.trailSettings()),
+      m_exchange(&m_competition.exchange()) {
     setObjectName(QStringLiteral("JaktMain"));
     setWindowTitle(QStringLiteral("Vovize Vodorave"));
-    m_exchange = std::make_unique<Exchange>(env, prompts, *this);
-    m_info.fillFixedLists();
+    // Its own competition goes with the window (a child: the timers are found by name).
+    if (own)
+        own->setParent(this);
+    m_competition.setDisplay(this, Competition::DisplayRole::Desk);
+    connectCompetition();
     createControls();
     createMenus();
     // The debug window exists, hidden, from the start: the timers write to it before anyone
@@ -53,6 +65,11 @@ JaktMain::JaktMain(Environment& env, Prompts& prompts, Timers timers, QWidget* p
 JaktMain::~JaktMain() {
     qApp->removeEventFilter(this);
     stopTimers();
+    // The exchange goes on without this window (or goes with it, when it is the window's own).
+    if (m_competition.display() == this)
+        m_competition.setDisplay(nullptr);
+    m_competition.setTickRunner({});
+    disconnect(&m_competition, nullptr, this, nullptr);
 }
 
 void JaktMain::createControls() {
@@ -156,40 +173,27 @@ void JaktMain::createControls() {
 }
 
 void JaktMain::createTimers(Timers timers) {
-    TimerStartNr = named(new QTimer(this), QStringLiteral("TimerStartNr"));
-    TimerWriteDB = named(new QTimer(this), QStringLiteral("TimerWriteDB"));
+    // The exchange's ticks are the competition's; they run as the card's own commands here.
+    TimerStartNr = m_competition.startNrTimer();
+    TimerWriteDB = m_competition.applyTimer();
+    m_competition.setTickRunner([this](const std::function<void()>& tick) { command(tick); });
     TimerStatistik = named(new QTimer(this), QStringLiteral("TimerStatistik"));
-    TimerStartNr->setInterval(1000);
-    TimerWriteDB->setInterval(1007);
     TimerStatistik->setInterval(5011);
-    connect(TimerStartNr, &QTimer::timeout, this,
-            [this] { command([this] { m_exchange->TimerStartNr_Timer(); }); });
-    connect(TimerWriteDB, &QTimer::timeout, this,
-            [this] { command([this] { m_exchange->TimerWriteDB_Timer(); }); });
     connect(TimerStatistik, &QTimer::timeout, this,
             [this] { command([this] { TimerStatistik_Timer(); }); });
     if (timers == Timers::Start) {
-        TimerStartNr->start();
-        TimerWriteDB->start();
+        m_competition.startTimers();
         TimerStatistik->start();
     }
 }
 
 void JaktMain::stopTimers() {
-    TimerStartNr->stop();
-    TimerWriteDB->stop();
+    m_competition.stopTimers();
     TimerStatistik->stop();
 }
 
 void JaktMain::setBackground(QWidget* widget, const QColor& color) {
-    QPalette pal = widget->palette();
-    // Setting an equal palette still restyles the widget and its children: a long import
-    // repaints the same marker thousands of times.
-    if (pal.color(widget->backgroundRole()) == color && pal.color(QPalette::Base) == color)
-        return;
-    pal.setColor(widget->backgroundRole(), color);
-    pal.setColor(QPalette::Base, color);
-    widget->setPalette(pal);
+    ::setBackground(widget, color);
 }
 
 bool JaktMain::eventFilter(QObject* watched, QEvent* event) {
@@ -199,4 +203,9 @@ bool JaktMain::eventFilter(QObject* watched, QEvent* event) {
             return Form_KeyPreview(widget, static_cast<QKeyEvent*>(event));
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void JaktMain::connectCompetition() {
+    // A trail switched from any window shows here too (caption, DBN and its colour).
+    connect(&m_competition, &Competition::trailSwitched, this, [this] { ShowDBN(); });
 }

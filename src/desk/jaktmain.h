@@ -12,11 +12,14 @@
 #include <vector>
 
 // Registration desk handlers
+struct AdminHooks;
 class CardEvents;
+class JaktList;
 class frmWait;
 struct HunterRow;
 struct TrailRules;
 
+class Competition;
 class Environment;
 class Exchange;
 class Info;
@@ -45,7 +48,11 @@ class JaktMain : public QMainWindow, public ExchangeView {
 public:
     enum class Timers { Start, Stopped };
 
-    // Timers::Stopped leaves the three timers idle (tests call the handlers themselves).
+    // The desk of a competition made elsewhere (it must outlive the window). Timers::Stopped
+    // leaves the timers idle (tests call the handlers themselves).
+    explicit JaktMain(Competition& competition, Timers timers = Timers::Start,
+                      QWidget* parent = nullptr);
+    // The desk with a competition of its own.
     JaktMain(Environment& env, Prompts& prompts, Timers timers = Timers::Start,
              QWidget* parent = nullptr);
     ~JaktMain() override;
@@ -80,7 +87,7 @@ public:
     void TimerStatistik_Timer();
     void stopTimers();
     // Paints a control's background (text boxes, labels, frames).
-    void setBackground(QWidget* widget, const QColor& color);
+    static void setBackground(QWidget* widget, const QColor& color);
 
     // --- Hooks the registration, scoring, check-in and list parts define ---
     void ClearTxt(bool bKeepName = false);
@@ -114,14 +121,12 @@ public:
     QString cardFolder() const;
     // "/V": the list window's automatic display (subSetAuto with true).
     void startAutoDisplay();
-    // The list window after trail settings were (re)loaded: margins and class list.
-    void refreshListWindow();
-    void showListContact(bool lost);
     // The key preview: sees every key press in the window while KeyPreview is on. Return true
     // to swallow the key.
     bool Form_KeyPreview(QWidget* receiver, QKeyEvent* event);
 
-    // --- State of the window (the exchange state is in exchange()) ---
+    // --- State of the window (the shared state is in competition()) ---
+    Competition& competition() const { return m_competition; }
     Exchange& exchange() { return *m_exchange; }
     const Exchange& exchange() const { return *m_exchange; }
     TrailSettings& Info() { return m_info; }
@@ -131,13 +136,98 @@ public:
     Environment& env() const { return m_env; }
     Prompts& prompts() const { return m_prompts; }
 
-    // The list window's column check marks, kept here until the list window owns them:
-    // mStartnummer, mNamn, mAdress, mPostadress, mTelefon, mJaktklubb, mPoang, mSkilje,
-    // mTidIn, mTidUt.
-    static const QStringList& columnMenuKeys(); // "KolStartnr" ... "KolTidut"
-    std::array<bool, 10> columnChecks{
-        {true, true, false, true, false, false, true, false, false, false}};
-    QWidget* JaktList = nullptr; // the list window once it exists
+    // --- The card's state, read out (tests, the debug window) ---
+    long stationCount() const { return AntStat; }
+    long tieBreakIndex() const { return IndexSkilje; } // the Skilje field's index in Sum
+    long maxPointsPerStation() const { return lMaxPointsStation; }
+    long maxTieBreakPoints() const { return lMaxPointsSkilje; }
+    // The database row chosen in the name search without a start number; -1 when none.
+    long searchedRowId() const { return lSokID; }
+    void setSearchedRowId(long id) { lSokID = id; }
+    bool keyPreviewOn() const { return KeyPreview; }
+    bool cardFilling() const { return bUpd; } // the program fills the card: no edit
+    bool pointsAccepted() const { return bInputOK; }
+    // The start number of the card as last loaded or saved.
+    QString loadedStartNr() const { return STxt1; }
+    void forgetLoadedStartNr() { STxt1.clear(); }
+    long lastFieldIndex() const { return T; } // the field loop's index after its last run
+    QString secondsPerPage() const { return sTidPerSida; }
+    bool autoDisplayStarted() const { return bAutoDisplay; }
+
+    // Registration desk handlers (desk/registration.cpp, saving.cpp, scoring.cpp, checkin.cpp).
+    // Events of the card's controls reach them through CardEvents (desk/cardevents.h).
+    void connectCardEvents();
+    bool Form_KeyPress(int& KeyAscii);
+    void Picture1_GotFocus() {}
+    void Txt1_GotFocus();
+    void Txt1_KeyPress(int& KeyAscii);
+    void Txt1_LostFocus();
+    void Txt_GotFocus(int index); // Txt2 ... Txt6 by their number
+    void Txt_KeyPress(int index, int& KeyAscii);
+    void Txt_LostFocus(int index);
+    void Txt_Change(int index);
+    void Combo1_GotFocus();
+    void Combo1_Click();
+    void Combo1_KeyPress(int& KeyAscii);
+    void Combo1_LostFocus();
+    void ShowID(long ID);
+    void subEsc();
+    void SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint);
+    void subSaveOtherTrails(); // the identity copied to the shooter's rows on other trails
+    void Sum_GotFocus(int Index);
+    void Sum_KeyPress(int Index, int& KeyAscii);
+    void Sum_LostFocus(int Index);
+    void Sum_Change(int Index);
+    void SumTot_KeyPress(int& KeyAscii);
+    void SumTot_LostFocus();
+    void SumTot_Change();
+    void SaveScore();
+    void subSkrivKort();                  // the start card of the shooter on the card
+    QLineEdit* cardText(int index) const; // Txt1 ... Txt6 by their number
+    // A focus move of the program: the LostFocus and GotFocus handlers run after the handler
+    // now running, whether or not the window has the activation.
+    void SetFocus(QWidget* control);
+    // The card's own command (menu, button, timer): focus moves it makes run their handlers.
+    void command(const std::function<void()>& handler);
+    void setFocusColor(QWidget* field);
+    void setNormalColor(QWidget* field);
+    void setCardMarker(bool edited);
+    bool cardEdited() const;
+    QString timeNow() const; // "HH:MM"
+    TrailRules trailRules() const;
+    bool limitAccepted(const QString& text); // beep, limit message; true on OK
+    void regainActivation();                 // after the waiting window, before focus moves
+    // After a save: says so when it only reached this desk's outbox, and shows the count.
+    void showSaveWaiting();
+
+    // --- ExchangeView ---
+    void setDBN(const QString& caption) override;
+    void setStatus(const QString& text) override;
+    void trace(const QString& message) override;
+    void setTimerCaption(TimerFrame frame, const QString& caption) override;
+    void setRuntime(const QString& text) override;
+    void cutTrace() override;
+    void refreshDebugStatus() override;
+    void showContact(bool lost) override;
+    void showWaiting(int changes) override;
+    QString startNrText() const override;
+    void setStartNrText(const QString& text) override;
+    void showForm(bool enabled) override { ShowForm(enabled); }
+    long loadSettingsAndInitForm() override;
+    void trailSettingsChanged() override;
+    void updateStat() override { UpdateStat(); }
+    void checkWindowState() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class CardEvents;
+    friend class DeskImportCard;
+    friend AdminHooks deskAdminHooks(JaktMain& w);
 
     long IndexSkilje = 20;
     long lMaxPointsStation = 10;
@@ -150,13 +240,20 @@ public:
     long T = 0;
     bool bUpd = false;
     bool KeyPreview = false;
-    QString JaktMainCap;
     QString sTidPerSida; // "/TID:": seconds per page of the automatic display
     bool bAutoDisplay = false;
 
     // Card snapshot (the card as last loaded or saved).
     QString STxt1, STxt2, STxt3, STxt4, STxt5, STxt6, SCombo1, SSumTot;
     std::array<QString, 41> SSum;
+    bool m_savedWaiting = false; // the last save waits in the outbox for the server
+    bool m_contactLostShown = false;
+    bool bInputOK = true;
+    // The last check of SumTot ended with Cancel on a limit box: the focus is back in SumTot for
+    // the correction.
+    bool m_limitCancelled = false;
+    CardEvents* m_cardEvents = nullptr;
+    frmWait* m_wait = nullptr;
 
     // --- Controls ---
     QLabel* lblM1;
@@ -232,86 +329,11 @@ public:
     QAction* mSep7;
     QAction* mDebug;
 
-    // Registration desk handlers (desk/registration.cpp, saving.cpp, scoring.cpp, checkin.cpp).
-    // Events of the card's controls reach them through CardEvents (desk/cardevents.h).
-    void connectCardEvents();
-    bool Form_KeyPress(int& KeyAscii);
-    void Picture1_GotFocus() {}
-    void Txt1_GotFocus();
-    void Txt1_KeyPress(int& KeyAscii);
-    void Txt1_LostFocus();
-    void Txt_GotFocus(int index); // Txt2 ... Txt6 by their number
-    void Txt_KeyPress(int index, int& KeyAscii);
-    void Txt_LostFocus(int index);
-    void Txt_Change(int index);
-    void Combo1_GotFocus();
-    void Combo1_Click();
-    void Combo1_KeyPress(int& KeyAscii);
-    void Combo1_LostFocus();
-    void ShowID(long ID);
-    void subEsc();
-    void SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint);
-    void subSaveOtherTrails(); // the identity copied to the shooter's rows on other trails
-    void Sum_GotFocus(int Index);
-    void Sum_KeyPress(int Index, int& KeyAscii);
-    void Sum_LostFocus(int Index);
-    void Sum_Change(int Index);
-    void SumTot_KeyPress(int& KeyAscii);
-    void SumTot_LostFocus();
-    void SumTot_Change();
-    void SaveScore();
-    void subSkrivKort();                  // the start card of the shooter on the card
-    QLineEdit* cardText(int index) const; // Txt1 ... Txt6 by their number
-    // A focus move of the program: the LostFocus and GotFocus handlers run after the handler
-    // now running, whether or not the window has the activation.
-    void SetFocus(QWidget* control);
-    // The card's own command (menu, button, timer): focus moves it makes run their handlers.
-    void command(const std::function<void()>& handler);
-    void setFocusColor(QWidget* field);
-    void setNormalColor(QWidget* field);
-    void setCardMarker(bool edited);
-    bool cardEdited() const;
-    QString timeNow() const; // "HH:MM"
-    TrailRules trailRules() const;
-    bool limitAccepted(const QString& text); // beep, limit message; true on OK
-    void regainActivation();                 // after the waiting window, before focus moves
-    // After a save: says so when it only reached this desk's outbox, and shows the count.
-    void showSaveWaiting();
-    bool m_savedWaiting = false; // the last save waits in the outbox for the server
-    bool m_contactLostShown = false;
-    bool bInputOK = true;
-    // The last check of SumTot ended with Cancel on a limit box: the focus is back in SumTot for
-    // the correction.
-    bool m_limitCancelled = false;
-    CardEvents* m_cardEvents = nullptr;
-    frmWait* m_wait = nullptr;
-
-    // --- ExchangeView ---
-    void setDBN(const QString& caption) override;
-    void setStatus(const QString& text) override;
-    void trace(const QString& message) override;
-    void setTimerCaption(TimerFrame frame, const QString& caption) override;
-    void setRuntime(const QString& text) override;
-    void cutTrace() override;
-    void refreshDebugStatus() override;
-    void showContact(bool lost) override;
-    void showWaiting(int changes) override;
-    void setStartNrInterval(int ms) override;
-    QString startNrText() const override;
-    void setStartNrText(const QString& text) override;
-    void showForm(bool enabled) override { ShowForm(enabled); }
-    long loadSettingsAndInitForm() override;
-    void trailSettingsChanged() override;
-    void updateStat() override { UpdateStat(); }
-    void checkWindowState() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
+    void connectCompetition();
+    // The list window, made on first use, and the way back from it.
+    ::JaktList* listWindow();
+    void returnFromList();
+    void openCardFromList(const QString& startNr);
     void createControls();
     void createMenus();
     void createTimers(Timers timers);
@@ -326,12 +348,15 @@ private:
     void showIdentity(const HunterRow& row);
     void showScores(const HunterRow& row);
 
+    JaktMain(Competition* shared, Competition* own, Timers timers, QWidget* parent);
+    Competition& m_competition;
     Environment& m_env;
     Prompts& m_prompts;
-    TrailSettings m_info;
+    TrailSettings& m_info;
     DebugTrace m_trace;
-    std::unique_ptr<Exchange> m_exchange;
+    Exchange* m_exchange;
     frmDebug* m_debug = nullptr;
+    ::JaktList* m_listWindow = nullptr; // the list window once it exists
     QStringList m_commandLine;
     QWidget* m_form = nullptr; // the client area the layout works in
     Qt::WindowStates m_prevState;

@@ -2,6 +2,7 @@
 // The work is done in the admin room; here the window hands it its card and state.
 #include "admin/importshooters.h"
 #include "admin/sokruta.h"
+#include "competition/competition.h"
 #include "competitionfile/opencompetition.h"
 #include "data/clsdb.h"
 #include "desk/jaktmain.h"
@@ -11,13 +12,13 @@
 #include "shooters/removal.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-AdminHooks hooksOf(JaktMain& w) {
+// What the database commands do to the card while they work.
+AdminHooks deskAdminHooks(JaktMain& w) {
     AdminHooks h;
     h.setUpd = [&w](bool on) { w.bUpd = on; };
     h.clearCard = [&w] { w.ClearTxt(false); };
@@ -28,10 +29,48 @@ AdminHooks hooksOf(JaktMain& w) {
     return h;
 }
 
-} // namespace
+// The import's way to the card: the shooters are saved as typed ones would be.
+class DeskImportCard : public ImportCard {
+public:
+    explicit DeskImportCard(JaktMain& w) : m_w(w) {}
+    bool readyForImport() override { return m_w.CheckUpdate() == 1; }
+    void beginFilling() override {
+        m_w.bUpd = true;
+        m_w.Txt1->clear();
+        m_w.Combo1->setCurrentIndex(0);
+        for (int i = 2; i <= 6; ++i)
+            m_w.cardText(i)->clear();
+    }
+    void clearCard() override { m_w.ClearTxt(false); }
+    void fillCard(const Shooter& s) override {
+        m_w.bUpd = true;
+        m_w.Txt2->setText(s.namn);
+        m_w.Txt3->setText(s.adress);
+        m_w.Txt4->setText(s.postadress);
+        m_w.Txt5->setText(s.telefon);
+        m_w.Txt6->setText(s.klubb);
+        m_w.Combo1->setCurrentIndex(s.classPos);
+        m_w.Txt1->setText(QStringLiteral("0"));
+        m_w.bUpd = false;
+    }
+    Shooter shownShooter() const override {
+        return {m_w.Txt2->text(), m_w.Txt3->text(), m_w.Txt4->text(),
+                m_w.Txt5->text(), m_w.Txt6->text(), m_w.Combo1->currentIndex()};
+    }
+    void saveWithoutNumber() override { m_w.SaveHunter(false, true, false); }
+    void showProgress(const QString& text, bool paintNow) override {
+        m_w.DBN->setText(text);
+        if (paintNow)
+            m_w.DBN->repaint();
+    }
+    void showStatus(const QString& text) override { m_w.lblStatus->setText(text); }
+
+private:
+    JaktMain& m_w;
+};
 
 void JaktMain::mNydb_Click() {
-    newLocalDatabase(*m_exchange, hooksOf(*this));
+    newLocalDatabase(*m_exchange, deskAdminHooks(*this));
 }
 
 void JaktMain::mOpenURL_Click() {
@@ -39,19 +78,40 @@ void JaktMain::mOpenURL_Click() {
 }
 
 void JaktMain::mOppna_Click() {
-    openCompetitionFile(*m_exchange, hooksOf(*this));
+    openCompetitionFile(*m_exchange, deskAdminHooks(*this));
 }
 
 void JaktMain::mImportDB_Click() {
-    importShooters(*this);
+    DeskImportCard card(*this);
+    importShooters(m_competition, card);
 }
 
 void JaktMain::mSok_Click() {
     if (CheckUpdate() == 2)
         return; // the card stays open with its edits
     auto* sok = findChild<SokRuta*>();
-    if (!sok)
-        sok = new SokRuta(*this);
+    if (!sok) {
+        sok = new SokRuta(m_competition, this);
+        connect(sok, &SokRuta::returnedToDesk, this, [this] {
+            activateWindow();
+            regainActivation();
+        });
+        connect(sok, &SokRuta::cancelled, this,
+                [this] { Picture1->setFocus(Qt::OtherFocusReason); });
+        connect(sok, &SokRuta::unnumberedShooterChosen, this, [this](long id) {
+            m_exchange->NyttNr();
+            ShowID(id);
+            lSokID = id; // the registration removes this row once it has its number
+            Picture1->setFocus(Qt::OtherFocusReason);
+        });
+        connect(sok, &SokRuta::startNumberChosen, this, [this](long nr, long trail) {
+            STxt1.clear(); // the lookup below counts as a change of number
+            Txt1->setText(NumText(nr));
+            if (trail != 0)
+                m_competition.switchTrail(trail); // ShowDBN follows
+            Txt1_LostFocus();
+        });
+    }
     sok->showSearch();
 }
 

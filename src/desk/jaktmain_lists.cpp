@@ -1,34 +1,30 @@
-// The main window's way into the list window: going to the lists, the printer set-up and the
-// unattended display started from the command line.
+// The main window's way into the list window: going to the lists and back, the printer set-up
+// and the unattended display started from the command line.
 #include "desk/jaktmain.h"
 
-#include "lists/frmautoinst.h"
+#include "competition/competition.h"
 #include "lists/jaktlist.h"
 #include "platform/widgets/printerchoice.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 
-namespace {
-
-::JaktList* listWindow(JaktMain& main) {
-    if (!main.JaktList) {
-        auto* list = new ::JaktList(main, &main);
-        if (!main.sTidPerSida.isEmpty())
-            list->autoInst->txtTimeDelay->setText(main.sTidPerSida);
-        main.JaktList = list;
+::JaktList* JaktMain::listWindow() {
+    if (!m_listWindow) {
+        m_listWindow = new ::JaktList(m_competition, this);
+        if (!sTidPerSida.isEmpty())
+            m_listWindow->setSecondsPerPage(sTidPerSida);
+        connect(m_listWindow, &::JaktList::deskRequested, this, &JaktMain::returnFromList);
+        connect(m_listWindow, &::JaktList::cardRequested, this, &JaktMain::openCardFromList);
+        connect(m_listWindow, &::JaktList::quitRequested, this, [this] { mAvsluta_Click(); });
     }
-    return static_cast<::JaktList*>(main.JaktList);
+    return m_listWindow;
 }
-
-} // namespace
 
 void JaktMain::mGalist_Click() {
     if (!discardEdits())
         return;
-    ::JaktList* list = listWindow(*this);
+    ::JaktList* list = listWindow();
     list->fillClassList();
     if (windowState() & Qt::WindowMaximized) {
         list->showMaximized();
@@ -39,9 +35,31 @@ void JaktMain::mGalist_Click() {
     hide();
     list->show();
     list->activateWindow();
-    list->ShowCol();
-    list->Combo1_Click();
-    list->Combo1->setFocus();
+    list->showChosenList();
+}
+
+void JaktMain::returnFromList() {
+    ::JaktList* list = listWindow();
+    if (list->windowState() & Qt::WindowMaximized) {
+        showMaximized();
+    } else if (!(list->windowState() & Qt::WindowMinimized)) {
+        setWindowState(Qt::WindowNoState);
+        move(list->pos());
+    }
+    list->hide();
+    show();
+    activateWindow();
+    // The card was loaded for the trail the desk had: bring it to the current trail.
+    SwitchStig();
+    UpdateStat();
+    Picture1->setFocus();
+}
+
+void JaktMain::openCardFromList(const QString& startNr) {
+    Txt1->setText(startNr);
+    STxt1 = startNr;
+    returnFromList();
+    ShowCardNr(startNr);
 }
 
 void JaktMain::mSkrivut_Click() {
@@ -49,27 +67,8 @@ void JaktMain::mSkrivut_Click() {
 }
 
 void JaktMain::startAutoDisplay() {
-    ::JaktList* list = listWindow(*this);
+    ::JaktList* list = listWindow();
     if (!sTidPerSida.isEmpty())
-        list->autoInst->txtTimeDelay->setText(sTidPerSida);
-    // An unattended start has nobody to tick classes: show them all.
-    bool any = false;
-    for (const QCheckBox* box : list->autoInst->chkVisaKlass)
-        any = any || box->isChecked();
-    if (!any)
-        for (QCheckBox* box : list->autoInst->chkVisaKlass)
-            box->setChecked(true);
-    list->subSetAuto(true);
-}
-
-void JaktMain::refreshListWindow() {
-    if (auto* list = static_cast<::JaktList*>(JaktList)) {
-        list->LoadMargSettings();
-        list->fillClassList();
-    }
-}
-
-void JaktMain::showListContact(bool lost) {
-    if (auto* list = static_cast<::JaktList*>(JaktList))
-        list->showContact(lost);
+        list->setSecondsPerPage(sTidPerSida);
+    list->startUnattended();
 }

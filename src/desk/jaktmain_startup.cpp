@@ -1,8 +1,11 @@
 #include "desk/jaktmain.h"
 
+#include "competition/competition.h"
+
 #include "data/clsdb.h"
 #include "data/placdb.h"
 #include "exchange/exchange.h"
+#include "lists/jaktlist.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
@@ -27,7 +30,6 @@
 namespace {
 
 const QString kWindow = QStringLiteral("Window");
-const QString kMenu = QStringLiteral("Menu");
 const QString kDB = QStringLiteral("DB");
 
 // The value after an option on the command line (searched without regard to case), nothing
@@ -41,15 +43,6 @@ std::optional<QString> optionValue(const QString& commandLine, const QString& op
 
 } // namespace
 
-const QStringList& JaktMain::columnMenuKeys() {
-    static const QStringList keys{QStringLiteral("KolStartnr"), QStringLiteral("KolNamn"),
-                                  QStringLiteral("KolAdress"),  QStringLiteral("KolPostadress"),
-                                  QStringLiteral("KolTelefon"), QStringLiteral("KolJaktklubb"),
-                                  QStringLiteral("KolPoang"),   QStringLiteral("KolSkilje"),
-                                  QStringLiteral("KolTidin"),   QStringLiteral("KolTidut")};
-    return keys;
-}
-
 void JaktMain::Form_Load() {
     Exchange& x = *m_exchange;
     IndexSkilje = 20;
@@ -59,23 +52,13 @@ void JaktMain::Form_Load() {
 
     placeWindow();
 
-    SettingsStore& store = m_env.settings();
-    for (int k = 0; k < columnMenuKeys().size(); ++k) {
-        const QString v = store.GetSetting(kMenu, columnMenuKeys().at(k));
-        if (!v.isEmpty())
-            columnChecks[size_t(k)] = v.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
-    }
+    m_competition.loadColumnChoices();
 
     subChkPlacDB();
 
-    x.lStigID = 1;
-    x.bLostConn = false;
+    m_competition.prepareStart();
     Sok = false;
     lSokID = -1;
-    x.sComp = Exchange::shareName(m_env.computerName());
-    x.lLastErr = 0;
-    x.lLastErrCount = 0;
-    x.InfoKlubb = TrailSettings::storedKlubb(store);
 
     DBN->setText(QStringLiteral("Kontaktar server..."));
     show();
@@ -141,7 +124,6 @@ void JaktMain::restoreWindow() {
 }
 
 void JaktMain::obeyCommandLine() {
-    Exchange& x = *m_exchange;
     const QString commandLine = m_commandLine.join(QLatin1Char(' '));
 
     if (const auto stig = optionValue(commandLine, QStringLiteral("/STIG:"), 1)) {
@@ -149,8 +131,7 @@ void JaktMain::obeyCommandLine() {
         // A trail that does not exist would register shooters nowhere: start on trail 1.
         if (d < 1 || d > m_info.scrAntStigar)
             d = 1;
-        x.lStigID = d;
-        ShowDBN();
+        m_competition.switchTrail(d); // its caption and colour follow the switch
         UpdateStat();
     }
 
@@ -164,7 +145,7 @@ void JaktMain::obeyCommandLine() {
     }
 
     // "/WEB:<port>" or the stored choice: the results page.
-    const QString web = WebService::of(*this).startAtLaunch(commandLine);
+    const QString web = WebService::of(m_competition).startAtLaunch(commandLine);
     if (!web.isEmpty())
         showMessage(&m_prompts, web, QStringLiteral("Vovize Viza"), PromptIcon::Exclamation);
 }
@@ -179,14 +160,11 @@ void JaktMain::mAvsluta_Click() {
     store.SaveSetting(kDB, QStringLiteral("Conn"), x.cnstConn);
     store.SaveSetting(kDB, QStringLiteral("File"), x.JaktDB);
     store.SaveSetting(kDB, QStringLiteral("Path"), x.DBPath);
-    for (int k = 0; k < columnMenuKeys().size(); ++k)
-        store.SaveSetting(kMenu, columnMenuKeys().at(k),
-                          columnChecks[size_t(k)] ? QStringLiteral("True")
-                                                  : QStringLiteral("False"));
+    m_competition.storeColumnChoices();
     if (isVisible())
         storeWindow(this, true);
-    else if (JaktList && JaktList->isVisible())
-        storeWindow(JaktList, false);
+    else if (m_listWindow && m_listWindow->isVisible())
+        storeWindow(m_listWindow, false);
     store.sync();
 
     // End the program: every window closes at once and the timers stop.
@@ -303,9 +281,6 @@ void JaktMain::ShowDBN() {
     const long stig = m_exchange->lStigID;
     const QString name = m_info.trailName(stig);
     setWindowTitle(QStringLiteral("Vovize Vodorave (") + name + QLatin1Char(')'));
-    JaktMainCap = QStringLiteral("Vovize Vodorave - Listor (") + name + QLatin1Char(')');
-    if (JaktList)
-        JaktList->setWindowTitle(JaktMainCap);
     DBN->setText(name);
     const long color = m_info.trailColor(stig);
     if (color >= 0)
@@ -331,7 +306,7 @@ void JaktMain::ShowButton(bool& bShow) {
 
 long JaktMain::loadSettingsAndInitForm() {
     LoadInfo();
-    refreshListWindow();
+    m_competition.announceSettingsReloaded();
     return InitForm();
 }
 
@@ -348,7 +323,7 @@ void JaktMain::trailSettingsChanged() {
         Combo1->setCurrentIndex(klass);
         bUpd = wasUpd;
     }
-    refreshListWindow();
+    m_competition.announceSettingsReloaded();
     InitForm();
     if (m_keepCard)
         KeyPreview = preview; // the typing goes on where it was

@@ -1,5 +1,7 @@
 #include "desk/jaktmain.h"
 
+#include "competition/competition.h"
+
 #include "data/clsdb.h"
 #include "exchange/exchange.h"
 #include "platform/environment.h"
@@ -22,9 +24,7 @@ const long kUnsavedColor = 0x8080FF;
 } // namespace
 
 void JaktMain::LoadInfo() {
-    clsDB db = m_exchange->db();
-    m_info.load(db, m_env.settings(), m_exchange->DBPath, qEnvironmentVariable("LOCALAPPDATA"),
-                m_exchange->InfoKlubb, QPrinterInfo::availablePrinterNames());
+    m_competition.loadSettings(QPrinterInfo::availablePrinterNames());
     subSetJaktKlass();
 }
 
@@ -58,9 +58,7 @@ void JaktMain::mNextStig_Click() {
     if (!discardEdits())
         return;
     ShowCardNr(Txt1->text());
-    if (++m_exchange->lStigID > m_info.scrAntStigar)
-        m_exchange->lStigID = 1;
-    ShowDBN();
+    m_competition.nextTrail(); // ShowDBN follows
     SwitchStig();
     UpdateStat();
 }
@@ -69,9 +67,7 @@ void JaktMain::mPrevStig_Click() {
     if (!discardEdits())
         return;
     ShowCardNr(Txt1->text());
-    if (--m_exchange->lStigID < 1)
-        m_exchange->lStigID = m_info.scrAntStigar;
-    ShowDBN();
+    m_competition.previousTrail(); // ShowDBN follows
     SwitchStig();
     UpdateStat();
 }

@@ -70,7 +70,6 @@ void JaktMain::showContact(bool lost) {
     else if (!lost && lblStatus->text() == kNoContact)
         setStatus(QString());
     m_contactLostShown = lost;
-    showListContact(lost);
 }
 
 void JaktMain::showWaiting(int changes) {
@@ -84,10 +83,6 @@ void JaktMain::showWaiting(int changes) {
         fraStat->setTitle(title);
     if (changes == 0 && lblStatus->text().startsWith(kSavedLocally))
         setStatus(QStringLiteral("Sparade ändringar har skickats till servern"));
-}
-
-void JaktMain::setStartNrInterval(int ms) {
-    TimerStartNr->setInterval(ms);
 }
 
 QString JaktMain::startNrText() const {

@@ -81,10 +81,15 @@ void Exchange::applyNumberedFiles() {
     // The files of this tick share one database transaction; it is committed before anything
     // else touches the database, and whatever is not committed is replayed from Trans.Nr.
     clsDB::ApplyBatch batch(database);
+    bool applied = false; // a change went into the batch since the last commit
     auto commitRun = [&] {
         const long r = batch.commit();
-        if (r == 0)
+        if (r == 0) {
+            if (applied)
+                m_view.changesApplied();
+            applied = false;
             return true;
+        }
         // None of the run's counter steps were kept: its files are applied again from Trans.Nr.
         counterFailed(r, batch.lastError().description);
         return false;
@@ -136,6 +141,7 @@ void Exchange::applyNumberedFiles() {
         // The change and the raised counter are kept together or not at all, so a file can
         // never take effect twice.
         const clsDB::ApplyResult result = batch.apply(fields);
+        applied = true;
         if (fields.value(0) == QLatin1String("del")) {
             if (result.change != 0)
                 SaveLog(QStringLiteral("Kunde inte radera skytt, fel ") + NumText(result.change) +

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// What the exchange shows or asks of the windows. The main window implements it; tests and an
-// unattended instance use HeadlessView. Every method has a harmless default, so the exchange
+// What the exchange shows or asks of its owner. The competition (competition/competition.h)
+// implements it and hands the display part on to the desk window when there is one; tests of
+// the exchange alone use HeadlessView. Every method has a harmless default, so the exchange
 // runs without any window.
 class ExchangeView {
 public:
@@ -47,6 +48,9 @@ public:
     virtual void updateStat() {}
     // The window state check of the start-number tick (lPrevState, Form_Resize).
     virtual void checkWindowState() {}
+    // Numbered changes were applied to the local database and committed (after each tick's
+    // run, not per file).
+    virtual void changesApplied() {}
     // The list window lets go of the local database before it is moved (BackupMDB).
     virtual void releaseLocalDatabase() {}
 

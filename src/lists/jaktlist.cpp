@@ -1,8 +1,8 @@
 #include "lists/jaktlist.h"
 
+#include "competition/competition.h"
 #include "data/clsdb.h"
 #include "data/snapshot.h"
-#include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "lists/frmautoinst.h"
 #include "lists/lpt.h"
@@ -52,14 +52,23 @@ public:
 
 } // namespace
 
-JaktList::JaktList(JaktMain& main, QWidget* parent)
-    : QMainWindow(parent, Qt::Window), m_main(main) {
+JaktList::JaktList(Competition& competition, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), m_competition(competition) {
     setObjectName(QStringLiteral("JaktList"));
-    setWindowTitle(main.JaktMainCap);
+    setWindowTitle(listCaption());
     createControls();
     createMenus();
     fillClassList();
     LoadMargSettings();
+    showContact(competition.contactLost());
+    connect(&competition, &Competition::trailSwitched, this, [this] { followTrail(); });
+    connect(&competition, &Competition::contactChanged, this, &JaktList::showContact);
+    // After a load or a settings change from any computer: margins and class list.
+    connect(&competition, &Competition::settingsReloaded, this, [this] {
+        LoadMargSettings();
+        fillClassList();
+        setWindowTitle(listCaption());
+    });
     resize(Twips::toPixels(12000, Twips::perPixelX(this)),
            Twips::toPixels(8000, Twips::perPixelY(this)));
 }
@@ -127,7 +136,7 @@ void JaktList::createControls() {
 
     lpt = new LPT(this);
     prtStat = new PrtStat(this);
-    marg = new Marg(m_main.exchange(), this);
+    marg = new Marg(m_competition.exchange(), this);
     autoInst = new frmAutoInst(this);
 
     connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this] { Combo1_Click(); });
@@ -198,8 +207,8 @@ void JaktList::createMenus() {
     mScoreChart = item(mVisa, QStringLiteral("Automatiskt visningsläge"), "mScoreChart");
     mScoreChart->setCheckable(true);
     QAction* mWebb = item(mVisa, QStringLiteral("Resultat på webben..."), "mWebb");
-    connect(mWebb, &QAction::triggered, this, [this] { WebDialog::run(m_main, this); });
-    showWebAddress(WebService::of(m_main), this);
+    connect(mWebb, &QAction::triggered, this, [this] { WebDialog::run(m_competition, this); });
+    showWebAddress(WebService::of(m_competition), this);
 
     mKolumner = menuBar()->addMenu(QStringLiteral("&Kolumner"));
     mKolumner->setObjectName(QStringLiteral("mKolumner"));
@@ -225,11 +234,11 @@ void JaktList::createMenus() {
     mPlacering->setChecked(true);
     for (QAction* a : {mKvalCalc, mSep5, mPlacering, mKvalificerad})
         a->setEnabled(false);
-    // The stored check marks, in the order the main window keeps them.
+    // The stored check marks, in the order the competition keeps them.
     const QAction* stored[] = {mStartnummer, mNamn,  mAdress, mPostadress, mTelefon,
                                mJaktklubb,   mPoang, mSkilje, mTidIn,      mTidUt};
     for (size_t k = 0; k < 10; ++k)
-        const_cast<QAction*>(stored[k])->setChecked(m_main.columnChecks[k]);
+        const_cast<QAction*>(stored[k])->setChecked(m_competition.columnShown(int(k)));
     for (QAction* a : {mStartnummer, mJaktKlass, mNamn, mAdress, mPostadress, mTelefon, mJaktklubb,
                        mPoang, mSkilje, mTidIn, mTidUt})
         connect(a, &QAction::triggered, this, [this, a] { toggleColumn(a); });
@@ -243,7 +252,7 @@ void JaktList::createMenus() {
     connect(mExportLista, &QAction::triggered, this, &JaktList::mExportLista_Click);
     connect(mSkrivut, &QAction::triggered, this, &JaktList::mSkrivut_Click);
     connect(mMarg, &QAction::triggered, this, &JaktList::mMarg_Click);
-    connect(mAvsluta, &QAction::triggered, this, [this] { m_main.mAvsluta_Click(); });
+    connect(mAvsluta, &QAction::triggered, this, &JaktList::quitRequested);
     connect(mGareg, &QAction::triggered, this, &JaktList::mGareg_Click);
     connect(mUppdatera, &QAction::triggered, this, &JaktList::mUppdatera_Click);
     connect(mNextStig, &QAction::triggered, this, &JaktList::mNextStig_Click);
@@ -255,12 +264,12 @@ void JaktList::createMenus() {
 }
 
 void JaktList::toggleColumn(QAction* item) {
-    // A QAction flips its own mark before this runs; keep the main window's copy in step.
+    // A QAction flips its own mark before this runs; keep the competition's choice in step.
     const QAction* stored[] = {mStartnummer, mNamn,  mAdress, mPostadress, mTelefon,
                                mJaktklubb,   mPoang, mSkilje, mTidIn,      mTidUt};
     for (size_t k = 0; k < 10; ++k)
         if (stored[k] == item)
-            m_main.columnChecks[k] = item->isChecked();
+            m_competition.setColumnShown(int(k), item->isChecked());
     ShowCol();
 }
 
@@ -287,12 +296,12 @@ const Snapshot* JaktList::rows() const {
 
 void JaktList::fillClassList() {
     const int position = Combo1->currentIndex();
-    const QStringList entries = m_main.Info().listWindowEntries();
+    const QStringList entries = m_competition.trailSettings().listWindowEntries();
     Combo1->clear();
     Combo1->addItems(entries);
     if (position >= 0 && position < entries.size())
         Combo1->setCurrentIndex(position);
-    autoInst->setClassNames(m_main.Info().cmbJaktklass);
+    autoInst->setClassNames(m_competition.classes());
 }
 
 void JaktList::Combo1_Click() {
@@ -304,7 +313,7 @@ void JaktList::Combo1_Click() {
 }
 
 void JaktList::ShowList() {
-    Exchange& x = m_main.exchange();
+    Exchange& x = m_competition.exchange();
     if (x.cnstConn.isEmpty())
         return;
     if (strSort.isEmpty())
@@ -316,17 +325,17 @@ void JaktList::ShowList() {
             Combo1->setCurrentIndex(0);
     }
     strSQL = ListQuery::listSql(position, x.lStigID, strSort);
-    const long color = m_main.Info().trailColor(x.lStigID);
+    const long color = m_competition.currentTrailColor();
     if (color >= 0 && color != m_shownColor) {
         m_shownColor = color;
         for (QWidget* w : std::initializer_list<QWidget*>{lblKlass, Combo1, lblAntal, Label1})
-            m_main.setBackground(w, bgrColor(color));
+            setBackground(w, bgrColor(color));
     }
 
     if (autoOn()) {
         QString title = Combo1->currentText().toUpper();
         if (autoInst->chkVisaNamn->isChecked())
-            title += QStringLiteral(" - ") + m_main.Info().trailName(x.lStigID).toUpper();
+            title += QStringLiteral(" - ") + m_competition.currentTrailName().toUpper();
         lblKlass->setText(title);
     } else {
         lblKlass->clear();
@@ -406,11 +415,11 @@ void JaktList::DBGrid1_DblClick() {
     if (ColValue != -1 || KlickNr <= 0)
         return;
     Combo1->setFocus();
-    const QString nr = NumText(KlickNr);
-    m_main.Txt1->setText(nr);
-    m_main.STxt1 = nr;
-    mGareg_Click();
-    m_main.ShowCardNr(nr);
+    if (autoOn()) {
+        subSetAuto(false);
+        lblKlass->clear();
+    }
+    emit cardRequested(NumText(KlickNr)); // the desk takes the list's place with the card
 }
 
 void JaktList::mGareg_Click() {
@@ -418,39 +427,51 @@ void JaktList::mGareg_Click() {
         subSetAuto(false);
         lblKlass->clear();
     }
-    if (windowState() & Qt::WindowMaximized) {
-        m_main.showMaximized();
-    } else if (!(windowState() & Qt::WindowMinimized)) {
-        m_main.setWindowState(Qt::WindowNoState);
-        m_main.move(pos());
-    }
-    hide();
-    m_main.show();
-    m_main.activateWindow();
-    // The card was loaded for the trail the desk had: bring it to the current trail.
-    m_main.SwitchStig();
-    m_main.UpdateStat();
-    m_main.Picture1->setFocus();
+    emit deskRequested(); // the desk takes the list's place
 }
 
 void JaktList::mNextStig_Click() {
-    Exchange& x = m_main.exchange();
-    if (++x.lStigID > m_main.Info().scrAntStigar)
-        x.lStigID = 1;
-    m_main.ShowDBN();
+    m_competition.nextTrail();
     ShowList();
 }
 
 void JaktList::mPrevStig_Click() {
-    Exchange& x = m_main.exchange();
-    if (--x.lStigID < 1)
-        x.lStigID = std::max(1L, m_main.Info().scrAntStigar);
-    m_main.ShowDBN();
+    m_competition.previousTrail();
     ShowList();
 }
 
+QString JaktList::listCaption() const {
+    return QStringLiteral("Vovize Vodorave - Listor (") + m_competition.currentTrailName() +
+           QLatin1Char(')');
+}
+
+void JaktList::followTrail() {
+    setWindowTitle(listCaption());
+}
+
+void JaktList::showChosenList() {
+    ShowCol();
+    Combo1_Click();
+    Combo1->setFocus();
+}
+
+void JaktList::setSecondsPerPage(const QString& seconds) {
+    autoInst->txtTimeDelay->setText(seconds);
+}
+
+void JaktList::startUnattended() {
+    // An unattended start has nobody to tick classes: show them all.
+    bool any = false;
+    for (const QCheckBox* box : autoInst->chkVisaKlass)
+        any = any || box->isChecked();
+    if (!any)
+        for (QCheckBox* box : autoInst->chkVisaKlass)
+            box->setChecked(true);
+    subSetAuto(true);
+}
+
 void JaktList::LoadMargSettings() {
-    clsDB db = m_main.exchange().db();
+    clsDB db = m_competition.exchange().db();
     marg->LoadMargSettings(db);
 }
 
@@ -467,7 +488,7 @@ void JaktList::mMarg_Click() {
 
 void JaktList::showContact(bool lost) {
     if (lost)
-        m_main.setBackground(lblErr, bgrColor(0x8080FF));
+        setBackground(lblErr, bgrColor(0x8080FF));
     lblErr->setVisible(lost);
 }
 
@@ -519,7 +540,7 @@ void JaktList::closeEvent(QCloseEvent* event) {
     // Closing the list ends the program, with the list's place stored while it is still shown.
     if (!m_exiting) {
         m_exiting = true;
-        m_main.mAvsluta_Click();
+        emit quitRequested();
     }
     event->accept();
 }

@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-class JaktMain;
+class Competition;
 class LPT;
 class ListModel;
 class Marg;
@@ -33,8 +33,18 @@ struct ListPrintJob;
 class JaktList : public QMainWindow {
     Q_OBJECT
 public:
-    explicit JaktList(JaktMain& main, QWidget* parent = nullptr);
+    explicit JaktList(Competition& competition, QWidget* parent = nullptr);
     ~JaktList() override;
+
+    // --- What the desk asks of it ---
+    // After it is shown in the desk's place: the columns, the chosen list, the focus.
+    void showChosenList();
+    // "/TID:": seconds per page of the unattended display.
+    void setSecondsPerPage(const QString& seconds);
+    // "/V": the unattended display; with no class ticked every class is shown.
+    void startUnattended();
+    // "Vovize Vodorave - Listor (<trail>)": its caption for the current trail.
+    QString listCaption() const;
 
     // --- The list ---
     void ShowList();
@@ -144,6 +154,14 @@ public:
     QAction* mSep5;
     QAction* mKvalCalc;
 
+signals:
+    // Back to the registration desk ("Gå till registrering").
+    void deskRequested();
+    // A double click on a shooter: the desk shows that start number's card.
+    void cardRequested(const QString& startNr);
+    // The program ends (Avsluta, or the list closed).
+    void quitRequested();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -160,7 +178,10 @@ private:
     bool drawJob(PageTarget& target, ListPrintJob& job, int maxPages);
     void finishCaption();
 
-    JaktMain& m_main;
+    void followTrail();
+
+    Competition& m_competition;
+    long m_startedSeen = 0; // shooters started on the current trail, as last read
     ListModel* m_model;
     QStringListModel* m_places;
     bool m_printing = false;

@@ -1,8 +1,8 @@
 // The unattended display: one class after the other, in large type, following the results.
 #include "lists/jaktlist.h"
 
+#include "competition/competition.h"
 #include "data/clsdb.h"
-#include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "lists/frmautoinst.h"
 #include "platform/environment.h"
@@ -10,6 +10,7 @@
 #include "results/autocycle.h"
 #include "results/listmodel.h"
 #include "results/listquery.h"
+#include "scoring/statistics.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,12 +30,12 @@ bool JaktList::autoOn() const {
 
 void JaktList::mScoreChart_Click() {
     if (!autoOn()) {
-        autoInst->setClassNames(m_main.Info().cmbJaktklass);
+        autoInst->setClassNames(m_competition.classes());
         autoInst->adjustSize();
         autoInst->move(geometry().center() - autoInst->rect().center());
         autoInst->show();
         autoInst->raise();
-        setWindowTitle(m_main.JaktMainCap +
+        setWindowTitle(listCaption() +
                        QStringLiteral(" - Listor skapade med Vovize Viza, www.vovizeviza.se"));
     } else {
         subSetAuto(false);
@@ -90,14 +91,21 @@ void JaktList::showEmptyClass() {
     strSQL = QStringLiteral("SELECT Kval FROM Viza WHERE ID=0");
     static_cast<ListModel*>(DBGrid1->model())->setRows(nullptr);
     lblAntal->setText(QStringLiteral("Antal i listan: 0"));
-    if (auto places = ListQuery::placeNumbers(m_main.exchange().env().programDir(), 1))
+    if (auto places = ListQuery::placeNumbers(m_competition.exchange().env().programDir(), 1))
         static_cast<QStringListModel*>(DBPlac->model())->setStringList(*places);
 }
 
 void JaktList::Timer1_Timer() {
     // Nothing here may stop the cycle: a replaced database, a failed query or a failed count
     // only shows less this time; the next tick reads the current data again.
-    if (ValLong(m_main.Stat1->text()) < 1 && autoOn()) {
+    // Nobody started on the trail yet: the last count read stays when the database cannot be
+    // read this time.
+    {
+        clsDB db = m_competition.exchange().db();
+        if (const auto counts = countTrail(db, m_competition.currentTrail()))
+            m_startedSeen = counts->started;
+    }
+    if (m_startedSeen < 1 && autoOn()) {
         lblKlass->setText(QStringLiteral("Väntar på skyttar..."));
         DBPlac->hide();
         DBGrid1->hide();
@@ -105,7 +113,7 @@ void JaktList::Timer1_Timer() {
     }
     DBPlac->show();
     DBGrid1->show();
-    Exchange& x = m_main.exchange();
+    Exchange& x = m_competition.exchange();
     const long stig = x.lStigID;
     const long current = Combo1->currentIndex() + 2;
     const AutoCycle::Next next = AutoCycle::next(current, autoInst->ticked(), [&x, stig](long k) {

@@ -1,9 +1,9 @@
 // Export of the list now shown to a TAB-separated text file.
 #include "lists/jaktlist.h"
 
+#include "competition/competition.h"
 #include "data/clsdb.h"
 #include "data/snapshot.h"
-#include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "platform/prompts.h"
 #include "results/listexport.h"
@@ -15,8 +15,8 @@
 void JaktList::mExportLista_Click() {
     if (m_printing)
         return;
-    Prompts& prompts = m_main.prompts();
-    Exchange& x = m_main.exchange();
+    Prompts& prompts = m_competition.prompts();
+    Exchange& x = m_competition.exchange();
     QString name =
         prompts.saveFileName(QStringLiteral("Exportera Databas"), QStringLiteral("*.TXT"),
                              QStringLiteral("TAB-separerad textfil databas (*.TXT)"));

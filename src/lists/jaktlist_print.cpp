@@ -2,9 +2,9 @@
 // printer, a preview picture or a PDF file.
 #include "lists/jaktlist.h"
 
+#include "competition/competition.h"
 #include "data/clsdb.h"
 #include "data/snapshot.h"
-#include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "lists/listprint.h"
 #include "lists/lpt.h"
@@ -49,7 +49,7 @@ QString JaktList::listTitle() const {
 }
 
 std::unique_ptr<ListPrintJob> JaktList::printJob() {
-    Exchange& x = m_main.exchange();
+    Exchange& x = m_competition.exchange();
     if (x.cnstConn.isEmpty() || strSQL.isEmpty())
         return nullptr;
     clsDB db = x.db();
@@ -58,9 +58,9 @@ std::unique_ptr<ListPrintJob> JaktList::printJob() {
         return nullptr;
     auto job = std::make_unique<ListPrintJob>();
     job->title = listTitle();
-    job->club = m_main.Info().txtKlubb;
-    job->trail = m_main.Info().trailName(x.lStigID);
-    job->web = m_main.Info().txtWWW;
+    job->club = m_competition.trailSettings().txtKlubb;
+    job->trail = m_competition.trailSettings().trailName(x.lStigID);
+    job->web = m_competition.trailSettings().txtWWW;
     job->dateLine = PageLayout::dateLine(x.env().now());
     job->settings = PageLayout::fromTexts(marg->txtMargV->text(), marg->txtMargH->text(),
                                           marg->txtMargT->text(), marg->txtMargB->text(),
@@ -81,8 +81,8 @@ void JaktList::setPrinting(bool on) {
 }
 
 void JaktList::finishCaption() {
-    setWindowTitle(m_main.JaktMainCap + QStringLiteral(" senaste utskriftstid: ") +
-                   m_main.exchange().env().now().toString(QStringLiteral("HH:mm")));
+    setWindowTitle(listCaption() + QStringLiteral(" senaste utskriftstid: ") +
+                   m_competition.exchange().env().now().toString(QStringLiteral("HH:mm")));
 }
 
 void JaktList::cmdPrint_Click() {
@@ -106,7 +106,7 @@ void JaktList::mSkrivut_Click() {
 void JaktList::cmdPrintAll_Click() {
     if (m_printing)
         return;
-    if (m_main.prompts().message(
+    if (m_competition.prompts().message(
             QStringLiteral("Är du säker på att du vill skriva ut alla klasser?"),
             QStringLiteral("Bekräfta Utskrift"), PromptIcon::Question, PromptButtons::YesNo,
             2) != PromptAnswer::Yes)
@@ -129,7 +129,7 @@ void JaktList::SkrivLista() {
         return;
     if (autoOn())
         subSetAuto(false);
-    Prompts& prompts = m_main.prompts();
+    Prompts& prompts = m_competition.prompts();
     if (!FHG && !PrinterChoice::available()) {
         showMessage(&prompts, kNoPrinter, QStringLiteral("Viza Utskrifter"),
                     PromptIcon::Exclamation);
@@ -196,7 +196,7 @@ void JaktList::SkrivLista() {
 
 // The PDF file to write, or nothing when the user cancels or keeps an existing file.
 QString JaktList::askPdfFile() {
-    Prompts& prompts = m_main.prompts();
+    Prompts& prompts = m_competition.prompts();
     QString file = prompts.saveFileName(QStringLiteral("Spara som PDF"), QDir::homePath(),
                                         QStringLiteral("PDF-fil (*.pdf)"));
     if (file.isEmpty())
@@ -229,7 +229,7 @@ bool JaktList::saveListPdf(const QString& fileName, bool allClasses) {
         return false;
     if (autoOn())
         subSetAuto(false);
-    Prompts& prompts = m_main.prompts();
+    Prompts& prompts = m_competition.prompts();
     std::vector<std::unique_ptr<ListPrintJob>> jobs;
     if (allClasses) {
         for (int p = 0; p < ListQuery::kClassCount && p < Combo1->count(); ++p) {

@@ -1,6 +1,6 @@
 #include "webcontrol/webdialog.h"
 
-#include "desk/jaktmain.h"
+#include "competition/competition.h"
 #include "platform/prompts.h"
 #include "webcontrol/webservice.h"
 
@@ -95,7 +95,7 @@ bool WebDialog::apply() {
     return true;
 }
 
-void WebDialog::run(JaktMain& main, QWidget* parent) {
-    WebDialog dialog(WebService::of(main), main.prompts(), parent);
+void WebDialog::run(Competition& competition, QWidget* parent) {
+    WebDialog dialog(WebService::of(competition), competition.prompts(), parent);
     dialog.exec();
 }

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class JaktMain;
+class Competition;
 class Prompts;
 class QCheckBox;
 class QComboBox;
@@ -19,7 +19,7 @@ public:
     WebDialog(WebService& service, Prompts& prompts, QWidget* parent = nullptr);
 
     // Opens the dialog of the program's page over the given window.
-    static void run(JaktMain& main, QWidget* parent);
+    static void run(Competition& competition, QWidget* parent);
 
     QCheckBox* chkWebb;
     QComboBox* cmbAdress;

@@ -1,6 +1,6 @@
 #include "webcontrol/webservice.h"
 
-#include "desk/jaktmain.h"
+#include "competition/competition.h"
 #include "exchange/exchange.h"
 #include "platform/environment.h"
 #include "platform/settingsstore.h"
@@ -31,17 +31,17 @@ WebService::~WebService() {
     stop();
 }
 
-WebService& WebService::of(JaktMain& main) {
-    if (auto* existing = main.findChild<WebService*>(QString(), Qt::FindDirectChildrenOnly))
+WebService& WebService::of(Competition& competition) {
+    if (auto* existing = competition.findChild<WebService*>(QString(), Qt::FindDirectChildrenOnly))
         return *existing;
-    JaktMain* w = &main;
+    Competition* c = &competition;
     return *new WebService(
-        main.env().settings(), main.env().programDir(),
-        [w] {
-            const Exchange& x = w->exchange();
+        competition.env().settings(), competition.env().programDir(),
+        [c] {
+            const Exchange& x = c->exchange();
             return x.bDBOK ? x.JaktDB : QString();
         },
-        &main);
+        &competition);
 }
 
 WebService::Choice WebService::storedChoice() const {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class JaktMain;
+class Competition;
 class QLabel;
 class ResultsServer;
 class ResultsSource;
@@ -31,8 +31,8 @@ public:
                QObject* parent = nullptr);
     ~WebService() override;
 
-    // The service of the program's main window (made on first use).
-    static WebService& of(JaktMain& main);
+    // The service of the competition (made on first use, it goes with the competition).
+    static WebService& of(Competition& competition);
 
     Choice storedChoice() const;
     void storeChoice(const Choice& choice);

@@ -73,18 +73,18 @@ private slots:
         QTest::keyClick(sok->List1, Qt::Key_Return);
         QVERIFY(!sok->isVisible());
         QTRY_VERIFY(w.isActiveWindow());
-        QCOMPARE(w.Txt2->text(), QStringLiteral("Anna O'neil"));
-        QTRY_COMPARE(QApplication::focusWidget(), w.Picture1);
+        QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna O'neil"));
+        QTRY_COMPARE(QApplication::focusWidget(), controls(w).Picture1);
 
         // The removal question: No keeps the card, Yes empties it and drops the removal.
         const QString question =
             QStringLiteral("Är du säker på att du vill radera Anna O'neil från Gröna Stigen?");
         answerMessageBox(question, QMessageBox::No);
         w.mTabort_Click();
-        QCOMPARE(w.Txt2->text(), QStringLiteral("Anna O'neil"));
+        QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna O'neil"));
         answerMessageBox(question, QMessageBox::Yes);
         w.mTabort_Click();
-        QVERIFY(w.Txt2->text().isEmpty());
+        QVERIFY(controls(w).Txt2->text().isEmpty());
         x.TimerWriteDB_Timer();
         QCOMPARE(x.db().fncCheckNr(12, 1), 0L);
         QTRY_VERIFY(w.isActiveWindow());

@@ -36,15 +36,15 @@ void TstAdminWindow::rebuildThroughTheWindow() {
     QCOMPARE(d.prompts.asked().at(0).title, QStringLiteral("Vovize Viza - Öppna MDB-databas"));
     QCOMPARE(d.prompts.asked().at(0).defaultButton, 2);
     QVERIFY(d.x().bDBOK);
-    QVERIFY(!w.bUpd);
-    QCOMPARE(w.DBN->text(), QStringLiteral("Startar upd..."));
-    QVERIFY(w.Txt2->text().isEmpty());
+    QVERIFY(!w.cardFilling());
+    QCOMPARE(controls(w).DBN->text(), QStringLiteral("Startar upd..."));
+    QVERIFY(controls(w).Txt2->text().isEmpty());
     d.apply();
     // The card works as before: an edit marks it, the rebuilt shooter comes up.
     d.lookUp(31);
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Åsa Öberg"));
-    QCOMPARE(w.lblTid->text(), QStringLiteral("08:15"));
-    w.Txt3->setFocus();
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Åsa Öberg"));
+    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("08:15"));
+    controls(w).Txt3->setFocus();
     d.type(QStringLiteral("x"));
     QVERIFY(d.edited());
 
@@ -53,10 +53,10 @@ void TstAdminWindow::rebuildThroughTheWindow() {
     w.mNydb_Click();
     QCOMPARE(d.prompts.pendingAnswers(), 0);
     QVERIFY(d.x().bDBOK);
-    QVERIFY(w.Txt2->text().isEmpty());
+    QVERIFY(controls(w).Txt2->text().isEmpty());
     d.apply();
     d.lookUp(31);
-    QCOMPARE(w.lblStatus->text(), QStringLiteral("Startnr 31 finns inte i DB"));
+    QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Startnr 31 finns inte i DB"));
 }
 
 // The search window keeps the activation through a real "nothing found" box and gives it back to
@@ -90,7 +90,7 @@ void TstAdminWindow::searchWithRealBoxes() {
     QTest::keyClick(sok->Text1, Qt::Key_Escape);
     QVERIFY(!sok->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(QApplication::focusWidget(), w.Picture1);
+    QCOMPARE(QApplication::focusWidget(), controls(w).Picture1);
 }
 
 QTEST_MAIN(TstAdminWindow)

@@ -166,7 +166,7 @@ void TstImport::unclosedQuoteStopsTheImport() {
              QStringLiteral("Fel i importfilen på rad 3: ett citattecken (\") avslutas aldrig. "
                             "Inga skyttar från den raden och framåt har importerats."));
     QCOMPARE(d.prompts.asked().last().title, QStringLiteral("Vovize Viza Import"));
-    QCOMPARE(d.w->lblStatus->text(), QStringLiteral("Importerade 1 skytt"));
+    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 1 skytt"));
     d.apply();
     QCOMPARE(namesIn(d.x()), QStringList{QStringLiteral("Anna Ek|1|1||-|-")});
 }
@@ -191,8 +191,8 @@ void TstImport::importTwiceThroughTheWindow() {
              QStringLiteral("Hittade följande fält i importfil:\nNamn, Efternamn, Jaktklubb, "
                             "Klass, Postadress, Ort, StigID\n\nVill du starta importen?"));
     QCOMPARE(question.title, QStringLiteral("Import av skyttar"));
-    QCOMPARE(d.w->lblStatus->text(), QStringLiteral("Importerade 3 skyttar"));
-    QCOMPARE(d.w->DBN->text(), QStringLiteral("Import: 3"));
+    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 3 skyttar"));
+    QCOMPARE(controls(d.w).DBN->text(), QStringLiteral("Import: 3"));
     const QList<QStringList> dropped = d.dropped();
     QCOMPARE(dropped.size(), 3);
     QCOMPARE(
@@ -208,11 +208,11 @@ void TstImport::importTwiceThroughTheWindow() {
     QCOMPARE(namesIn(d.x()),
              (QStringList{QStringLiteral("Anna Svensson|3|2||Umeå Jvk|901 87 Umeå"),
                           QStringLiteral("O'neil|6|1||-|-"), QStringLiteral("Per Ek|10|1||-|-")}));
-    QVERIFY(d.w->Txt2->text().isEmpty());
+    QVERIFY(controls(d.w).Txt2->text().isEmpty());
 
     // The same file again: everyone is found.
     importFile(d, file);
-    QCOMPARE(d.w->lblStatus->text(), QStringLiteral("Importerade 0 skyttar"));
+    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 0 skyttar"));
     QVERIFY(d.dropped().isEmpty());
 
     // A name-only list, twice: the name built from a lone first name is trimmed, so it is
@@ -220,16 +220,16 @@ void TstImport::importTwiceThroughTheWindow() {
     const QString names = d.root.filePath(QStringLiteral("namn.txt"));
     writeBytes(names, "NAMN\nKarl Gran\n");
     importFile(d, names);
-    QCOMPARE(d.w->lblStatus->text(), QStringLiteral("Importerade 1 skytt"));
+    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 1 skytt"));
     d.apply();
     importFile(d, names);
-    QCOMPARE(d.w->lblStatus->text(), QStringLiteral("Importerade 0 skyttar"));
+    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 0 skyttar"));
 
     // Unsaved edits kept: the import does not start.
     showShooter(d, 5, QStringLiteral("Redan Här"), 2);
-    d.w->Txt3->setFocus();
+    controls(d.w).Txt3->setFocus();
     d.type(QStringLiteral("x"));
-    d.w->Combo1->setCurrentIndex(0);
+    controls(d.w).Combo1->setCurrentIndex(0);
     d.prompts.answer(PromptAnswer::No);
     d.w->mImportDB_Click();
     QCOMPARE(d.prompts.asked().last().text,
@@ -258,7 +258,7 @@ void TstImport::importOnADeskArrivesOnceInOrder() {
     }
     writeBytes(file, list);
     importFile(d, file);
-    QCOMPARE(d.w->lblStatus->text(), QStringLiteral("Importerade 30 skyttar"));
+    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 30 skyttar"));
     d.x().shareIo().drain();
     QVERIFY(d.x().outbox().waiting().isEmpty());
     QCOMPARE(QDir(d.x().outbox().folder()).entryList(QDir::Files), QStringList());
@@ -279,7 +279,7 @@ void TstImport::headingsThatStop() {
     writeBytes(none, "Foo\tBar\nx\ty\n");
     d.prompts.answerText(none);
     d.w->mImportDB_Click();
-    QCOMPARE(d.w->lblStatus->text(),
+    QCOMPARE(controls(d.w).lblStatus->text(),
              QStringLiteral("Import avbruten då inga fält hittades i importfilen"));
 
     const QString noName = d.root.filePath(QStringLiteral("noname.txt"));
@@ -288,7 +288,7 @@ void TstImport::headingsThatStop() {
     QCOMPARE(d.prompts.asked().last().text,
              QStringLiteral("Fel vid import av databas. Hittade inte rubriker i importfilen."));
     QCOMPARE(d.prompts.asked().last().title, QStringLiteral("Vovize Viza Import"));
-    QCOMPARE(d.w->lblStatus->text(), QStringLiteral("Importerade 0 skyttar"));
+    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 0 skyttar"));
 
     d.prompts.answerText(d.root.filePath(QStringLiteral("saknas.txt")));
     d.w->mImportDB_Click();
@@ -298,7 +298,7 @@ void TstImport::headingsThatStop() {
     d.prompts.answerText(noName);
     d.prompts.answer(PromptAnswer::No);
     d.w->mImportDB_Click();
-    QCOMPARE(d.w->lblStatus->text(), QStringLiteral("Import avbruten av användaren"));
+    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Import avbruten av användaren"));
     QVERIFY(d.dropped().isEmpty());
 }
 
@@ -348,7 +348,7 @@ void TstImport::fromLibreOffice() {
                               "Lgh 1102\"\t123 45"),
              written.constData());
     importFile(d, txt);
-    QCOMPARE(d.w->lblStatus->text(), QStringLiteral("Importerade 3 skyttar"));
+    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 3 skyttar"));
     d.apply();
     QCOMPARE(namesIn(d.x()),
              (QStringList{QStringLiteral("Björn Ek|3|1||-|-"),

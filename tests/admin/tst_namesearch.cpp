@@ -104,8 +104,8 @@ void TstNameSearch::searchByTypedText() {
     addShooter(s.d, 1, 12, QStringLiteral("Anna O'neil"), 2);
     addShooter(s.d, 2, 15, QStringLiteral("Per_Olof Berg"), 3);
     addShooter(s.d, 1, 16, QStringLiteral("Peraolof Svensson"), 1);
-    const QString class1 = w.Combo1->itemText(1);
-    const QString class2 = w.Combo1->itemText(2);
+    const QString class1 = controls(w).Combo1->itemText(1);
+    const QString class2 = controls(w).Combo1->itemText(2);
 
     // An apostrophe is plain text.
     QVERIFY(s.openSearch());
@@ -117,8 +117,8 @@ void TstNameSearch::searchByTypedText() {
     QCOMPARE(s.d.focus(), s.sok()->List1);
     s.d.enter();
     QVERIFY(!s.sok()->isVisible());
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Anna O'neil"));
-    QCOMPARE(w.Txt1->text(), QStringLiteral("12"));
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna O'neil"));
+    QCOMPARE(controls(w).Txt1->text(), QStringLiteral("12"));
 
     // "_" is an underscore, not any one character; the trail follows the chosen line.
     QVERIFY(s.openSearch());
@@ -128,8 +128,8 @@ void TstNameSearch::searchByTypedText() {
                                     QStringLiteral("), Storgatan 1, 901 87 Umeå / Gula Stigen")});
     s.d.enter();
     QCOMPARE(s.d.x().lStigID, 2L);
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Per_Olof Berg"));
-    QCOMPARE(w.DBN->text(), QStringLiteral("Gula Stigen"));
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Per_Olof Berg"));
+    QCOMPARE(controls(w).DBN->text(), QStringLiteral("Gula Stigen"));
 
     // "%" finds nothing: the message, OK back to the text, Escape back to the desk.
     QVERIFY(s.openSearch());
@@ -144,7 +144,7 @@ void TstNameSearch::searchByTypedText() {
     s.d.escape();
     QVERIFY(!s.sok()->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(s.d.focus(), w.Picture1);
+    QCOMPARE(s.d.focus(), controls(w).Picture1);
 
     // Blanks only: every row; Cancel on the message hides the window.
     QVERIFY(s.openSearch());
@@ -157,9 +157,9 @@ void TstNameSearch::searchByTypedText() {
     // Unsaved edits without a class, kept: the search does not open.
     QVERIFY(QTest::qWaitForWindowActive(&w));
     s.d.lookUp(16);
-    w.Txt3->setFocus();
+    controls(w).Txt3->setFocus();
     s.d.type(QStringLiteral("x"));
-    w.Combo1->setCurrentIndex(0);
+    controls(w).Combo1->setCurrentIndex(0);
     QVERIFY(s.d.edited());
     s.d.prompts.answer(PromptAnswer::No);
     w.mSok_Click();
@@ -185,24 +185,24 @@ void TstNameSearch::numberlessShooterFromSearch() {
         QVERIFY(s.openSearch());
         s.d.type(QStringLiteral("utan"));
         s.d.enter();
-        QCOMPARE(s.lines(),
-                 QStringList{QStringLiteral("     - Utan Nummer (") + w.Combo1->itemText(1) +
-                             QStringLiteral("), Vägen 1, 123 45 Byn")});
+        QCOMPARE(s.lines(), QStringList{QStringLiteral("     - Utan Nummer (") +
+                                        controls(w).Combo1->itemText(1) +
+                                        QStringLiteral("), Vägen 1, 123 45 Byn")});
         s.d.enter();
         QVERIFY(!s.sok()->isVisible());
-        QCOMPARE(w.Txt1->text(), QStringLiteral("-"));
-        QCOMPARE(w.Txt2->text(), QStringLiteral("Utan Nummer"));
+        QCOMPARE(controls(w).Txt1->text(), QStringLiteral("-"));
+        QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Utan Nummer"));
         QVERIFY(QFile::exists(x.requestFile()));
-        QCOMPARE(w.lSokID, id);
+        QCOMPARE(w.searchedRowId(), id);
     };
 
     // Chosen, then abandoned for a new shooter: its registration must not remove the chosen row.
     choose();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(s.d.focus(), w.Picture1);
+    QCOMPARE(s.d.focus(), controls(w).Picture1);
     s.shortcut(Qt::Key_F1);
-    QCOMPARE(s.d.focus(), w.Txt2);
-    QCOMPARE(w.lSokID, -1L);
+    QCOMPARE(s.d.focus(), controls(w).Txt2);
+    QCOMPARE(w.searchedRowId(), -1L);
     s.d.escape();
     x.TimerWriteDB_Timer(); // the request is answered
     x.TimerStartNr_Timer();
@@ -214,9 +214,9 @@ void TstNameSearch::numberlessShooterFromSearch() {
     x.TimerWriteDB_Timer();
     x.TimerStartNr_Timer();
     x.TimerStartNr_Timer();
-    const long nr = ValLong(w.Txt1->text());
-    QVERIFY2(nr > 0, qPrintable(w.Txt1->text()));
-    w.Combo1->setFocus();
+    const long nr = ValLong(controls(w).Txt1->text());
+    QVERIFY2(nr > 0, qPrintable(controls(w).Txt1->text()));
+    controls(w).Combo1->setFocus();
     s.d.prompts.answer(PromptAnswer::Yes);
     s.d.enter();
     QCOMPARE(s.d.prompts.asked().last().text,
@@ -230,7 +230,7 @@ void TstNameSearch::numberlessShooterFromSearch() {
     QCOMPARE(del, (QStringList{QStringLiteral("del"),
                                QStringLiteral("SELECT * FROM Viza WHERE ID=") + QString::number(id),
                                QStringLiteral("*END")}));
-    QCOMPARE(w.lSokID, -1L);
+    QCOMPARE(w.searchedRowId(), -1L);
     s.applyEverywhere();
     s.applyEverywhere();
     QCOMPARE(idOf(x, QStringLiteral("Utan Nummer")), id + 1);
@@ -248,44 +248,44 @@ void TstNameSearch::removal() {
     const QString missing = QStringLiteral("Skytten du vill ta bort finns inte!");
 
     // No number, or a number only on another trail.
-    w.mTabort->trigger();
+    controls(w).mTabort->trigger();
     QCOMPARE(s.d.prompts.asked().last().text, missing);
     QCOMPARE(s.d.prompts.asked().last().title, QStringLiteral("Borttagning av skytt ur databas"));
     s.d.lookUp(20);
     QCOMPARE(x.lStigID, 2L);
     s.d.x().lStigID = 1;
     s.d.prompts.clear();
-    w.mTabort->trigger();
+    controls(w).mTabort->trigger();
     QCOMPARE(s.d.prompts.texts(), QStringList{missing});
 
     // No: the freshly loaded card stays, not marked as edited.
     s.d.lookUp(12);
-    w.Txt3->setFocus();
+    controls(w).Txt3->setFocus();
     s.d.type(QStringLiteral("ändrad"));
     QVERIFY(s.d.edited());
     s.d.prompts.clear();
     s.d.prompts.answer(PromptAnswer::No);
-    w.mTabort->trigger();
+    controls(w).mTabort->trigger();
     QCOMPARE(s.d.prompts.asked().last().text,
              QStringLiteral("Är du säker på att du vill radera Anna O'neil från Gröna Stigen?"));
     QCOMPARE(s.d.prompts.asked().last().title, QStringLiteral("Ta bort skytt ur databasen"));
-    QCOMPARE(w.Txt3->text(), QStringLiteral("Storgatan 1"));
+    QCOMPARE(controls(w).Txt3->text(), QStringLiteral("Storgatan 1"));
     QVERIFY(!s.d.edited());
 
     // A removal that cannot be written: said so, and the card stays.
     const QString rw = x.dbFile(QStringLiteral("RW"));
     QVERIFY(QDir(rw).removeRecursively());
     s.d.prompts.answer(PromptAnswer::Yes);
-    w.mTabort->trigger();
+    controls(w).mTabort->trigger();
     QVERIFY(s.d.prompts.asked().last().text.startsWith(
         QStringLiteral("Kunde inte skapa raderingsbegäran, fel ")));
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Anna O'neil"));
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna O'neil"));
     QVERIFY(QDir().mkpath(rw));
 
     // Yes: three fields, the card emptied, a new number asked for; gone on every computer.
     s.d.prompts.answer(PromptAnswer::Yes);
-    w.mTabort->trigger();
-    QVERIFY(w.Txt2->text().isEmpty());
+    controls(w).mTabort->trigger();
+    QVERIFY(controls(w).Txt2->text().isEmpty());
     QVERIFY(QFile::exists(x.requestFile()));
     const QStringList dels = QDir(rw).entryList({QStringLiteral("PC1.*.del")}, QDir::Files);
     QCOMPARE(dels.size(), 1);

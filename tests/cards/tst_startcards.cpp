@@ -53,7 +53,7 @@ void TestStartCards::noPrinterIsReported() {
     QCOMPARE(d.prompts.texts(), QStringList{QStringLiteral("Du måste välja en standardskrivare!")});
     QCOMPARE(d.prompts.asked().first().title, QStringLiteral("Vovize Viza Utskrifter"));
     QCOMPARE(d.prompts.asked().first().icon, PromptIcon::Exclamation);
-    QCOMPARE(d.focus(), d.w->Picture1);
+    QCOMPARE(d.focus(), controls(d.w).Picture1);
 }
 
 void TestStartCards::layoutFileMadeOnceAndKept() {
@@ -123,7 +123,7 @@ void TestStartCards::previewAndPdf() {
     QCOMPARE(d.prompts.texts().last(),
              QStringLiteral("Filen finns redan och kommer att skrivas över! Vill du fortsätta?"));
     QCOMPARE(testutil::readBytes(pdf + QStringLiteral(".pdf")), first);
-    QTRY_COMPARE(d.focus(), w.Picture1);
+    QTRY_COMPARE(d.focus(), controls(w).Picture1);
 }
 
 int main(int argc, char** argv) {

@@ -89,7 +89,7 @@ struct BoxDesk : TempRoot, Desk {
             if (!QTest::qWaitForWindowActive(w.get()))
                 return false;
         }
-        w->Picture1->setFocus();
+        controls(w).Picture1->setFocus();
         return x().bDBOK;
     }
 
@@ -120,12 +120,12 @@ struct BoxDesk : TempRoot, Desk {
     }
     // The desk's own request answered by this (server) computer: the number reaches Txt1.
     long takeStartNumber() {
-        for (int i = 0; i < 5 && ValLong(w->Txt1->text()) < 1; ++i) {
+        for (int i = 0; i < 5 && ValLong(controls(w).Txt1->text()) < 1; ++i) {
             apply();
             x().TimerStartNr_Timer();
             x().TimerStartNr_Timer();
         }
-        return ValLong(w->Txt1->text());
+        return ValLong(controls(w).Txt1->text());
     }
 
     // The background colour of a field as &HBBGGRR.

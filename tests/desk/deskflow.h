@@ -33,7 +33,7 @@ struct Desk : DeskFixture {
             if (!QTest::qWaitForWindowActive(w.get()))
                 return false;
         }
-        w->Picture1->setFocus();
+        controls(w).Picture1->setFocus();
         return x().bDBOK;
     }
 
@@ -106,7 +106,7 @@ inline void setCompetition(Desk& d, int trails, int stations, int stigtyp) {
     nameTrails(*d.w, trails);
     d.w->LoadInfo();
     d.w->InitForm();
-    d.w->Picture1->setFocus();
+    controls(d.w).Picture1->setFocus();
 }
 
 // A shooter row on a trail; further column/value pairs (TidIn, Ptotalt, P1, ...) as given.

@@ -5,6 +5,7 @@
 // its timers idle (the tests run the handlers themselves).
 
 #include "data/clsdb.h"
+#include "desk/deskcontrols.h"
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "platform/settingsstore.h"

@@ -20,7 +20,7 @@ private slots:
 namespace {
 
 QStringList stats(const JaktMain& w) {
-    return {w.Stat1->text(), w.Stat2->text(), w.Stat3->text()};
+    return {controls(w).Stat1->text(), controls(w).Stat2->text(), controls(w).Stat3->text()};
 }
 
 } // namespace
@@ -30,11 +30,11 @@ void TestCheckin::checkInAtFiveMinutesPastSeven() {
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     showShooter(desk, 8, QStringLiteral("Eva Berg"), 2);
-    QVERIFY(w.cmdTimeIn->isVisibleTo(&w));
-    QVERIFY(!w.lblTid->isVisibleTo(&w));
-    QVERIFY(!w.Sum[0]->isEnabled());
+    QVERIFY(controls(w).cmdTimeIn->isVisibleTo(&w));
+    QVERIFY(!controls(w).lblTid->isVisibleTo(&w));
+    QVERIFY(!controls(w).Sum[0]->isEnabled());
 
-    QTest::mouseClick(w.cmdTimeIn, Qt::LeftButton);
+    QTest::mouseClick(controls(w).cmdTimeIn, Qt::LeftButton);
     const QList<QStringList> saved = desk.dropped();
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.first(),
@@ -49,17 +49,17 @@ void TestCheckin::checkInAtFiveMinutesPastSeven() {
                           "StigID",     "1",
                           "TidIn",      "07:05",
                           "*END"}));
-    QCOMPARE(w.lblTid->text(), QStringLiteral("07:05"));
-    QVERIFY(w.lblTid->isVisibleTo(&w));
-    QVERIFY(!w.cmdTimeIn->isVisibleTo(&w));
-    QVERIFY(w.Sum[0]->isEnabled());
+    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("07:05"));
+    QVERIFY(controls(w).lblTid->isVisibleTo(&w));
+    QVERIFY(!controls(w).cmdTimeIn->isVisibleTo(&w));
+    QVERIFY(controls(w).Sum[0]->isEnabled());
     QCOMPARE(desk.x().lLastNr, 8L);
-    QCOMPARE(desk.focus(), w.Picture1);
+    QCOMPARE(desk.focus(), controls(w).Picture1);
 
     // Once applied, the card shows the time from the database.
     desk.apply();
     desk.lookUp(8);
-    QCOMPARE(w.lblTid->text(), QStringLiteral("07:05"));
+    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("07:05"));
 }
 
 void TestCheckin::checkInWithoutClass() {
@@ -69,8 +69,8 @@ void TestCheckin::checkInWithoutClass() {
     showShooter(desk, 9, QStringLiteral("Ola Alm"), 1);
     w.cmdTimeIn_Click();
     QVERIFY(desk.dropped().isEmpty());
-    QCOMPARE(w.lblTid->text(), QStringLiteral("-"));
-    QCOMPARE(desk.focus(), w.Combo1);
+    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("-"));
+    QCOMPARE(desk.focus(), controls(w).Combo1);
 }
 
 // A shooter picked in the name search (a row without a start number) and checked in under a
@@ -88,11 +88,11 @@ void TestCheckin::checkInRemovesNameSearchCopy() {
     const long id = long(copy->value(0, 0).toLongLong());
 
     w.ShowID(id);
-    w.lSokID = id;
-    w.Txt1->setText(QStringLiteral("8"));
+    w.setSearchedRowId(id);
+    controls(w).Txt1->setText(QStringLiteral("8"));
     w.cmdTimeIn_Click();
     QCOMPARE(desk.dropped().size(), 1);
-    QCOMPARE(w.lSokID, -1L);
+    QCOMPARE(w.searchedRowId(), -1L);
     QCOMPARE(db.fncCheckNr(0, 1), 1L); // not before the change is applied
     desk.apply();
     QCOMPARE(db.fncCheckNr(0, 1), 0L);
@@ -113,8 +113,8 @@ void TestCheckin::countsPerTrailAndCombined() {
     w.UpdateStat();
     QCOMPARE(stats(w), (QStringList{"3", "2", "1"}));
     // With one trail the combined figures change nothing but the brief emptying.
-    w.mVisaKombStat->trigger();
-    QVERIFY(w.mVisaKombStat->isChecked());
+    controls(w).mVisaKombStat->trigger();
+    QVERIFY(controls(w).mVisaKombStat->isChecked());
     QCOMPARE(stats(w), (QStringList{"", "", ""}));
     w.TimerStatistik_Timer();
     QCOMPARE(stats(w), (QStringList{"3", "2", "1"}));
@@ -135,7 +135,7 @@ void TestCheckin::countsPerTrailAndCombined() {
     w.TimerStatistik_Timer();
     QCOMPARE(stats(w), (QStringList{"2 (5)", "1 (3)", "1 (2)"}));
 
-    w.mVisaKombStat->trigger();
+    controls(w).mVisaKombStat->trigger();
     w.UpdateStat();
     QCOMPARE(stats(w), (QStringList{"2", "1", "1"}));
 }

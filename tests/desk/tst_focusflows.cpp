@@ -33,8 +33,8 @@ void TestFocusFlows::newShooterAfterSaveLeavesTheLastOneAlone() {
     JaktMain& w = *desk.w;
     addShooter(desk, 1, 1, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:00"});
     desk.lookUp(1);
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
-    w.Txt5->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
+    controls(w).Txt5->setFocus(Qt::MouseFocusReason);
     desk.type(QStringLiteral("090-1"));
     QVERIFY(desk.edited());
 
@@ -44,21 +44,22 @@ void TestFocusFlows::newShooterAfterSaveLeavesTheLastOneAlone() {
              QStringList{QStringLiteral("Ska uppgifterna för Bo Ek uppdateras?")});
     desk.apply();
     QVERIFY(desk.backToDesk());
-    QCOMPARE(desk.focus(), w.Txt2);
-    QCOMPARE(w.Txt2->text(), QString());
-    QVERIFY(ValLong(w.STxt1) < 1); // the empty card has no number yet; 1 was the last card's
+    QCOMPARE(desk.focus(), controls(w).Txt2);
+    QCOMPARE(controls(w).Txt2->text(), QString());
+    QVERIFY(ValLong(w.loadedStartNr()) <
+            1); // the empty card has no number yet; 1 was the last card's
 
     // F1 on the new card with a name only: no number of its own, so it is simply emptied.
     desk.type(QStringLiteral("kalle"));
     desk.key(Qt::Key_F1);
     QCOMPARE(desk.boxes.texts().size(), 1);
-    QCOMPARE(desk.focus(), w.Txt2);
-    QCOMPARE(w.Txt2->text(), QString());
+    QCOMPARE(desk.focus(), controls(w).Txt2);
+    QCOMPARE(controls(w).Txt2->text(), QString());
 
     desk.type(QStringLiteral("kalle"));
     for (int i = 2; i <= 6; ++i)
         desk.enter();
-    QCOMPARE(desk.focus(), w.Combo1);
+    QCOMPARE(desk.focus(), controls(w).Combo1);
     desk.key(Qt::Key_Down);
     const long nr = desk.takeStartNumber();
     QVERIFY(nr > 1);
@@ -74,10 +75,10 @@ void TestFocusFlows::newShooterAfterSaveLeavesTheLastOneAlone() {
     // Shooter 1 keeps what the first save gave it.
     desk.apply();
     desk.lookUp(1);
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
-    QCOMPARE(w.Txt5->text(), QStringLiteral("090-1"));
-    QCOMPARE(w.Combo1->currentIndex(), 2);
-    QCOMPARE(w.lblTid->text(), QStringLiteral("08:00"));
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(controls(w).Txt5->text(), QStringLiteral("090-1"));
+    QCOMPARE(controls(w).Combo1->currentIndex(), 2);
+    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("08:00"));
 }
 
 // A name typed and left because F1 asked about the missing class: the name field's leave
@@ -88,11 +89,11 @@ void TestFocusFlows::nameLeftForABoxIsCapitalised() {
     JaktMain& w = *desk.w;
     addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:00"});
     desk.lookUp(7);
-    w.Combo1->setFocus(Qt::MouseFocusReason);
+    controls(w).Combo1->setFocus(Qt::MouseFocusReason);
     for (int i = 0; i < 3; ++i)
         desk.key(Qt::Key_Up);
-    QCOMPARE(w.Combo1->currentIndex(), 0);
-    w.Txt2->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(controls(w).Combo1->currentIndex(), 0);
+    controls(w).Txt2->setFocus(Qt::MouseFocusReason);
     desk.type(QStringLiteral("kalle svensson"));
 
     desk.boxes.answer(PromptAnswer::No);
@@ -100,10 +101,10 @@ void TestFocusFlows::nameLeftForABoxIsCapitalised() {
     QCOMPARE(desk.boxes.texts(),
              QStringList{QStringLiteral("Ingen klass angivet. Vill du kasta ändringar?")});
     QVERIFY(desk.backToDesk());
-    QCOMPARE(desk.focus(), w.Combo1);
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Kalle Svensson"));
-    QVERIFY(BoxDesk::colour(w.Txt2) != kFocusColour);
-    QCOMPARE(BoxDesk::colour(w.Combo1), kFocusColour);
+    QCOMPARE(desk.focus(), controls(w).Combo1);
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Kalle Svensson"));
+    QVERIFY(BoxDesk::colour(controls(w).Txt2) != kFocusColour);
+    QCOMPARE(BoxDesk::colour(controls(w).Combo1), kFocusColour);
 
     desk.key(Qt::Key_Down);
     desk.boxes.answer(PromptAnswer::Yes);
@@ -136,10 +137,10 @@ void TestFocusFlows::limitCancelWhileLeavingTheCard() {
     setCompetition(desk, 1, 10, 0);
     addShooter(desk, 1, 3, QStringLiteral("Bo Ek"), 2, {"TidIn", "08:00"});
     desk.lookUp(3);
-    w.SumTot->setFocus(Qt::MouseFocusReason);
+    controls(w).SumTot->setFocus(Qt::MouseFocusReason);
     desk.type(typed);
     QVERIFY(desk.edited());
-    const QString entered = w.SumTot->text();
+    const QString entered = controls(w).SumTot->text();
     QVERIFY(entered.endsWith(typed));
 
     desk.boxes.answer(PromptAnswer::Yes);
@@ -148,15 +149,15 @@ void TestFocusFlows::limitCancelWhileLeavingTheCard() {
     QCOMPARE(desk.boxes.texts(),
              (QStringList{QStringLiteral("Ska uppgifterna för Bo Ek uppdateras?"), box}));
     QVERIFY(desk.backToDesk());
-    QCOMPARE(desk.focus(), w.SumTot);
-    QCOMPARE(w.SumTot->text(), entered);
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(desk.focus(), controls(w).SumTot);
+    QCOMPARE(controls(w).SumTot->text(), entered);
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
     QVERIFY(desk.edited());
     QVERIFY(desk.dropped().isEmpty());
     QCOMPARE(desk.boxes.texts().size(), 2);
 
     // Corrected and saved: the typed points, never the maximum.
-    QTest::keyClick(w.SumTot, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(controls(w).SumTot, Qt::Key_A, Qt::ControlModifier);
     desk.type(QStringLiteral("180/57"));
     desk.enter();
     QCOMPARE(desk.boxes.texts().size(), 2);
@@ -164,7 +165,7 @@ void TestFocusFlows::limitCancelWhileLeavingTheCard() {
     QVERIFY(!saved.isEmpty());
     QCOMPARE(columnValue(saved.first(), "Ptotalt"), QStringLiteral("180"));
     QCOMPARE(columnValue(saved.first(), "Pskilje"), QStringLiteral("57"));
-    QCOMPARE(desk.focus(), w.Picture1);
+    QCOMPARE(desk.focus(), controls(w).Picture1);
 }
 
 void TestFocusFlows::limitCancelReturnsToTheField_data() {
@@ -186,10 +187,10 @@ void TestFocusFlows::limitCancelReturnsToTheField() {
     setCompetition(desk, 1, 8, 0);
     addShooter(desk, 1, 3, QStringLiteral("Bo Ek"), 2, {"TidIn", "08:00"});
     desk.lookUp(3);
-    QVERIFY(w.Sum[0]->isEnabled());
-    w.Sum[size_t(field)]->setFocus(Qt::MouseFocusReason);
-    const long normal = BoxDesk::colour(w.Sum[size_t(next)]);
-    const QString nextText = w.Sum[size_t(next)]->text();
+    QVERIFY(controls(w).Sum[0]->isEnabled());
+    controls(w).Sum[size_t(field)]->setFocus(Qt::MouseFocusReason);
+    const long normal = BoxDesk::colour(controls(w).Sum[size_t(next)]);
+    const QString nextText = controls(w).Sum[size_t(next)]->text();
     QVERIFY(normal != kFocusColour);
 
     desk.type(QStringLiteral("15"));
@@ -198,19 +199,19 @@ void TestFocusFlows::limitCancelReturnsToTheField() {
     QCOMPARE(desk.boxes.asked().size(), 1);
     QCOMPARE(desk.boxes.asked().first().title, QStringLiteral("Poänginmatning"));
     QVERIFY(desk.backToDesk());
-    QCOMPARE(desk.focus(), w.Sum[size_t(field)]);
-    QCOMPARE(w.Sum[size_t(field)]->text(), QString());
-    QCOMPARE(BoxDesk::colour(w.Sum[size_t(field)]), kFocusColour);
-    QCOMPARE(BoxDesk::colour(w.Sum[size_t(next)]), normal);
-    QCOMPARE(w.Sum[size_t(next)]->text(), nextText);
+    QCOMPARE(desk.focus(), controls(w).Sum[size_t(field)]);
+    QCOMPARE(controls(w).Sum[size_t(field)]->text(), QString());
+    QCOMPARE(BoxDesk::colour(controls(w).Sum[size_t(field)]), kFocusColour);
+    QCOMPARE(BoxDesk::colour(controls(w).Sum[size_t(next)]), normal);
+    QCOMPARE(controls(w).Sum[size_t(next)]->text(), nextText);
     QVERIFY(desk.dropped().isEmpty());
 
     // Typed again within the limit, the entry goes on to the next field.
     desk.type(QStringLiteral("9"));
     desk.enter();
-    QCOMPARE(desk.focus(), w.Sum[size_t(next)]);
-    QCOMPARE(w.Sum[size_t(field)]->text(), QStringLiteral("9"));
-    QCOMPARE(BoxDesk::colour(w.Sum[size_t(next)]), kFocusColour);
+    QCOMPARE(desk.focus(), controls(w).Sum[size_t(next)]);
+    QCOMPARE(controls(w).Sum[size_t(field)]->text(), QStringLiteral("9"));
+    QCOMPARE(BoxDesk::colour(controls(w).Sum[size_t(next)]), kFocusColour);
 }
 
 // A shooter registered without time or class: the card offers the check-in and no point
@@ -222,15 +223,15 @@ void TestFocusFlows::checkInRefusedForClassIsCompletedBySave() {
     addShooter(desk, 1, 3, QStringLiteral("Bo Ek"), 2, {"TidIn", "08:00"});
     addShooter(desk, 1, 5, QStringLiteral("Per Al"), 1);
     desk.lookUp(3);
-    QVERIFY(w.Sum[0]->isEnabled());
+    QVERIFY(controls(w).Sum[0]->isEnabled());
 
     desk.lookUp(5);
-    QVERIFY(w.cmdTimeIn->isVisibleTo(&w));
-    QVERIFY(!w.lblTid->isVisibleTo(&w));
-    QVERIFY(!w.Sum[0]->isEnabled());
+    QVERIFY(controls(w).cmdTimeIn->isVisibleTo(&w));
+    QVERIFY(!controls(w).lblTid->isVisibleTo(&w));
+    QVERIFY(!controls(w).Sum[0]->isEnabled());
 
-    w.cmdTimeIn->click();
-    QCOMPARE(desk.focus(), w.Combo1);
+    controls(w).cmdTimeIn->click();
+    QCOMPARE(desk.focus(), controls(w).Combo1);
     QVERIFY(desk.dropped().isEmpty());
     desk.key(Qt::Key_Down);
     desk.boxes.answer(PromptAnswer::Yes);
@@ -241,12 +242,12 @@ void TestFocusFlows::checkInRefusedForClassIsCompletedBySave() {
     QCOMPARE(saved.size(), 1);
     QCOMPARE(columnValue(saved.first(), "Klass"), QStringLiteral("2"));
     QCOMPARE(columnValue(saved.first(), "TidIn"), QStringLiteral("07:05"));
-    QCOMPARE(w.lblTid->text(), QStringLiteral("07:05"));
+    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("07:05"));
     QCOMPARE(desk.x().lLastNr, 5L);
 
     // The next save of the same card is an update again.
     desk.apply();
-    w.Txt5->setFocus(Qt::MouseFocusReason);
+    controls(w).Txt5->setFocus(Qt::MouseFocusReason);
     desk.type(QStringLiteral("090-1"));
     for (int i = 5; i <= 6; ++i)
         desk.enter();
@@ -267,7 +268,7 @@ void TestFocusFlows::classListLeftAfterSaveAsksOnce() {
     desk.type(QStringLiteral("isa"));
     for (int i = 2; i <= 6; ++i)
         desk.enter();
-    QCOMPARE(desk.focus(), w.Combo1);
+    QCOMPARE(desk.focus(), controls(w).Combo1);
     desk.key(Qt::Key_Down);
 
     desk.boxes.answer(PromptAnswer::Yes);
@@ -275,8 +276,8 @@ void TestFocusFlows::classListLeftAfterSaveAsksOnce() {
     QCOMPARE(desk.boxes.texts(), QStringList{QStringLiteral("Ska Lisa läggas till Gröna Stigen?")});
     QCOMPARE(desk.dropped().size(), 1);
     QVERIFY(desk.backToDesk());
-    QCOMPARE(desk.focus(), w.Picture1);
-    QCOMPARE(w.T, 0L);
+    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(w.lastFieldIndex(), 0L);
     QVERIFY(!desk.edited());
 }
 
@@ -290,7 +291,7 @@ void TestFocusFlows::saveQuestionAfterStartNumberWait() {
     for (int i = 2; i <= 6; ++i)
         desk.enter();
     desk.key(Qt::Key_Down);
-    QVERIFY(ValLong(w.Txt1->text()) < 1);
+    QVERIFY(ValLong(controls(w).Txt1->text()) < 1);
 
     long nr = 0;
     QTimer::singleShot(0, [&] { nr = desk.takeStartNumber(); });
@@ -303,8 +304,8 @@ void TestFocusFlows::saveQuestionAfterStartNumberWait() {
     QCOMPARE(columnValue(saved.first(), "StartNr"), QString::number(nr));
     QCOMPARE(columnValue(saved.first(), "TidIn"), QStringLiteral("07:05"));
     QVERIFY(desk.backToDesk());
-    QCOMPARE(desk.focus(), w.Picture1);
-    QVERIFY(w.KeyPreview);
+    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QVERIFY(w.keyPreviewOn());
     QVERIFY(!desk.edited());
 }
 

@@ -100,26 +100,26 @@ void TestJaktMainMenus::menuTree() {
             QVERIFY2(a->isEnabled() == it.enabled, qPrintable(where));
         }
     }
-    QVERIFY(w->mVisaKombStat->isCheckable());
-    QVERIFY(!w->mVisaKombStat->isChecked());
+    QVERIFY(controls(w).mVisaKombStat->isCheckable());
+    QVERIFY(!controls(w).mVisaKombStat->isChecked());
 }
 
 void TestJaktMainMenus::formDisabledWhileLoading() {
     TempDeskFixture desk;
     auto w = desk.open();
     w->ShowForm(false);
-    QVERIFY(!w->mRedigera->menuAction()->isEnabled());
-    QVERIFY(!w->mVisa->menuAction()->isEnabled());
-    QVERIFY(!w->mImportDB->isEnabled());
-    QVERIFY(!w->mSkrivKort->isEnabled());
-    QVERIFY(w->mNydb->isEnabled());
-    QVERIFY(!w->Sum[40]->isEnabled());
-    QCOMPARE(w->T, 41L);
+    QVERIFY(!controls(w).mRedigera->menuAction()->isEnabled());
+    QVERIFY(!controls(w).mVisa->menuAction()->isEnabled());
+    QVERIFY(!controls(w).mImportDB->isEnabled());
+    QVERIFY(!controls(w).mSkrivKort->isEnabled());
+    QVERIFY(controls(w).mNydb->isEnabled());
+    QVERIFY(!controls(w).Sum[40]->isEnabled());
+    QCOMPARE(w->lastFieldIndex(), 41L);
     w->ShowForm(true);
-    QVERIFY(w->mVisa->menuAction()->isEnabled());
-    QVERIFY(w->Txt6->isEnabled());
+    QVERIFY(controls(w).mVisa->menuAction()->isEnabled());
+    QVERIFY(controls(w).Txt6->isEnabled());
     // Items switched off in the design stay off.
-    QVERIFY(!w->mUppdat->isEnabled());
+    QVERIFY(!controls(w).mUppdat->isEnabled());
 }
 
 QTEST_MAIN(TestJaktMainMenus)

@@ -1,5 +1,6 @@
 // Start-up order, stored settings and shutdown of the main window.
 
+#include "competition/competition.h"
 #include "jaktmain_fixture.h"
 
 #include "platform/paths.h"
@@ -7,6 +8,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
 #include <QScreen>
 #include <QTest>
 
@@ -44,22 +46,23 @@ void TestJaktMainStartup::freshMachine() {
     QCOMPARE(x.lStigID, 1L);
 
     // Laid out for a fresh competition: a "Hagelstig" of eight stations, form enabled.
-    QCOMPARE(w->AntStat, 8L);
-    QCOMPARE(w->IndexSkilje, 20L);
-    QVERIFY(w->Sum[15]->isVisibleTo(w.get()));
-    QVERIFY(!w->Sum[16]->isVisibleTo(w.get()));
-    QVERIFY(w->Txt1->isEnabled());
-    QVERIFY(w->mRedigera->menuAction()->isEnabled());
+    QCOMPARE(w->stationCount(), 8L);
+    QCOMPARE(w->tieBreakIndex(), 20L);
+    QVERIFY(controls(w).Sum[15]->isVisibleTo(w.get()));
+    QVERIFY(!controls(w).Sum[16]->isVisibleTo(w.get()));
+    QVERIFY(controls(w).Txt1->isEnabled());
+    QVERIFY(controls(w).mRedigera->menuAction()->isEnabled());
     QCOMPARE(w->windowTitle(), QStringLiteral("Vovize Vodorave (Gröna Stigen)"));
-    QCOMPARE(w->DBN->text(), QString()); // emptied at the end of start-up
-    QCOMPARE(w->Combo1->count(), 10);
-    QCOMPARE(w->Combo1->itemText(1), QStringLiteral("Öppen"));
+    QCOMPARE(controls(w).DBN->text(), QString()); // emptied at the end of start-up
+    QCOMPARE(controls(w).Combo1->count(), 10);
+    QCOMPARE(controls(w).Combo1->itemText(1), QStringLiteral("Öppen"));
     QCOMPARE(desk.prompts.asked().size(), 0);
 
     // The statistics tick shows the trail's name on its colour.
     w->TimerStatistik_Timer();
-    QCOMPARE(w->DBN->text(), QStringLiteral("Gröna Stigen"));
-    QCOMPARE(w->DBN->palette().color(w->DBN->backgroundRole()), QColor(0x40, 0xFF, 0x40));
+    QCOMPARE(controls(w).DBN->text(), QStringLiteral("Gröna Stigen"));
+    QCOMPARE(controls(w).DBN->palette().color(controls(w).DBN->backgroundRole()),
+             QColor(0x40, 0xFF, 0x40));
 
     // Closing stores everything, the column marks with their design values.
     w->close();
@@ -71,7 +74,7 @@ void TestJaktMainStartup::freshMachine() {
     const QStringList expected{"True",  "True", "False", "True",  "False",
                                "False", "True", "False", "False", "False"};
     for (int k = 0; k < 10; ++k)
-        QCOMPARE(s.GetSetting("Menu", JaktMain::columnMenuKeys().at(k)), expected.at(k));
+        QCOMPARE(s.GetSetting("Menu", Competition::columnKeys().at(k)), expected.at(k));
 }
 
 void TestJaktMainStartup::storedGeometryRestoredAndStored() {
@@ -90,9 +93,9 @@ void TestJaktMainStartup::storedGeometryRestoredAndStored() {
     QCOMPARE(perPx, 15.0);
     w->Form_Load();
     QCOMPARE(w->frameGeometry(), QRect(60, 45, 700, 500));
-    QVERIFY(w->columnChecks[2]);  // KolAdress
-    QVERIFY(!w->columnChecks[1]); // KolNamn
-    QVERIFY(w->columnChecks[0]);  // not stored: design value
+    QVERIFY(w->competition().columnShown(2));  // KolAdress
+    QVERIFY(!w->competition().columnShown(1)); // KolNamn
+    QVERIFY(w->competition().columnShown(0));  // not stored: design value
 
     w->move(120, 90);
     w->resize(800, 600);
@@ -133,12 +136,12 @@ void TestJaktMainStartup::onlyListWindowVisibleStoresItsPosition() {
     SettingsStore& s = desk.settings();
     s.SaveSetting("Window", "WinWidth", "4242");
     auto w = desk.load();
-    QWidget list;
+    w->mGalist_Click(); // the desk hides, the list window takes its place
+    auto& list = *w->findChild<QMainWindow*>(QStringLiteral("JaktList"));
+    list.setWindowState(Qt::WindowNoState);
     list.setGeometry(30, 40, 500, 300);
-    list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    w->JaktList = &list;
-    w->hide();
+    QVERIFY(!w->isVisible());
     w->mAvsluta_Click();
     QCOMPARE(s.GetSetting("Window", "WinStat"), QStringLiteral("0"));
     QCOMPARE(s.GetSetting("Window", "WinLeft"), QString::number(list.frameGeometry().left() * 15));
@@ -178,10 +181,10 @@ void TestJaktMainStartup::commandLine() {
     }
     auto w = desk.load(args);
     QCOMPARE(w->exchange().lStigID, trail);
-    QCOMPARE(w->sTidPerSida, tid);
-    QCOMPARE(w->bAutoDisplay, autoDisplay);
+    QCOMPARE(w->secondsPerPage(), tid);
+    QCOMPARE(w->autoDisplayStarted(), autoDisplay);
     if (!args.isEmpty() && args.first().startsWith("/stig", Qt::CaseInsensitive))
-        QCOMPARE(w->DBN->text(), w->Info().trailName(trail));
+        QCOMPARE(controls(w).DBN->text(), w->Info().trailName(trail));
 }
 
 QTEST_MAIN(TestJaktMainStartup)

@@ -1,7 +1,9 @@
 // Switching trails: wrap-around, the discard question, and the shooter's figures of the new
 // trail.
 
+#include "competition/competition.h"
 #include "jaktmain_fixture.h"
+#include "lists/jaktlist.h"
 
 #include "platform/widgets/colors.h"
 #include "shooters/transfields.h"
@@ -50,15 +52,16 @@ void TestJaktMainTrails::wrapAround() {
     if (trails > 1)
         makeTrails(*w, trails);
     w->exchange().lStigID = from;
+    const ::JaktList list(w->competition(), w.get()); // a list window follows the switch
     if (next)
         w->mNextStig_Click();
     else
         w->mPrevStig_Click();
     QCOMPARE(w->exchange().lStigID, to);
     QCOMPARE(w->windowTitle(), title);
-    QCOMPARE(w->JaktMainCap, title.replace("Vodorave (", "Vodorave - Listor ("));
+    QCOMPARE(list.windowTitle(), title.replace("Vodorave (", "Vodorave - Listor ("));
     const QStringList colors{"&H40FF40", "&H40FFFF", "&HFFA080", "&H6060FF"};
-    QCOMPARE(bgrValue(w->DBN->palette().color(w->DBN->backgroundRole())),
+    QCOMPARE(bgrValue(controls(w).DBN->palette().color(controls(w).DBN->backgroundRole())),
              colors.at(int(to - 1)).mid(2).toLong(nullptr, 16));
     QCOMPARE(desk.prompts.asked().size(), 0);
 }
@@ -74,9 +77,9 @@ void TestJaktMainTrails::discardQuestion() {
     TempDeskFixture desk;
     auto w = desk.load();
     makeTrails(*w, 2);
-    w->Txt1->setText("12");
-    w->Txt2->setText("Anna");
-    w->setBackground(w->picUpdate, bgrColor(0x8080FF)); // unsaved edits
+    controls(w).Txt1->setText("12");
+    controls(w).Txt2->setText("Anna");
+    w->setBackground(controls(w).picUpdate, bgrColor(0x8080FF)); // unsaved edits
     desk.prompts.answer(yes ? PromptAnswer::Yes : PromptAnswer::No);
     w->mNextStig_Click();
 
@@ -87,15 +90,16 @@ void TestJaktMainTrails::discardQuestion() {
     QCOMPARE(q.icon, PromptIcon::Exclamation);
     QCOMPARE(q.buttons, PromptButtons::YesNo);
     QCOMPARE(q.defaultButton, 2);
-    const long marker = bgrValue(w->picUpdate->palette().color(w->picUpdate->backgroundRole()));
+    const long marker =
+        bgrValue(controls(w).picUpdate->palette().color(controls(w).picUpdate->backgroundRole()));
     if (yes) {
         QCOMPARE(w->exchange().lStigID, 2L);
         QVERIFY(marker != 0x8080FF);
-        QCOMPARE(w->Txt1->text(), QStringLiteral("12"));
+        QCOMPARE(controls(w).Txt1->text(), QStringLiteral("12"));
     } else {
         QCOMPARE(w->exchange().lStigID, 1L);
         QCOMPARE(marker, 0x8080FFL);
-        QCOMPARE(w->Txt2->text(), QStringLiteral("Anna"));
+        QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna"));
     }
 }
 
@@ -117,24 +121,24 @@ void TestJaktMainTrails::switchLoadsFiguresOfNewTrail() {
     rules.AntStat = 6;
     dropAndApply(w->exchange(), scoreTransFields(score, 2, rules, "10:40"));
 
-    w->Txt1->setText("5");
-    w->Combo1->setCurrentIndex(1);
-    w->lblTid->setText("-");
+    controls(w).Txt1->setText("5");
+    controls(w).Combo1->setCurrentIndex(1);
+    controls(w).lblTid->setText("-");
     w->SaveCard(); // the card as loaded: nothing to discard
     w->mNextStig_Click();
     QCOMPARE(w->exchange().lStigID, 2L);
-    QCOMPARE(w->Sum[0]->text(), QStringLiteral("7"));
-    QCOMPARE(w->Sum[1]->text(), QStringLiteral("X"));
-    QCOMPARE(w->Sum[2]->text(), QStringLiteral("10"));
-    QCOMPARE(w->Sum[20]->text(), QStringLiteral("150"));
-    QCOMPARE(w->SumTot->text(), QStringLiteral("17"));
-    QCOMPARE(w->lblTid->text(), QStringLiteral("09:05 - 10:40"));
-    QVERIFY(!w->bUpd);
+    QCOMPARE(controls(w).Sum[0]->text(), QStringLiteral("7"));
+    QCOMPARE(controls(w).Sum[1]->text(), QStringLiteral("X"));
+    QCOMPARE(controls(w).Sum[2]->text(), QStringLiteral("10"));
+    QCOMPARE(controls(w).Sum[20]->text(), QStringLiteral("150"));
+    QCOMPARE(controls(w).SumTot->text(), QStringLiteral("17"));
+    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("09:05 - 10:40"));
+    QVERIFY(!w->cardFilling());
     // The focus is asserted on an active window (without the activation no widget has it).
     if (!QTest::qWaitForWindowActive(w.get(), 1000))
         w->activateWindow(); // the operator's click, where nothing else activates the window
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    QCOMPARE(QApplication::focusWidget(), w->Picture1);
+    QCOMPARE(QApplication::focusWidget(), controls(w).Picture1);
 }
 
 QTEST_MAIN(TestJaktMainTrails)

@@ -39,36 +39,36 @@ void TestRegistration::newShooterGetsNumberFromServer() {
               testSharePath(share, QStringLiteral("SRV/JaktDB")), share);
     QVERIFY(desk.start());
     QVERIFY(!desk.x().bIsSrv);
-    QCOMPARE(desk.focus(), desk.w->Picture1);
+    QCOMPARE(desk.focus(), controls(desk.w).Picture1);
     JaktMain& w = *desk.w;
 
     // A letter at rest begins a new shooter; the number is asked for at once.
     desk.type(QStringLiteral("a"));
-    QCOMPARE(desk.focus(), w.Txt2);
-    QCOMPARE(w.Txt2->text(), QStringLiteral("a"));
-    QVERIFY(!w.KeyPreview);
+    QCOMPARE(desk.focus(), controls(w).Txt2);
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("a"));
+    QVERIFY(!w.keyPreviewOn());
     QVERIFY(QFile::exists(desk.x().requestFile()));
 
     desk.type(QStringLiteral("nna o'NEIL"));
     desk.enter();
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Anna O'neil"));
-    QCOMPARE(desk.focus(), w.Txt3);
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna O'neil"));
+    QCOMPARE(desk.focus(), controls(w).Txt3);
     desk.enter(); // no address
     desk.type(QStringLiteral("901 87 umeå"));
     desk.enter();
     desk.enter(); // no telephone
     desk.type(QStringLiteral("umeå jvk"));
     desk.enter();
-    QCOMPARE(desk.focus(), w.Combo1);
-    QCOMPARE(w.Txt3->text(), QStringLiteral("-"));
-    QCOMPARE(w.Txt4->text(), QStringLiteral("901 87 Umeå"));
-    QCOMPARE(w.Txt6->text(), QStringLiteral("UMEÅ JVK"));
+    QCOMPARE(desk.focus(), controls(w).Combo1);
+    QCOMPARE(controls(w).Txt3->text(), QStringLiteral("-"));
+    QCOMPARE(controls(w).Txt4->text(), QStringLiteral("901 87 Umeå"));
+    QCOMPARE(controls(w).Txt6->text(), QStringLiteral("UMEÅ JVK"));
     desk.key(Qt::Key_Down); // the first class
-    QCOMPARE(w.Combo1->currentIndex(), 1);
+    QCOMPARE(controls(w).Combo1->currentIndex(), 1);
     QVERIFY(desk.edited());
 
     // Enter before the number has come: the desk waits while the server answers.
-    QVERIFY(ValLong(w.Txt1->text()) < 1);
+    QVERIFY(ValLong(controls(w).Txt1->text()) < 1);
     QTimer::singleShot(0, [&] {
         server.TimerWriteDB_Timer();   // takes the request, writes the answer
         desk.x().TimerStartNr_Timer(); // sees the marker
@@ -76,7 +76,7 @@ void TestRegistration::newShooterGetsNumberFromServer() {
     });
     desk.prompts.answer(PromptAnswer::Yes);
     desk.enter();
-    const long nr = ValLong(w.Txt1->text());
+    const long nr = ValLong(controls(w).Txt1->text());
     QVERIFY(nr >= 1);
 
     // Leaving the list after the wait asks the save question.
@@ -98,12 +98,12 @@ void TestRegistration::newShooterGetsNumberFromServer() {
                           "StigID",     "1",
                           "TidIn",      "07:05",
                           "*END"}));
-    QCOMPARE(w.lblTid->text(), QStringLiteral("07:05"));
-    QCOMPARE(w.lblStatus->text(), "Uppdaterade startnr " + n);
+    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("07:05"));
+    QCOMPARE(controls(w).lblStatus->text(), "Uppdaterade startnr " + n);
     QCOMPARE(desk.x().lLastNr, nr);
     QVERIFY(!desk.edited());
-    QCOMPARE(desk.focus(), w.Picture1);
-    QVERIFY(w.KeyPreview);
+    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QVERIFY(w.keyPreviewOn());
 
     // The server numbers the change; both copies of the database get the name as typed.
     server.TimerWriteDB_Timer();
@@ -115,9 +115,9 @@ void TestRegistration::newShooterGetsNumberFromServer() {
     QCOMPARE(server.db().fncCheckNr(nr, 1), 1L);
     desk.type(n);
     desk.enter();
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Anna O'neil"));
-    QCOMPARE(w.lblTid->text(), QStringLiteral("07:05"));
-    QVERIFY(w.Sum[0]->isEnabled());
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna O'neil"));
+    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("07:05"));
+    QVERIFY(controls(w).Sum[0]->isEnabled());
 }
 
 void TestRegistration::lookupAcrossTrails() {
@@ -131,33 +131,33 @@ void TestRegistration::lookupAcrossTrails() {
 
     // Only on trail 3 of 4, from trail 1: the desk moves to trail 3 and shows it.
     desk.type(QStringLiteral("7"));
-    QCOMPARE(desk.focus(), w.Txt1);
-    QCOMPARE(w.Txt1->text(), QStringLiteral("7"));
+    QCOMPARE(desk.focus(), controls(w).Txt1);
+    QCOMPARE(controls(w).Txt1->text(), QStringLiteral("7"));
     desk.enter();
     QCOMPARE(desk.x().lStigID, 3L);
-    QCOMPARE(w.DBN->text(), QStringLiteral("Blåa Stigen"));
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
-    QCOMPARE(w.Combo1->currentIndex(), 2);
-    QCOMPARE(w.lblTid->text(), QStringLiteral("08:10"));
-    QCOMPARE(desk.focus(), w.Picture1);
+    QCOMPARE(controls(w).DBN->text(), QStringLiteral("Blåa Stigen"));
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(controls(w).Combo1->currentIndex(), 2);
+    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("08:10"));
+    QCOMPARE(desk.focus(), controls(w).Picture1);
     QVERIFY(!desk.edited());
 
     // From trail 4 the search goes 1, 2, 3: trail 2 holds number 5 first.
     desk.x().lStigID = 4;
     desk.lookUp(5);
     QCOMPARE(desk.x().lStigID, 2L);
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Per Al"));
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Per Al"));
     // No check-in time and a class: the check-in button instead of the time.
-    QVERIFY(w.cmdTimeIn->isVisibleTo(&w));
-    QVERIFY(!w.Sum[0]->isEnabled());
+    QVERIFY(controls(w).cmdTimeIn->isVisibleTo(&w));
+    QVERIFY(!controls(w).Sum[0]->isEnabled());
 
     // On no trail: the status says so, the card is empty, the trail stays.
     desk.lookUp(12345);
-    QCOMPARE(w.lblStatus->text(), QStringLiteral("Startnr 1234 finns inte i DB"));
+    QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Startnr 1234 finns inte i DB"));
     QCOMPARE(desk.x().lStigID, 2L);
-    QCOMPARE(w.Txt1->text(), QString());
-    QCOMPARE(w.Txt2->text(), QString());
-    QVERIFY(w.KeyPreview);
+    QCOMPARE(controls(w).Txt1->text(), QString());
+    QCOMPARE(controls(w).Txt2->text(), QString());
+    QVERIFY(w.keyPreviewOn());
 }
 
 void TestRegistration::startNumberEntryEdges() {
@@ -165,34 +165,34 @@ void TestRegistration::startNumberEntryEdges() {
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     showShooter(desk, 7, QStringLiteral("Bo Ek"), 3);
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
 
     // Into the field and out with nothing or letters: the previous number is back, no lookup.
     for (const QString& typed : {QString(), QStringLiteral("ab")}) {
-        w.Txt1->setFocus();
-        QCOMPARE(w.Txt1->text(), QString());
+        controls(w).Txt1->setFocus();
+        QCOMPARE(controls(w).Txt1->text(), QString());
         desk.type(typed);
         desk.enter();
-        QCOMPARE(w.Txt1->text(), QStringLiteral("7"));
-        QCOMPARE(desk.focus(), w.Picture1);
-        QVERIFY(w.KeyPreview);
+        QCOMPARE(controls(w).Txt1->text(), QStringLiteral("7"));
+        QCOMPARE(desk.focus(), controls(w).Picture1);
+        QVERIFY(w.keyPreviewOn());
     }
     // Escape keeps the card's own number.
     desk.type(QStringLiteral("9"));
     desk.escape();
-    QCOMPARE(w.Txt1->text(), QStringLiteral("7"));
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(controls(w).Txt1->text(), QStringLiteral("7"));
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
 
     // A digit typed on an empty desk and taken back leaves the desk ready for the next key.
     w.ClearTxt();
-    w.STxt1.clear();
+    w.forgetLoadedStartNr();
     desk.type(QStringLiteral("3"));
     desk.key(Qt::Key_Backspace);
     desk.enter();
-    QCOMPARE(desk.focus(), w.Picture1);
-    QVERIFY(w.KeyPreview);
+    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QVERIFY(w.keyPreviewOn());
     desk.lookUp(7);
-    QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
 }
 
 void TestRegistration::escapeAbandonsEdits() {
@@ -202,12 +202,12 @@ void TestRegistration::escapeAbandonsEdits() {
     showShooter(desk, 7, QStringLiteral("Bo Ek"), 3);
 
     // Unedited: Escape reloads without a question.
-    w.Txt3->setFocus();
+    controls(w).Txt3->setFocus();
     desk.escape();
     QVERIFY(desk.prompts.asked().isEmpty());
-    QCOMPARE(desk.focus(), w.Picture1);
+    QCOMPARE(desk.focus(), controls(w).Picture1);
 
-    w.Txt3->setFocus();
+    controls(w).Txt3->setFocus();
     desk.type(QStringLiteral("Nya vägen 2"));
     QVERIFY(desk.edited());
     desk.prompts.answer(PromptAnswer::No);
@@ -218,16 +218,16 @@ void TestRegistration::escapeAbandonsEdits() {
     QCOMPARE(asked.title, QStringLiteral("Varning!"));
     QCOMPARE(asked.icon, PromptIcon::Exclamation);
     QCOMPARE(asked.defaultButton, 2);
-    QCOMPARE(w.Txt3->text(), QStringLiteral("Nya vägen 2"));
+    QCOMPARE(controls(w).Txt3->text(), QStringLiteral("Nya vägen 2"));
     QVERIFY(desk.edited());
-    QCOMPARE(desk.focus(), w.Txt3);
+    QCOMPARE(desk.focus(), controls(w).Txt3);
 
     desk.prompts.answer(PromptAnswer::Yes);
     desk.escape();
-    QCOMPARE(w.Txt3->text(), QStringLiteral("Storgatan 1"));
-    QCOMPARE(w.Txt1->text(), QStringLiteral("7"));
+    QCOMPARE(controls(w).Txt3->text(), QStringLiteral("Storgatan 1"));
+    QCOMPARE(controls(w).Txt1->text(), QStringLiteral("7"));
     QVERIFY(!desk.edited());
-    QCOMPARE(desk.focus(), w.Picture1);
+    QCOMPARE(desk.focus(), controls(w).Picture1);
     QVERIFY(desk.dropped().isEmpty());
 }
 

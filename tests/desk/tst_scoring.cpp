@@ -26,7 +26,7 @@ namespace {
 void openCard(Desk& desk, int stations, int stigtyp, const QStringList& more = {}) {
     setCompetition(desk, 1, stations, stigtyp);
     showShooter(desk, 3, QStringLiteral("Bo Ek"), 2, QStringList{"TidIn", "08:00"} + more);
-    QVERIFY(desk.w->Sum[0]->isEnabled());
+    QVERIFY(controls(desk.w).Sum[0]->isEnabled());
 }
 
 } // namespace
@@ -36,35 +36,35 @@ void TestScoring::stationByStationOnHagelstig() {
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     openCard(desk, 8, 0);
-    w.mPoang->trigger();
-    QCOMPARE(desk.focus(), w.Sum[0]);
+    controls(w).mPoang->trigger();
+    QCOMPARE(desk.focus(), controls(w).Sum[0]);
 
     const QStringList typed{"10", "10", "10", "9", "0", "x", "7a", "123",
                             "",   "8",  "8",  "8", "8", "8", "8",  "8"};
     for (int i = 0; i < typed.size(); ++i) {
-        QCOMPARE(desk.focus(), w.Sum[size_t(i)]);
+        QCOMPARE(desk.focus(), controls(w).Sum[size_t(i)]);
         desk.type(typed.at(i));
         if (i == 7) {
             // 12 is above 10: Cancel to type again, then OK to take the maximum.
             desk.prompts.answer(PromptAnswer::Cancel);
             desk.enter();
-            QCOMPARE(desk.focus(), w.Sum[7]);
-            QCOMPARE(w.Sum[7]->text(), QString());
+            QCOMPARE(desk.focus(), controls(w).Sum[7]);
+            QCOMPARE(controls(w).Sum[7]->text(), QString());
             desk.type(typed.at(i));
             desk.prompts.answer(PromptAnswer::OK);
         }
         desk.enter();
         if (i == 3)
-            QCOMPARE(w.Sum[20]->text(), QStringLiteral("39"));
+            QCOMPARE(controls(w).Sum[20]->text(), QStringLiteral("39"));
     }
     // Past the last station the tie-break field, holding the run of full scores plus one.
-    QCOMPARE(desk.focus(), w.Sum[20]);
+    QCOMPARE(desk.focus(), controls(w).Sum[20]);
     const QStringList shown{"10", "10", "10", "9", "10", "X", "7", "10",
                             "X",  "8",  "8",  "8", "8",  "8", "8", "8"};
     for (int i = 0; i < shown.size(); ++i)
-        QCOMPARE(w.Sum[size_t(i)]->text(), shown.at(i));
-    QCOMPARE(w.Sum[20]->text(), QStringLiteral("39"));
-    QCOMPARE(w.SumTot->text(), QStringLiteral("122"));
+        QCOMPARE(controls(w).Sum[size_t(i)]->text(), shown.at(i));
+    QCOMPARE(controls(w).Sum[20]->text(), QStringLiteral("39"));
+    QCOMPARE(controls(w).SumTot->text(), QStringLiteral("122"));
     QVERIFY(desk.edited());
 
     const QString limit = pointLimitMessage(10);
@@ -76,7 +76,7 @@ void TestScoring::stationByStationOnHagelstig() {
 
     // Enter in the tie-break field goes through the total, which checks and saves the card.
     desk.enter();
-    QCOMPARE(desk.focus(), w.Picture1);
+    QCOMPARE(desk.focus(), controls(w).Picture1);
     QVERIFY(!desk.edited());
     const QList<QStringList> saved = desk.dropped();
     QCOMPARE(saved.size(), 2);
@@ -100,25 +100,25 @@ void TestScoring::stationByStationOnKulstig() {
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     openCard(desk, 6, 1);
-    QCOMPARE(w.IndexSkilje, 40L);
-    w.mPoang->trigger();
+    QCOMPARE(w.tieBreakIndex(), 40L);
+    controls(w).mPoang->trigger();
     QStringList typed{"11", "11", "11", "11", "11", "9"};
     while (typed.size() < 24)
         typed << QStringLiteral("0"); // a full score on a Hagelstig, 10 here
     for (int i = 0; i < typed.size(); ++i) {
-        QCOMPARE(desk.focus(), w.Sum[size_t(i)]);
+        QCOMPARE(desk.focus(), controls(w).Sum[size_t(i)]);
         desk.type(typed.at(i));
         desk.enter();
     }
-    QCOMPARE(desk.focus(), w.Sum[40]);
-    QCOMPARE(w.Sum[5]->text(), QStringLiteral("9"));
-    QCOMPARE(w.Sum[23]->text(), QStringLiteral("10"));
-    QCOMPARE(w.Sum[40]->text(), QStringLiteral("64")); // 5 x 11 + 9
-    QCOMPARE(w.SumTot->text(), QStringLiteral("244")); // 55 + 9 + 18 x 10
+    QCOMPARE(desk.focus(), controls(w).Sum[40]);
+    QCOMPARE(controls(w).Sum[5]->text(), QStringLiteral("9"));
+    QCOMPARE(controls(w).Sum[23]->text(), QStringLiteral("10"));
+    QCOMPARE(controls(w).Sum[40]->text(), QStringLiteral("64")); // 5 x 11 + 9
+    QCOMPARE(controls(w).SumTot->text(), QStringLiteral("244")); // 55 + 9 + 18 x 10
     QVERIFY(desk.prompts.asked().isEmpty());
 
     desk.enter();
-    QCOMPARE(desk.focus(), w.Picture1);
+    QCOMPARE(desk.focus(), controls(w).Picture1);
     const QList<QStringList> saved = desk.dropped();
     QVERIFY(!saved.isEmpty());
     const QStringList& score = saved.at(0);
@@ -151,14 +151,14 @@ void TestScoring::pointLimitByTrailType() {
     TempDesk desk;
     QVERIFY(desk.start());
     openCard(desk, 6, stigtyp);
-    desk.w->mPoang->trigger();
+    controls(desk.w).mPoang->trigger();
     desk.type(typed);
     if (!message.isEmpty())
         desk.prompts.answer(PromptAnswer::OK);
     desk.enter();
     QCOMPARE(desk.prompts.texts(), message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(desk.w->Sum[0]->text(), kept);
-    QCOMPARE(desk.focus(), desk.w->Sum[1]);
+    QCOMPARE(controls(desk.w).Sum[0]->text(), kept);
+    QCOMPARE(desk.focus(), controls(desk.w).Sum[1]);
 }
 
 void TestScoring::totalTypedDirectly_data() {
@@ -198,7 +198,7 @@ void TestScoring::totalTypedDirectly() {
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     openCard(desk, 10, 0);
-    w.SumTot->setFocus();
+    controls(w).SumTot->setFocus();
     desk.type(typed);
     if (!message.isEmpty())
         desk.prompts.answer(answer);
@@ -211,7 +211,7 @@ void TestScoring::totalTypedDirectly() {
     QCOMPARE(columnValue(saved.at(0), "Pskilje"), pskilje);
     QCOMPARE(columnValue(saved.at(0), "Plista"), plista);
     QCOMPARE(columnValue(saved.at(0), "P20"), QStringLiteral(" "));
-    QCOMPARE(desk.focus(), w.Picture1);
+    QCOMPARE(desk.focus(), controls(w).Picture1);
 }
 
 void TestScoring::typingTotalOverPoints() {
@@ -219,10 +219,10 @@ void TestScoring::typingTotalOverPoints() {
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     openCard(desk, 10, 0, {"P1", "10", "P2", "9", "Pskilje", "19", "Ptotalt", "19"});
-    QCOMPARE(w.SumTot->text(), QStringLiteral("19"));
+    QCOMPARE(controls(w).SumTot->text(), QStringLiteral("19"));
 
-    w.SumTot->setFocus();
-    QTest::keyClick(w.SumTot, Qt::Key_A, Qt::ControlModifier);
+    controls(w).SumTot->setFocus();
+    QTest::keyClick(controls(w).SumTot, Qt::Key_A, Qt::ControlModifier);
     desk.prompts.answer(PromptAnswer::No);
     desk.type(QStringLiteral("1"));
     desk.prompts.answer(PromptAnswer::Yes);
@@ -231,14 +231,14 @@ void TestScoring::typingTotalOverPoints() {
     const QString question = deletePointsQuestion();
     QCOMPARE(desk.prompts.texts(), (QStringList{question, question}));
     QCOMPARE(desk.prompts.asked().first().title, QStringLiteral("Varning!"));
-    QCOMPARE(w.Sum[0]->text(), QString());
-    QCOMPARE(w.Sum[20]->text(), QString());
+    QCOMPARE(controls(w).Sum[0]->text(), QString());
+    QCOMPARE(controls(w).Sum[20]->text(), QString());
 
     // Cancelling a too high tie-break keeps the card open with its edits.
     desk.prompts.answer(PromptAnswer::Cancel);
     desk.enter();
-    QVERIFY(!w.bInputOK);
-    QCOMPARE(desk.focus(), w.SumTot);
+    QVERIFY(!w.pointsAccepted());
+    QCOMPARE(desk.focus(), controls(w).SumTot);
     QVERIFY(desk.dropped().isEmpty());
     QVERIFY(desk.edited());
 
@@ -247,7 +247,7 @@ void TestScoring::typingTotalOverPoints() {
     desk.prompts.answer(PromptAnswer::OK);
     desk.enter();
     QCOMPARE(desk.prompts.texts(), QStringList{tieBreakLimitMessage(200)});
-    QVERIFY(w.bInputOK);
+    QVERIFY(w.pointsAccepted());
     const QList<QStringList> saved = desk.dropped();
     QCOMPARE(saved.size(), 2);
     QCOMPARE(columnValue(saved.at(0), "Ptotalt"), QStringLiteral("150"));

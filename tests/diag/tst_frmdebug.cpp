@@ -1,5 +1,6 @@
 // The debug window and its trace text.
 
+#include "competition/competition.h"
 #include "debuglog/debugtrace.h"
 #include "desk/jaktmain.h"
 #include "diag/frmdebug.h"
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestFrmDebug : public QObject {
     Q_OBJECT
@@ -58,7 +60,7 @@ void TestFrmDebug::filledBeforeFirstShown() {
     w.exchange().bLostConn = true;
     w.exchange().sComp = "PC9";
     w.exchange().DBPath = "/srv/JaktDB";
-    w.setStartNrInterval(60000);
+    w.competition().startNrTimer()->setInterval(60000);
 
     w.mDebug_Click();
     QVERIFY(d->isVisible());

@@ -137,7 +137,7 @@ struct LinkedDesk : Desk {
             if (!QTest::qWaitForWindowActive(w.get()))
                 return false;
         }
-        w->Picture1->setFocus();
+        controls(w).Picture1->setFocus();
         return x().bDBOK;
     }
     // One tick of each share timer, as the running window has them.

@@ -63,15 +63,15 @@ private slots:
         QVERIFY(QFile::exists(flag)); // the first call still hangs
 
         // The desk works on through the fresh worker.
-        w.Picture1->setFocus();
+        controls(w).Picture1->setFocus();
         desk.type(QStringLiteral("K"));
-        QVERIFY(desk.tickUntil([&] { return ValLong(w.Txt1->text()) > 0; }, 20000));
+        QVERIFY(desk.tickUntil([&] { return ValLong(controls(w).Txt1->text()) > 0; }, 20000));
         desk.type(QStringLiteral("alle"));
-        w.Combo1->setFocus();
+        controls(w).Combo1->setFocus();
         desk.key(Qt::Key_Down);
         desk.prompts.answer(PromptAnswer::Yes);
         desk.enter();
-        const QStringList expected{w.Txt1->text() + " Kalle"};
+        const QStringList expected{controls(w).Txt1->text() + " Kalle"};
         QVERIFY(desk.tickUntil(
             [&] { return o.serverNames() == expected && desk.names() == expected; }, 30000));
         QCOMPARE(desk.x().shareIo().replacedWorkers(), 1);
@@ -133,16 +133,16 @@ private slots:
             QFile::remove(flag);
             w.stopTimers();
         });
-        w.TimerStartNr->start();
-        w.TimerWriteDB->start();
-        w.TimerStatistik->start();
+        controls(w).TimerStartNr->start();
+        controls(w).TimerWriteDB->start();
+        controls(w).TimerStatistik->start();
         QFile slow(flag);
         QVERIFY(slow.open(QIODevice::WriteOnly));
         slow.close();
         QTest::qWait(24000 - begunBeforeMs);
         QVERIFY(desk.x().bLostConn);
         if (begunBeforeMs > 0) {
-            w.Picture1->setFocus();
+            controls(w).Picture1->setFocus();
             desk.type(QStringLiteral("S"));
             QTest::qWait(begunBeforeMs);
         }
@@ -150,10 +150,10 @@ private slots:
         QElapsedTimer since;
         since.start();
         if (begunBeforeMs == 0) {
-            w.Picture1->setFocus();
+            controls(w).Picture1->setFocus();
             desk.type(QStringLiteral("S"));
         }
-        QVERIFY(ShareOutage::waitFor([&] { return ValLong(w.Txt1->text()) > 0; }, 60000));
+        QVERIFY(ShareOutage::waitFor([&] { return ValLong(controls(w).Txt1->text()) > 0; }, 60000));
         const qint64 took = since.elapsed();
         std::printf("slow share: start number %lld ms after the share answered quickly again\n",
                     static_cast<long long>(took));

@@ -22,14 +22,14 @@ class TstShareOutage : public QObject {
     // A new shooter typed at rest: the number comes from the server, then name and class.
     static void typeNewShooter(LinkedDesk& desk, const QString& name) {
         desk.type(name.left(1));
-        QVERIFY(desk.tickUntil([&] { return ValLong(desk.w->Txt1->text()) > 0; }, 20000));
+        QVERIFY(desk.tickUntil([&] { return ValLong(controls(desk.w).Txt1->text()) > 0; }, 20000));
         desk.type(name.mid(1));
-        desk.w->Combo1->setFocus();
+        controls(desk.w).Combo1->setFocus();
         desk.key(Qt::Key_Down);
     }
     // Enter in the class list, the save question answered Yes.
     static void saveFromClassList(LinkedDesk& desk) {
-        desk.w->Combo1->setFocus();
+        controls(desk.w).Combo1->setFocus();
         desk.prompts.answer(PromptAnswer::Yes);
         desk.enter();
     }
@@ -55,21 +55,22 @@ private slots:
         QVERIFY(desk.start());
         JaktMain& w = *desk.w;
         typeNewShooter(desk, QStringLiteral("Lisa"));
-        const QString nr = w.Txt1->text();
+        const QString nr = controls(w).Txt1->text();
 
         o.shareDown();
         desk.tick();
         QVERIFY(desk.x().bLostConn);
-        QCOMPARE(w.lblStatus->text(), QStringLiteral("Ingen kontakt med servern"));
-        QCOMPARE(w.TimerStartNr->interval(), 2000);
+        QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Ingen kontakt med servern"));
+        QCOMPARE(controls(w).TimerStartNr->interval(), 2000);
 
         saveFromClassList(desk);
         QCOMPARE(desk.prompts.texts().last(), QStringLiteral("Ska Lisa läggas till Gröna Stigen?"));
         QVERIFY(!desk.edited());
-        QCOMPARE(w.lblStatus->text(),
+        QCOMPARE(controls(w).lblStatus->text(),
                  QStringLiteral("Sparad lokalt, skickas när servern svarar (startnr ") + nr + ")");
         QCOMPARE(outboxFiles(desk.env.programDir()).size(), 1);
-        QCOMPARE(w.fraStat->title(), QStringLiteral("Statistik – 1 ändring väntar på servern"));
+        QCOMPARE(controls(w).fraStat->title(),
+                 QStringLiteral("Statistik – 1 ändring väntar på servern"));
 
         o.shareUp();
         const QStringList expected{nr + " Lisa"};
@@ -81,8 +82,8 @@ private slots:
             30000));
         QVERIFY(!desk.x().bLostConn);
         QVERIFY(outboxFiles(desk.env.programDir()).isEmpty());
-        QCOMPARE(w.fraStat->title(), QStringLiteral("Statistik"));
-        QCOMPARE(w.lblStatus->text(),
+        QCOMPARE(controls(w).fraStat->title(), QStringLiteral("Statistik"));
+        QCOMPARE(controls(w).lblStatus->text(),
                  QStringLiteral("Sparade ändringar har skickats till servern"));
         QVERIFY(QDir(o.folder + "/RW").entryList(QDir::Files).isEmpty());
     }
@@ -102,12 +103,12 @@ private slots:
         QVERIFY(desk.x().outbox().contains(QStringLiteral("DESK1.req")));
         for (int i = 0; i < 3; ++i)
             desk.tick();
-        QCOMPARE(ValLong(desk.w->Txt1->text()), 0L);
+        QCOMPARE(ValLong(controls(desk.w).Txt1->text()), 0L);
 
         o.shareUp();
-        QVERIFY(desk.tickUntil([&] { return ValLong(desk.w->Txt1->text()) > 0; }, 20000));
+        QVERIFY(desk.tickUntil([&] { return ValLong(controls(desk.w).Txt1->text()) > 0; }, 20000));
         QVERIFY(!desk.x().outbox().contains(QStringLiteral("DESK1.req")));
-        QCOMPARE(desk.w->Txt2->text(), QStringLiteral("P"));
+        QCOMPARE(controls(desk.w).Txt2->text(), QStringLiteral("P"));
     }
 
     // Changes wait in the outbox, the desk program is killed (also halfway through a delivery),
@@ -123,10 +124,11 @@ private slots:
             for (const QString& name :
                  {QStringLiteral("Anna"), QStringLiteral("Bertil"), QStringLiteral("Cecilia")}) {
                 typeNewShooter(desk, name);
-                expected << desk.w->Txt1->text() + " " + name;
+                expected << controls(desk.w).Txt1->text() + " " + name;
                 o.shareDown(); // the number is handed out, then the share goes
                 saveFromClassList(desk);
-                QVERIFY(desk.w->lblStatus->text().startsWith(QStringLiteral("Sparad lokalt")));
+                QVERIFY(
+                    controls(desk.w).lblStatus->text().startsWith(QStringLiteral("Sparad lokalt")));
                 if (name != QLatin1String("Cecilia")) {
                     o.shareUp();
                     QVERIFY(desk.tickUntil([&] { return !desk.x().bLostConn; }, 10000));
@@ -231,18 +233,18 @@ private slots:
         QVERIFY(desk.x().bLostConn);
         // Shooter 7's card edited and saved on the way to 8, then 7 removed.
         desk.lookUp(7);
-        w.Txt5->setFocus();
+        controls(w).Txt5->setFocus();
         desk.type(QStringLiteral("090-1"));
-        w.Txt1->setFocus();
+        controls(w).Txt1->setFocus();
         desk.type(QStringLiteral("8"));
         desk.prompts.answer(PromptAnswer::Yes);
         desk.enter();
         QCOMPARE(desk.prompts.texts().last(),
                  QStringLiteral("Ska uppgifterna för Bo Ek uppdateras?"));
-        QCOMPARE(w.Txt2->text(), QStringLiteral("Eva Ek"));
+        QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Eva Ek"));
         desk.escape();
         desk.lookUp(7);
-        QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
+        QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
         desk.prompts.answer(PromptAnswer::Yes);
         w.mTabort_Click();
         QCOMPARE(desk.prompts.texts().last(),
@@ -256,7 +258,7 @@ private slots:
         QTest::keyClicks(info->txtStig, QStringLiteral("Norra Stigen"));
         QTest::mouseClick(info->cmdOK, Qt::LeftButton);
         w.mGalist_Click();
-        auto* list = static_cast<::JaktList*>(w.JaktList);
+        auto* list = w.findChild<::JaktList*>(QStringLiteral("JaktList"));
         QVERIFY(list);
         list->mMarg_Click();
         list->marg->txtMargV->setText(QStringLiteral("1,5"));
@@ -310,9 +312,9 @@ private slots:
                  qPrintable(box.text));
         QCOMPARE(box.icon, PromptIcon::Critical);
         QVERIFY(desk.edited());
-        QCOMPARE(desk.w->Txt2->text(), QStringLiteral("Olle"));
-        QVERIFY(!desk.w->lblStatus->text().startsWith(QStringLiteral("Uppdaterade")));
-        QCOMPARE(desk.w->lblTid->text(), QStringLiteral("-"));
+        QCOMPARE(controls(desk.w).Txt2->text(), QStringLiteral("Olle"));
+        QVERIFY(!controls(desk.w).lblStatus->text().startsWith(QStringLiteral("Uppdaterade")));
+        QCOMPARE(controls(desk.w).lblTid->text(), QStringLiteral("-"));
 
         o.shareUp();
         for (int i = 0; i < 3; ++i)

@@ -39,9 +39,9 @@ private slots:
         LinkedDesk desk(o, "DESK1");
         QVERIFY(desk.start());
         JaktMain& w = *desk.w;
-        w.TimerStartNr->start();
-        w.TimerWriteDB->start();
-        w.TimerStatistik->start();
+        controls(w).TimerStartNr->start();
+        controls(w).TimerWriteDB->start();
+        controls(w).TimerStatistik->start();
         // A shooter the desk has in its own database.
         clsDB files;
         QCOMPARE(files.fncWriteTrans(o.folder + "/RW/TEST.1.trans", "\t",
@@ -77,7 +77,7 @@ private slots:
             if (!looked && since.elapsed() > 3000) {
                 // Typing and a lookup on the desk's own database, while the share hangs.
                 desk.lookUp(7);
-                QCOMPARE(w.Txt2->text(), QStringLiteral("Bo Ek"));
+                QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
                 looked = true;
             }
         }
@@ -86,7 +86,7 @@ private slots:
                     static_cast<long long>(longestGap), static_cast<long long>(lostAfter));
         QCOMPARE(mainThreadCalls() - callsBefore, 0L);
         QVERIFY(lostAfter > 0);
-        QCOMPARE(w.lblStatus->text(), QStringLiteral("Ingen kontakt med servern"));
+        QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Ingen kontakt med servern"));
 
         QVERIFY(QFile::remove(flag));
         QElapsedTimer back;
@@ -95,7 +95,7 @@ private slots:
         QVERIFY(ShareOutage::waitFor([&] { return !desk.x().bLostConn; }, 10000));
         std::printf("slow share: contact back %lld ms after the share answered again\n",
                     static_cast<long long>(back.elapsed()));
-        QVERIFY(w.lblStatus->text() != QStringLiteral("Ingen kontakt med servern"));
+        QVERIFY(controls(w).lblStatus->text() != QStringLiteral("Ingen kontakt med servern"));
 
         // A sluggish share, every call half a second: slower than the window waits, never
         // lost, and its answers are still used: changes arrive and a start number comes.
@@ -116,9 +116,9 @@ private slots:
             },
             60000));
         const qint64 replayed = sluggish.elapsed();
-        w.Picture1->setFocus();
+        controls(w).Picture1->setFocus();
         desk.type(QStringLiteral("K"));
-        QVERIFY(ShareOutage::waitFor([&] { return ValLong(w.Txt1->text()) > 0; }, 60000));
+        QVERIFY(ShareOutage::waitFor([&] { return ValLong(controls(w).Txt1->text()) > 0; }, 60000));
         std::printf("sluggish share: change replayed after %lld ms, start number after %lld ms "
                     "more\n",
                     static_cast<long long>(replayed),

@@ -77,7 +77,7 @@ inline void addClass(Exchange& x, int n, int klass = 2, int firstNr = 1, int sti
 }
 
 inline ::JaktList* listOf(JaktMain& w) {
-    return static_cast<::JaktList*>(w.JaktList);
+    return w.findChild<::JaktList*>(QStringLiteral("JaktList"));
 }
 
 // The desk started; then the list window opened through its menu item.

@@ -1,14 +1,17 @@
 // The list window on a started desk: list kinds, ranking and place numbers, header sort,
 // columns, the way back to the desk and the trail switch.
 
+#include "competition/competition.h"
 #include "listfixture.h"
 
 #include "data/snapshot.h"
+#include "exchange/exchangeview.h"
 #include "platform/widgets/colors.h"
 #include "results/listquery.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTableView>
 
 class TestJaktList : public QObject {
@@ -98,8 +101,8 @@ private slots:
         l->mTidIn->trigger();
         l->mPostadress->trigger();
         QCOMPARE(ListFixture::gridRows(l), QStringList({"7|Berg Bo|85|7|08:00"}));
-        QVERIFY(f.w->columnChecks[7]);  // mSkilje, stored by the main window at exit
-        QVERIFY(!f.w->columnChecks[3]); // mPostadress
+        QVERIFY(f.w->competition().columnShown(7));  // mSkilje, stored by the main window at exit
+        QVERIFY(!f.w->competition().columnShown(3)); // mPostadress
         QVERIFY(!l->mKvalificerad->isEnabled());
         QVERIFY(!l->mRedigera->isEnabled());
         l->mJaktKlass->trigger();
@@ -118,9 +121,9 @@ private slots:
         l->DBGrid1->verticalHeader()->sectionDoubleClicked(0);
         QVERIFY(!l->isVisible());
         QVERIFY(f.w->isVisible());
-        QCOMPARE(f.w->Txt1->text(), QStringLiteral("12"));
-        QCOMPARE(f.w->Txt2->text(), QStringLiteral("Berg Bo"));
-        QCOMPARE(f.w->SumTot->text(), QStringLiteral("85"));
+        QCOMPARE(controls(f.w).Txt1->text(), QStringLiteral("12"));
+        QCOMPARE(controls(f.w).Txt2->text(), QStringLiteral("Berg Bo"));
+        QCOMPARE(controls(f.w).SumTot->text(), QStringLiteral("85"));
     }
 
     void trailSwitchInListReachesTheDesk() {
@@ -130,7 +133,7 @@ private slots:
         addShooter(x, {5, 2, "Berg Bo", "85", " ", 85000, "08:00", 1});
         addShooter(x, {5, 2, "Berg Bo", "40", " ", 40000, "09:00", 2});
         f.w->ShowCardNr(QStringLiteral("5"));
-        QCOMPARE(f.w->SumTot->text(), QStringLiteral("85"));
+        QCOMPARE(controls(f.w).SumTot->text(), QStringLiteral("85"));
         ::JaktList* l = f.openList();
         QTRY_VERIFY(l->isActiveWindow());
         QTest::keyClick(l, Qt::Key_F6); // next trail
@@ -140,18 +143,52 @@ private slots:
         QTest::keyClick(l, Qt::Key_F8); // back to registration
         QVERIFY(f.w->isVisible());
         QVERIFY(!l->isVisible());
-        QCOMPARE(f.w->Txt1->text(), QStringLiteral("5"));
-        QCOMPARE(f.w->SumTot->text(), QStringLiteral("40"));
+        QCOMPARE(controls(f.w).Txt1->text(), QStringLiteral("5"));
+        QCOMPARE(controls(f.w).SumTot->text(), QStringLiteral("40"));
+    }
+
+    // A list window on a competition with no desk at all follows trail switches and the
+    // settings changes the exchange applies.
+    void followsTheCompetitionWithoutADesk() {
+        TempDeskFixture f;
+        Competition competition(f.env, f.prompts);
+        competition.open();
+        Exchange& x = competition.exchange();
+        QVERIFY(x.bDBOK);
+        const auto stig = [](int id, const QString& field, const QString& value) {
+            return QStringList{QStringLiteral("new"),
+                               QStringLiteral("SELECT * FROM Stig WHERE StigID=%1").arg(id),
+                               QStringLiteral("StigID"),
+                               QString::number(id),
+                               field,
+                               value,
+                               QStringLiteral("*END")};
+        };
+        dropAndApply(x, stig(1, QStringLiteral("Stigar"), QStringLiteral("2")));
+        dropAndApply(x, stig(2, QStringLiteral("Vodorave"), QStringLiteral("Gula Stigen")));
+        addShooter(x, {5, 2, "Berg Bo", "40", " ", 40000, "09:00", 2});
+        ::JaktList list(competition);
+        QCOMPARE(list.windowTitle(), QStringLiteral("Vovize Vodorave - Listor (Gröna Stigen)"));
+        list.mNextStig_Click();
+        QCOMPARE(competition.currentTrail(), 2L);
+        QCOMPARE(list.windowTitle(), QStringLiteral("Vovize Vodorave - Listor (Gula Stigen)"));
+        QCOMPARE(ListFixture::gridRows(&list), QStringList({"5|Berg Bo|901 87 Umeå|40"}));
+        QSignalSpy reloaded(&competition, &Competition::settingsReloaded);
+        dropAndApply(x, stig(2, QStringLiteral("Vodorave"), QStringLiteral("Norra Stigen")));
+        QCOMPARE(reloaded.count(), 1);
+        QCOMPARE(list.windowTitle(), QStringLiteral("Vovize Vodorave - Listor (Norra Stigen)"));
     }
 
     void lostContactShows() {
         ListFixture f;
         ::JaktList* l = f.openList();
         QVERIFY(!l->lblErr->isVisible());
-        f.w->showContact(true);
+        // As the exchange reports it: through the competition the windows share.
+        ExchangeView& view = f.w->exchange().view();
+        view.showContact(true);
         QVERIFY(l->lblErr->isVisible());
         QCOMPARE(bgrValue(l->lblErr->palette().color(l->lblErr->backgroundRole())), 0x8080FFL);
-        f.w->showContact(false);
+        view.showContact(false);
         QVERIFY(!l->lblErr->isVisible());
     }
 

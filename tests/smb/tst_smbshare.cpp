@@ -343,24 +343,24 @@ private slots:
                         [&] { return ShareOutage::names(desk.x().JaktDB).contains(typed.last()); },
                         90000),
                     qPrintable(typed.last()));
-            w.Picture1->setFocus();
+            controls(w).Picture1->setFocus();
             desk.type(name.left(1));
             QVERIFY2(
-                tickUntil([&] { return ValLong(w.Txt1->text()) > 0; }, 60000),
+                tickUntil([&] { return ValLong(controls(w).Txt1->text()) > 0; }, 60000),
                 qPrintable(QStringLiteral("Txt1 '%1', lost %2, timer %4 %5, busy %6 s, trace:\n%3")
-                               .arg(w.Txt1->text())
+                               .arg(controls(w).Txt1->text())
                                .arg(desk.x().bLostConn)
                                .arg(w.debugTrace().text().left(3000))
-                               .arg(w.TimerStartNr->isActive())
-                               .arg(w.TimerStartNr->interval())
+                               .arg(controls(w).TimerStartNr->isActive())
+                               .arg(controls(w).TimerStartNr->interval())
                                .arg(desk.x().shareIo().busySeconds())));
             desk.type(name.mid(1));
-            w.Combo1->setFocus();
+            controls(w).Combo1->setFocus();
             desk.key(Qt::Key_Down);
         };
         auto save = [&](const QString& name) {
-            typed << w.Txt1->text() + " " + name;
-            w.Combo1->setFocus();
+            typed << controls(w).Txt1->text() + " " + name;
+            controls(w).Combo1->setFocus();
             desk.prompts.answer(PromptAnswer::Yes);
             desk.enter();
             QVERIFY(!desk.edited());
@@ -439,7 +439,7 @@ private slots:
                  qPrintable(QStringLiteral("window desk %1 (lost %2, status '%3', %4 waiting), ")
                                 .arg(localCounter(desk.x().JaktDB))
                                 .arg(desk.x().bLostConn)
-                                .arg(w.lblStatus->text())
+                                .arg(controls(w).lblStatus->text())
                                 .arg(desk.x().waitingChanges()) +
                             state()));
 

@@ -1,6 +1,7 @@
 // The results page over plain HTTP: ranking as in the list window, ETag and 304, unknown pages,
 // no write path, escaping, nothing private, bounded requests and connections, a taken port.
 
+#include "competition/competition.h"
 #include "webfixture.h"
 
 #include "results/listquery.h"
@@ -619,12 +620,12 @@ private slots:
         // The next start serves again from the stored choice; switching off is kept too.
         f.web->stop();
         auto again = f.load();
-        QVERIFY(WebService::of(*again).running());
-        QCOMPARE(WebService::of(*again).port(), free);
-        WebDialog off(WebService::of(*again), f.prompts);
+        QVERIFY(WebService::of(again->competition()).running());
+        QCOMPARE(WebService::of(again->competition()).port(), free);
+        WebDialog off(WebService::of(again->competition()), f.prompts);
         off.chkWebb->setChecked(false);
         QVERIFY(off.apply());
-        QVERIFY(!WebService::of(*again).running());
+        QVERIFY(!WebService::of(again->competition()).running());
         QCOMPARE(f.settings().GetSetting("Web", "On"), QStringLiteral("False"));
     }
 
@@ -635,8 +636,8 @@ private slots:
         const quint16 free = probe.serverPort();
         probe.close();
         auto w = f.load({"/STIG:1", QStringLiteral("/WEB:%1").arg(free)});
-        QVERIFY(WebService::of(*w).running());
-        QCOMPARE(WebService::of(*w).port(), free);
+        QVERIFY(WebService::of(w->competition()).running());
+        QCOMPARE(WebService::of(w->competition()).port(), free);
         QCOMPARE(httpGet(free, "/").status, 200);
         // Not stored: the option is for this run.
         QCOMPARE(f.settings().GetSetting("Web", "On"), QString());
@@ -644,7 +645,7 @@ private slots:
 
         f.prompts.setAutoOk(true);
         auto bad = f.load({"/WEB:port"});
-        QVERIFY(!WebService::of(*bad).running());
+        QVERIFY(!WebService::of(bad->competition()).running());
         QCOMPARE(
             f.prompts.asked().last().text,
             QStringLiteral("Resultatsidan kunde inte startas: \"port\" är ingen port (1-65535)."));
@@ -654,7 +655,7 @@ private slots:
         f.settings().SaveSetting("Web", "Address", "127.0.0.1");
         f.settings().sync();
         auto plain = f.load({"/WEB:"});
-        WebService& web = WebService::of(*plain);
+        WebService& web = WebService::of(plain->competition());
         QVERIFY(web.running() ? web.port() == 8080 && web.address() == "127.0.0.1"
                               : f.prompts.asked().last().text.contains("port 8080 "));
     }

@@ -4,6 +4,7 @@
 // client that sends exactly the bytes it is given.
 
 #include "../lists/listfixture.h"
+#include "competition/competition.h"
 #include "webcontrol/webservice.h"
 
 #include <QElapsedTimer>
@@ -73,7 +74,7 @@ struct WebFixture : ListFixture {
     WebService* web = nullptr;
     quint16 port = 0;
     WebFixture() {
-        web = &WebService::of(*w);
+        web = &WebService::of(w->competition());
         const QString error = web->start(QStringLiteral("127.0.0.1"), 0);
         if (!error.isEmpty())
             qWarning("the results page did not start: %s", qPrintable(error));
