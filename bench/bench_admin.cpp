@@ -28,12 +28,12 @@ int shooters = 5000;
 QString only; // "rebuild", "server" or "desk": that part alone (for a profiler run)
 
 long counterOf(Exchange& x) {
-    auto s = x.db().fncSelect(QStringLiteral("SELECT Nr FROM Trans"));
+    auto s = x.db().selectRows(QStringLiteral("SELECT Nr FROM Trans"));
     return s && s->recordCount() > 0 ? long(s->value(0, 0).toLongLong()) : -1;
 }
 
 long rowsOf(Exchange& x) {
-    auto s = x.db().fncSelect(QStringLiteral("SELECT COUNT(*) FROM Viza"));
+    auto s = x.db().selectRows(QStringLiteral("SELECT COUNT(*) FROM Viza"));
     return s ? long(s->value(0, 0).toLongLong()) : -1;
 }
 
@@ -45,13 +45,13 @@ double settle(Exchange& x, int& ticks) {
     while (ticks < 2000) {
         QElapsedTimer t;
         t.start();
-        x.TimerWriteDB_Timer();
+        x.onApplyTick();
         inTicks += t.nsecsElapsed();
         ++ticks;
         const bool rwEmpty = QDir(x.dbFile(QStringLiteral("RW"))).entryList(QDir::Files).isEmpty();
         clsDB files;
         QStringList f;
-        files.fncReadTrans(x.dbFile(QStringLiteral("current.trans")), x.SepChar, f);
+        files.readTransFile(x.dbFile(QStringLiteral("current.trans")), x.SepChar, f);
         if (rwEmpty && counterOf(x) == f.value(0).toLong())
             break;
     }
@@ -63,7 +63,7 @@ bool makeCompetitionFile(const QString& path) {
     v.lUniqueNr = 1;
     v.version = QStringLiteral("2.1.100");
     v.datum = QStringLiteral("2023-05-01");
-    if (clsDB().fncCreateMDB(path, v) != 0)
+    if (clsDB().createDatabase(path, v) != 0)
         return false;
     DbError e;
     auto db = DbConnection::open(path, e);
@@ -106,16 +106,16 @@ void rebuildBenchmark(const QString& root) {
     ScriptedPrompts prompts;
     HeadlessView srvView, deskView;
     Exchange srv(srvEnv, prompts, srvView);
-    srv.subLoadDB();
+    srv.loadDatabaseFolder();
     TestEnvironment deskEnv(root, QStringLiteral("DESK1"));
     deskEnv.settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("Path"),
                                    QStringLiteral("//srv/JaktDB"));
     deskEnv.settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("ShareRoot"), share);
     Exchange desk(deskEnv, prompts, deskView);
-    desk.subLoadDB();
+    desk.loadDatabaseFolder();
 
     const QString file = root + QStringLiteral("/FORRA.MDB");
-    if (!makeCompetitionFile(file) || !srv.bDBOK || !desk.bDBOK) {
+    if (!makeCompetitionFile(file) || !srv.databaseOk || !desk.databaseOk) {
         std::printf("rebuild: set-up failed\n");
         return;
     }
@@ -175,12 +175,12 @@ void importBenchmark(const QString& root) {
     deskEnv.settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("ShareRoot"), share);
     ScriptedPrompts prompts;
     JaktMain srvWindow(srvEnv, prompts, JaktMain::Timers::Stopped);
-    srvWindow.Form_Load();
+    srvWindow.startUp();
     JaktMain deskWindow(deskEnv, prompts, JaktMain::Timers::Stopped);
-    deskWindow.Form_Load();
+    deskWindow.startUp();
     Exchange& srv = srvWindow.exchange();
     Exchange& desk = deskWindow.exchange();
-    if (!srv.bDBOK || !desk.bDBOK) {
+    if (!srv.databaseOk || !desk.databaseOk) {
         std::printf("import: set-up failed\n");
         return;
     }
@@ -198,7 +198,7 @@ void importBenchmark(const QString& root) {
         prompts.answer(PromptAnswer::Yes);
         QElapsedTimer t;
         t.start();
-        w->mImportDB_Click();
+        w->onImportShooters();
         const double import = t.nsecsElapsed() / 1e9;
         // A desk's files may still be on their way from its outbox.
         x.shareIo().drain();

@@ -1,5 +1,5 @@
-// Applies 20,000 change transactions to one competition database, through fncBatchUpdateDB,
-// through fncApplyNumbered and through one ApplyBatch (as the apply loop runs a tick's files), and
+// Applies 20,000 change transactions to one competition database, through batchUpdate,
+// through applyNumbered and through one ApplyBatch (as the apply loop runs a tick's files), and
 // prints the time per change next to the same changes made by hand through SQLite on the same
 // schema (the like-for-like baselines: ApplyBatch against one transaction, the others against
 // one transaction per change).
@@ -55,7 +55,7 @@ QString freshDatabase(const QTemporaryDir& dir, const QString& name) {
     v.version = QStringLiteral("2.1.150");
     v.programDir = dir.path();
     clsDB db;
-    if (db.fncCreateMDB(path, v) != 0)
+    if (db.createDatabase(path, v) != 0)
         qFatal("cannot create %s", qPrintable(path));
     return path;
 }
@@ -97,10 +97,10 @@ void runClsDB(const QTemporaryDir& dir, Way way) {
     long failures = 0;
     auto apply = [&](const QStringList& f) {
         if (way == Way::BatchUpdate) {
-            failures += db.fncBatchUpdateDB(f) != 0;
+            failures += db.batchUpdate(f) != 0;
             return;
         }
-        const clsDB::ApplyResult r = way == Way::Numbered ? db.fncApplyNumbered(f) : batch.apply(f);
+        const clsDB::ApplyResult r = way == Way::Numbered ? db.applyNumbered(f) : batch.apply(f);
         failures += (r.change != 0) + (r.counter != 0);
     };
     // The batch commits after each half, as a tick commits at the end of its run.

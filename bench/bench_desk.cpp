@@ -60,9 +60,9 @@ int startNr(int stig, int k) {
 void fill(Exchange& x) {
     clsDB db = x.db();
     for (int stig = 1; stig <= kTrails; ++stig) {
-        db.fncBatchUpdateDB({"new", "SELECT * FROM Stig WHERE StigID=" + QString::number(stig),
-                             "StigID", QString::number(stig), "Stigar", QString::number(kTrails),
-                             "Vodorave", "Stig " + QString::number(stig), "*END"});
+        db.batchUpdate({"new", "SELECT * FROM Stig WHERE StigID=" + QString::number(stig), "StigID",
+                        QString::number(stig), "Stigar", QString::number(kTrails), "Vodorave",
+                        "Stig " + QString::number(stig), "*END"});
         for (int k = 1; k <= kPerTrail; ++k) {
             const int nr = startNr(stig, k);
             QStringList f{
@@ -100,7 +100,7 @@ void fill(Exchange& x) {
                   << "10:00";
             }
             f << "*END";
-            if (db.fncBatchUpdateDB(f) != 0) {
+            if (db.batchUpdate(f) != 0) {
                 std::printf("could not add shooter %d: %s\n", nr,
                             qPrintable(db.lastError().description));
                 return;
@@ -119,8 +119,8 @@ int main(int argc, char* argv[]) {
     TestEnvironment env(root.path(), QStringLiteral("PC1"));
     ScriptedPrompts prompts;
     JaktMain w(env, prompts, JaktMain::Timers::Stopped);
-    w.Form_Load();
-    if (!QTest::qWaitForWindowActive(&w) || !w.exchange().bDBOK) {
+    w.startUp();
+    if (!QTest::qWaitForWindowActive(&w) || !w.exchange().databaseOk) {
         std::printf("the desk did not start\n");
         return 1;
     }
@@ -134,24 +134,26 @@ int main(int argc, char* argv[]) {
     std::printf("%d shooters on %d trails added in %.1f s\n", kTrails * kPerTrail, kTrails,
                 filling.elapsed() / 1000.0);
 
-    // Leaving Txt1: the check for edits, the lookup and the card filled, focus at rest.
+    // Leaving startNumberEdit: the check for edits, the lookup and the card filled, focus at rest.
     auto leaveStartNr = [&](int nr) {
-        controls(w).Txt1->setFocus();
-        controls(w).Txt1->setText(QString::number(nr));
-        controls(w).Picture1->setFocus();
+        controls(w).startNumberEdit->setFocus();
+        controls(w).startNumberEdit->setText(QString::number(nr));
+        controls(w).focusParking->setFocus();
     };
     const Figures same = measure(300, [&](int i) {
         x.lStigID = 1;
         leaveStartNr(startNr(1, 1 + (i * 37) % kOwn));
     });
     print("start number on the current trail -> card loaded", same);
-    std::printf("  last card: %s on trail %ld\n", qPrintable(controls(w).Txt2->text()), x.lStigID);
+    std::printf("  last card: %s on trail %ld\n", qPrintable(controls(w).nameEdit->text()),
+                x.lStigID);
     const Figures last = measure(300, [&](int i) {
         x.lStigID = 1;
         leaveStartNr(startNr(4, 1 + (i * 37) % kOwn));
     });
     print("start number only on trail 4 of 4 -> card loaded", last);
-    std::printf("  last card: %s on trail %ld\n", qPrintable(controls(w).Txt2->text()), x.lStigID);
+    std::printf("  last card: %s on trail %ld\n", qPrintable(controls(w).nameEdit->text()),
+                x.lStigID);
     const Figures missing = measure(300, [&](int i) {
         x.lStigID = 1;
         leaveStartNr(kTrails * kOwn + 1 + i % 399);
@@ -173,9 +175,9 @@ int main(int argc, char* argv[]) {
         long s = 0;
         for (int stig = 1; stig <= kTrails; ++stig) {
             for (const char* where : {"TidIn<>''", "Ptotalt>'0'"}) {
-                auto r = db.fncSelect(QStringLiteral("SELECT * FROM Viza WHERE ") +
-                                          QLatin1String(where) + QStringLiteral(" AND StigID=?"),
-                                      {stig});
+                auto r = db.selectRows(QStringLiteral("SELECT * FROM Viza WHERE ") +
+                                           QLatin1String(where) + QStringLiteral(" AND StigID=?"),
+                                       {stig});
                 s += r ? r->recordCount() : 0;
             }
         }

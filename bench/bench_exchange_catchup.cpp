@@ -133,7 +133,7 @@ Seconds appendBaseline(const QString& folder, const QString& dbFile) {
 Seconds sameWorkBaseline(const QString& folder, const QString& dbFile) {
     NewDatabaseValues v;
     v.version = "2.1.150";
-    clsDB().fncCreateMDB(dbFile, v);
+    clsDB().createDatabase(dbFile, v);
     clsDB::releaseFile(dbFile);
     const Stopwatch t;
     sqlite3* h = nullptr;
@@ -236,11 +236,11 @@ int main(int argc, char** argv) {
     ScriptedPrompts prompts;
     HeadlessView srvView;
     Exchange srv(srvEnv, prompts, srvView);
-    srv.subLoadDB();
+    srv.loadDatabaseFolder();
     clsDB files;
     for (int i = 0; i < fileCount; ++i)
-        files.fncWriteTrans(folder + "/" + QString::number(i) + ".trans", "\t", changeFor(i));
-    files.fncWriteTrans(
+        files.writeTransFile(folder + "/" + QString::number(i) + ".trans", "\t", changeFor(i));
+    files.writeTransFile(
         folder + "/current.trans", "\t",
         {QString::number(fileCount), QString::number(srv.lUniqueNr), "2.1.150", "*END"});
 
@@ -249,8 +249,8 @@ int main(int argc, char** argv) {
     deskEnv.settings().SaveSetting("DB", "ShareRoot", share);
     HeadlessView deskView;
     Exchange desk(deskEnv, prompts, deskView);
-    desk.subLoadDB();
-    if (!desk.bDBOK) {
+    desk.loadDatabaseFolder();
+    if (!desk.databaseOk) {
         std::printf("desk could not load\n");
         return 1;
     }
@@ -259,15 +259,15 @@ int main(int argc, char** argv) {
     int ticks = 0;
     long nr = 0;
     while (nr < fileCount && ticks < 1000) {
-        desk.TimerWriteDB_Timer();
+        desk.onApplyTick();
         ++ticks;
-        auto s = desk.db().fncSelect("SELECT Nr FROM Trans");
+        auto s = desk.db().selectRows("SELECT Nr FROM Trans");
         nr = s ? s->value(0, 0).toLongLong() : -1;
         if (desk.bLostConn)
             break;
     }
     const Seconds replay = t.elapsed();
-    auto count = desk.db().fncSelect("SELECT COUNT(*) FROM Viza");
+    auto count = desk.db().selectRows("SELECT COUNT(*) FROM Viza");
     const Seconds same = sameWorkBaseline(folder, tmp.filePath("same.db"));
     const Seconds append = appendBaseline(folder, tmp.filePath("raw.db"));
 

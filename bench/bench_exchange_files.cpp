@@ -40,14 +40,14 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < kFiles; ++i)
-        db.fncWriteTrans(dir.filePath(QString::number(i) + ".trans"), tab, all[size_t(i)]);
+        db.writeTransFile(dir.filePath(QString::number(i) + ".trans"), tab, all[size_t(i)]);
     const double writeMs = t.nsecsElapsed() / 1e6;
 
     t.restart();
     long bad = 0;
     for (int i = 0; i < kFiles; ++i) {
         QStringList f;
-        if (db.fncReadTrans(dir.filePath(QString::number(i) + ".trans"), tab, f) != 0 ||
+        if (db.readTransFile(dir.filePath(QString::number(i) + ".trans"), tab, f) != 0 ||
             f.size() != 13)
             ++bad;
     }

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     HeadlessView view;
     Exchange ex(env, prompts, view);
     ex.DBPath = tmp.filePath(QStringLiteral("JaktDB"));
-    ex.bIsSrv = true;
+    ex.isServer = true;
     for (const char* sub : {"RW", "Err", "Logs"})
         QDir().mkpath(ex.dbFile(QLatin1String(sub)));
 
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     const QStringList computers{"DESK1", "DESK2", "DESK3", "SRV"};
     for (int i = 0; i < 1000; ++i) {
         const QString comp = computers[i % 4];
-        db.fncWriteTrans(
+        db.writeTransFile(
             ex.dbFile(QStringLiteral("RW/%1.%2.trans").arg(comp).arg(400000000000LL + i)),
             ex.SepChar,
             {"new", QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND StigID=1").arg(i),
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     }
     QElapsedTimer t;
     t.start();
-    ex.subChkServerData();
+    ex.checkServerData();
     const double ms = t.nsecsElapsed() / 1e6;
     const int left = QDir(ex.dbFile("RW")).entryList(QDir::Files).size();
     std::printf("server pass over 1000 drop files from 4 computers: %.1f ms (%.0f files/s), "

@@ -73,7 +73,7 @@ bool fill(Exchange& x) {
               << "10:00";
         }
         f << "*END";
-        if (db.fncBatchUpdateDB(f) != 0) {
+        if (db.batchUpdate(f) != 0) {
             std::printf("could not add shooter %d: %s\n", nr,
                         qPrintable(db.lastError().description));
             return false;
@@ -92,8 +92,8 @@ int main(int argc, char* argv[]) {
     TestEnvironment env(root.path(), QStringLiteral("PC1"));
     ScriptedPrompts prompts;
     JaktMain w(env, prompts, JaktMain::Timers::Stopped);
-    w.Form_Load();
-    if (!QTest::qWaitForWindowExposed(&w) || !w.exchange().bDBOK) {
+    w.startUp();
+    if (!QTest::qWaitForWindowExposed(&w) || !w.exchange().databaseOk) {
         std::printf("the desk did not start\n");
         return 1;
     }
@@ -105,41 +105,41 @@ int main(int argc, char* argv[]) {
     std::printf("%d shooters on the trail added in %.1f s\n", kShooters,
                 filling.elapsed() / 1000.0);
 
-    w.mGalist_Click();
+    w.onShowList();
     auto* l = w.findChild<JaktList*>(QStringLiteral("JaktList"));
     const int runs = 45;
 
     print("raw class-list query (fncSelect, ~1100 rows)", measure(runs, [&](int i) {
               clsDB db = x.db();
-              auto rows = db.fncSelect(ListQuery::listSql(i % 9, 1, "Plista DESC"));
+              auto rows = db.selectRows(ListQuery::listSql(i % 9, 1, "Plista DESC"));
           }));
     print("  of which: a connection and a one-row select", measure(runs, [&](int) {
               clsDB db = x.db();
-              auto rows = db.fncSelect("SELECT ID FROM Viza WHERE ID=1");
+              auto rows = db.selectRows("SELECT ID FROM Viza WHERE ID=1");
           }));
     print("  of which: the place numbers",
           measure(runs, [&](int) { auto p = ListQuery::placeNumbers(env.programDir(), 100); }));
     print("switch to a class list and show it (Combo1_Click)", measure(runs, [&](int i) {
-              l->Combo1->setCurrentIndex(i % 9);
-              l->Combo1_Click();
+              l->classCombo->setCurrentIndex(i % 9);
+              l->onClassChosen();
               QCoreApplication::processEvents();
           }));
-    l->Combo1->setCurrentIndex(0);
-    l->Combo1_Click();
+    l->classCombo->setCurrentIndex(0);
+    l->onClassChosen();
     const int heads[] = {ListQuery::ColPtotalt, ListQuery::ColNamn, ListQuery::ColStartNr};
     print("sort by a heading (HeadClick, ~1100 rows)", measure(runs, [&](int i) {
-              l->DBGrid1_HeadClick(heads[i % 3]);
+              l->onGridHeaderClicked(heads[i % 3]);
               QCoreApplication::processEvents();
           }));
-    l->Combo1->setCurrentIndex(ListQuery::kAllPosition);
-    l->Combo1_Click();
+    l->classCombo->setCurrentIndex(ListQuery::kAllPosition);
+    l->onClassChosen();
     print("show all 10,000 shooters A-Ö", measure(9, [&](int) {
-              l->Combo1_Click();
+              l->onClassChosen();
               QCoreApplication::processEvents();
           }));
 
-    l->Combo1->setCurrentIndex(ListQuery::kOnTrailPosition);
-    l->Combo1_Click();
+    l->classCombo->setCurrentIndex(ListQuery::kOnTrailPosition);
+    l->onClassChosen();
     const QString pdf = root.filePath("lista.pdf");
     print("print the 500-row list to PDF (saveListPdf)", measure(5, [&](int) {
               if (!l->saveListPdf(pdf, false))

@@ -2,9 +2,9 @@
 // the results page), its memory while two desks save, and the changes per second it numbers
 // and applies for two desks saving as fast as they can.
 // VIZA_BENCH_SERVER_CHANGES sets the changes per desk and phase (default 1000).
-#include "shooters/hunterstore.h"
 #include "exchange/competition.h"
 #include "server/serverprocess.h"
+#include "shooters/hunterstore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,7 +40,7 @@ long rssKb(qint64 pid) {
 long serverCounter(const QString& db) {
     if (!QFile::exists(db))
         return -1;
-    auto s = clsDB(clsDB::connectionString(db)).fncSelect("SELECT Nr FROM Trans");
+    auto s = clsDB(clsDB::connectionString(db)).selectRows("SELECT Nr FROM Trans");
     return (s && s->recordCount() > 0) ? s->value(0, 0).toLongLong() : -1;
 }
 
@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Instance> desks[2] = {comp.desk("DESK1"), comp.desk("DESK2")};
     for (auto& d : desks) {
-        d->ex->subLoadDB();
-        if (!d->ex->bDBOK) {
+        d->ex->loadDatabaseFolder();
+        if (!d->ex->databaseOk) {
             std::printf("a desk could not load the folder\n");
             return 1;
         }
@@ -94,13 +94,13 @@ int main(int argc, char** argv) {
         }
         if (i % 4 == 0) {
             for (auto& d : desks)
-                d->ex->TimerStartNr_Timer();
+                d->ex->onStartNumberTick();
             peakKb = qMax(peakKb, rssKb(server.pid()));
         }
     }
     for (auto& d : desks) {
         while (d->ex->waitingChanges() > 0)
-            d->ex->TimerStartNr_Timer();
+            d->ex->onStartNumberTick();
     }
     const double savedMs = t.nsecsElapsed() / 1e6;
     const long total = before + 2L * perDesk;
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
             }
         for (auto& d : desks)
             while (d->ex->waitingChanges() > 0)
-                d->ex->TimerStartNr_Timer();
+                d->ex->onStartNumberTick();
     };
     save(perDesk + 1, 2 * perDesk);
     const long piled = total + 2L * perDesk;

@@ -43,9 +43,9 @@ const int kPerTrail = 2500;
 void fill(Exchange& x) {
     clsDB db = x.db();
     for (int stig = 1; stig <= kTrails; ++stig) {
-        db.fncBatchUpdateDB({"new", "SELECT * FROM Stig WHERE StigID=" + QString::number(stig),
-                             "StigID", QString::number(stig), "Stigar", QString::number(kTrails),
-                             "Vodorave", "Stig " + QString::number(stig), "*END"});
+        db.batchUpdate({"new", "SELECT * FROM Stig WHERE StigID=" + QString::number(stig), "StigID",
+                        QString::number(stig), "Stigar", QString::number(kTrails), "Vodorave",
+                        "Stig " + QString::number(stig), "*END"});
         for (int k = 1; k <= kPerTrail; ++k) {
             const int nr = (stig - 1) * kPerTrail + k;
             QStringList f{
@@ -76,7 +76,7 @@ void fill(Exchange& x) {
                   << "10:00";
             }
             f << "*END";
-            db.fncBatchUpdateDB(f);
+            db.batchUpdate(f);
         }
     }
 }
@@ -276,8 +276,8 @@ int main(int argc, char* argv[]) {
     TestEnvironment env(root.path(), QStringLiteral("PC1"));
     ScriptedPrompts prompts;
     JaktMain w(env, prompts, JaktMain::Timers::Stopped);
-    w.Form_Load();
-    if (!QTest::qWaitForWindowActive(&w) || !w.exchange().bDBOK) {
+    w.startUp();
+    if (!QTest::qWaitForWindowActive(&w) || !w.exchange().databaseOk) {
         std::printf("the desk did not start\n");
         return 1;
     }
@@ -393,7 +393,7 @@ int main(int argc, char* argv[]) {
         t.start();
         int n = 0;
         while (n < 300 && t.elapsed() < 10000) {
-            db.fncIncMDBTrans();
+            db.incrementTransCounter();
             s.write(json);
             if (readAnswer(s, buffer, nullptr) != 200)
                 break;
@@ -410,9 +410,9 @@ int main(int argc, char* argv[]) {
             QElapsedTimer t;
             t.start();
             x.lStigID = 1;
-            controls(w).Txt1->setFocus();
-            controls(w).Txt1->setText(QString::number(1 + (i * 37) % kPerTrail));
-            controls(w).Picture1->setFocus();
+            controls(w).startNumberEdit->setFocus();
+            controls(w).startNumberEdit->setText(QString::number(1 + (i * 37) % kPerTrail));
+            controls(w).focusParking->setFocus();
             ms.push_back(t.nsecsElapsed() / 1e6);
         }
         return median(ms);
@@ -422,16 +422,16 @@ int main(int argc, char* argv[]) {
         const int files = 2000;
         for (int i = 0; i < files; ++i, ++nextNr) {
             const int nr = 1 + nextNr % kPerTrail;
-            clsDB().fncWriteTrans(x.TempFile(".trans"), x.SepChar,
-                                  {"new",
-                                   QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND "
-                                                  "StigID=1")
-                                       .arg(nr),
-                                   "TidUt", QStringLiteral("11:%1").arg(i % 60, 2, 10, QChar('0')),
-                                   "*END"});
+            clsDB().writeTransFile(x.TempFile(".trans"), x.SepChar,
+                                   {"new",
+                                    QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND "
+                                                   "StigID=1")
+                                        .arg(nr),
+                                    "TidUt", QStringLiteral("11:%1").arg(i % 60, 2, 10, QChar('0')),
+                                    "*END"});
         }
         auto counter = [&] {
-            auto s = x.db().fncSelect("SELECT Nr FROM Trans");
+            auto s = x.db().selectRows("SELECT Nr FROM Trans");
             return s ? s->value(0, 0).toLongLong() : -1;
         };
         const qint64 target = counter() + files;
@@ -439,7 +439,7 @@ int main(int argc, char* argv[]) {
         t.start();
         int ticks = 0;
         while (counter() < target && ticks < 200) {
-            x.TimerWriteDB_Timer();
+            x.onApplyTick();
             ++ticks;
         }
         return files * 1000.0 / std::max<qint64>(1, t.elapsed());

@@ -104,14 +104,14 @@ struct World {
         v.programDir = dir;
         v.datum = QStringLiteral("2024-05-12");
         clsDB db(clsDB::connectionString(path));
-        if (db.fncCreateMDB(path, v) != 0)
+        if (db.createDatabase(path, v) != 0)
             fail("setup", QStringLiteral("no template database"));
         const int shooters[][2] = {{1, 1}, {2, 1}, {1, 2}, {3, 1}, {3, 1}};
         for (const auto& s : shooters)
-            db.fncBatchUpdateDB(
-                {QStringLiteral("new"), QStringLiteral("SELECT * FROM Viza WHERE 1=0"),
-                 QStringLiteral("StartNr"), QString::number(s[0]), QStringLiteral("StigID"),
-                 QString::number(s[1]), QStringLiteral("Namn"), QStringLiteral("Skytt"), kEnd});
+            db.batchUpdate({QStringLiteral("new"), QStringLiteral("SELECT * FROM Viza WHERE 1=0"),
+                            QStringLiteral("StartNr"), QString::number(s[0]),
+                            QStringLiteral("StigID"), QString::number(s[1]), QStringLiteral("Namn"),
+                            QStringLiteral("Skytt"), kEnd});
         clsDB::releaseFile(path);
         QFile f(path);
         f.open(QIODevice::ReadOnly);
@@ -133,8 +133,8 @@ struct World {
         QStringList out;
         clsDB c(clsDB::connectionString(db));
         for (const char* table : {"Viza", "Stig", "Trans"}) {
-            auto s = c.fncSelect(QStringLiteral("SELECT rowid, * FROM ") + QLatin1String(table) +
-                                 QStringLiteral(" ORDER BY rowid"));
+            auto s = c.selectRows(QStringLiteral("SELECT rowid, * FROM ") + QLatin1String(table) +
+                                  QStringLiteral(" ORDER BY rowid"));
             if (!s)
                 fail("state", QLatin1String(table));
             for (int r = 0; r < s->recordCount(); ++r) {
@@ -165,7 +165,7 @@ struct World {
     }
 
     void writeCounter(const QString& name, const QStringList& fields) {
-        clsDB().fncWriteTrans(folder + QLatin1Char('/') + name, kTab, fields);
+        clsDB().writeTransFile(folder + QLatin1Char('/') + name, kTab, fields);
     }
 
     // Back to a loaded desk on a good folder, rebuilding only when the last run moved it.
@@ -173,16 +173,16 @@ struct World {
         writeCounter(QStringLiteral("current.trans"),
                      {QStringLiteral("0"), QString::number(identity), programVersion(), kEnd});
         desk->bLostConn = false;
-        if (!desk->bDBOK || desk->lUniqueNr != identity || desk->lCurrentTrans != 0) {
-            desk->subLoadDB();
-            if (!desk->bDBOK) {
+        if (!desk->databaseOk || desk->lUniqueNr != identity || desk->lCurrentTrans != 0) {
+            desk->loadDatabaseFolder();
+            if (!desk->databaseOk) {
                 // A run can leave the desk's counter ahead of the folder (a missing file skipped
                 // after its tries): loading then stops, as it should. Start that desk afresh.
                 clsDB::releaseFile(desk->JaktDB);
                 QFile::remove(desk->JaktDB);
-                desk->subLoadDB();
+                desk->loadDatabaseFolder();
             }
-            if (!desk->bDBOK)
+            if (!desk->databaseOk)
                 fail("setup", QStringLiteral("the desk does not load"));
         }
         for (const QString& b :
@@ -210,7 +210,7 @@ void readerCase(const QByteArray& bytes) {
     writeBytes(path, bytes);
     clsDB files;
     QStringList fields{QStringLiteral("untouched")};
-    const long r = files.fncReadTrans(path, kTab, fields);
+    const long r = files.readTransFile(path, kTab, fields);
     if (r != 0) {
         if (r != -1 || fields != QStringList{QStringLiteral("untouched")})
             fail("reader", QStringLiteral("a failed read changed the fields"));
@@ -227,10 +227,10 @@ void readerCase(const QByteArray& bytes) {
     // What was read is written back byte for byte and reads the same.
     const QString again = w.scratch + QStringLiteral("/y.trans");
     QFile::remove(again);
-    if (files.fncWriteTrans(again, kTab, fields) != 0)
+    if (files.writeTransFile(again, kTab, fields) != 0)
         fail("reader", QStringLiteral("cannot write back"));
     QStringList back;
-    if (files.fncReadTrans(again, kTab, back) != 0 || back != fields)
+    if (files.readTransFile(again, kTab, back) != 0 || back != fields)
         fail("reader", QStringLiteral("round trip differs: ") + line);
 }
 
@@ -247,14 +247,14 @@ void counterCase(const QByteArray& bytes) {
                              QStringLiteral("DESK1.nr")};
     writeBytes(w.folder + QLatin1Char('/') + names[which], content);
     if (which == 0) {
-        desk.TimerWriteDB_Timer();
+        desk.onApplyTick();
     } else if (which == 1) {
-        desk.subLoadDB();
-        if (desk.bDBOK && (desk.lStartNr < 0 || desk.lStartNr > 2147483647L))
+        desk.loadDatabaseFolder();
+        if (desk.databaseOk && (desk.lStartNr < 0 || desk.lStartNr > 2147483647L))
             fail("counter", QStringLiteral("start counter out of range"));
     } else {
         w.deskView.setStartNrText(QStringLiteral("-"));
-        desk.TimerStartNr_Timer();
+        desk.onStartNumberTick();
         const QString nr = w.deskView.startNrText();
         if (nr != QLatin1String("-")) {
             bool ok = false;
@@ -265,10 +265,10 @@ void counterCase(const QByteArray& bytes) {
     }
     if (!QFile::exists(desk.JaktDB))
         fail("counter", QStringLiteral("the desk was left without its database"));
-    if (desk.bDBOK && (desk.lCurrentTrans < 0 || desk.lCurrentTrans > 2147483647L ||
-                       desk.lUniqueNr < -2147483647L - 1 || desk.lUniqueNr > 2147483647L))
+    if (desk.databaseOk && (desk.lCurrentTrans < 0 || desk.lCurrentTrans > 2147483647L ||
+                            desk.lUniqueNr < -2147483647L - 1 || desk.lUniqueNr > 2147483647L))
         fail("counter", QStringLiteral("counters out of range"));
-    if (desk.bDBOK && desk.lUniqueNr != w.identity)
+    if (desk.databaseOk && desk.lUniqueNr != w.identity)
         w.identity = desk.lUniqueNr; // a reset was taken: the next run starts from it
     // Keep the fuzzed file from lying into the next run.
     QFile::remove(w.folder + QLatin1Char('/') + names[which]);
@@ -304,14 +304,14 @@ void applyCase(const QByteArray& bytes) {
     clsDB db(clsDB::connectionString(w.work));
     long change = 0;
     if (numbered) {
-        const clsDB::ApplyResult r = db.fncApplyNumbered(fields);
+        const clsDB::ApplyResult r = db.applyNumbered(fields);
         change = r.change;
         if (r.counter != 0)
             fail("apply", QStringLiteral("the counter step failed"));
     } else if (fields.value(0) == QLatin1String("del")) {
-        change = db.fncEraseHunter(fields);
+        change = db.eraseHunter(fields);
     } else {
-        change = db.fncBatchUpdateDB(fields);
+        change = db.batchUpdate(fields);
     }
     QStringList after = World::state(w.work);
     QStringList before = w.freshState;

@@ -34,7 +34,7 @@ bool alreadyThere(Exchange& x, const ImportCard::Shooter& s) {
     const ImportList::DuplicateQuery q =
         ImportList::duplicateQuery(s.namn, s.adress, s.postadress, s.classPos + 1);
     clsDB db = x.db();
-    const auto found = db.fncSelect(q.sql, q.params);
+    const auto found = db.selectRows(q.sql, q.params);
     return found && found->recordCount() > 0;
 }
 

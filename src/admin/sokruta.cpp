@@ -38,36 +38,36 @@ SokRuta::SokRuta(Competition& competition, QWidget* desk)
     setWindowTitle(QStringLiteral("Sök"));
     setModal(false);
 
-    Frame1 = new QGroupBox(QStringLiteral("Namn att söka efter"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Text1 = new QLineEdit(Frame1);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    cmdSearch = new QPushButton(QStringLiteral("Sök"), Frame1);
+    searchBox = new QGroupBox(QStringLiteral("Namn att söka efter"), this);
+    searchBox->setObjectName(QStringLiteral("searchBox"));
+    searchEdit = new QLineEdit(searchBox);
+    searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    cmdSearch = new QPushButton(QStringLiteral("Sök"), searchBox);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
-    cmdAbort = new QPushButton(QStringLiteral("Avbryt"), Frame1);
+    cmdAbort = new QPushButton(QStringLiteral("Avbryt"), searchBox);
     cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
-    auto* row = new QHBoxLayout(Frame1);
-    row->addWidget(Text1, 1);
+    auto* row = new QHBoxLayout(searchBox);
+    row->addWidget(searchEdit, 1);
     row->addWidget(cmdSearch);
     row->addWidget(cmdAbort);
 
-    Frame2 = new QGroupBox(this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    List1 = new QListWidget(Frame2);
-    List1->setObjectName(QStringLiteral("List1"));
-    auto* listBox = new QVBoxLayout(Frame2);
-    listBox->addWidget(List1);
+    resultBox = new QGroupBox(this);
+    resultBox->setObjectName(QStringLiteral("resultBox"));
+    resultList = new QListWidget(resultBox);
+    resultList->setObjectName(QStringLiteral("resultList"));
+    auto* listBox = new QVBoxLayout(resultBox);
+    listBox->addWidget(resultList);
 
     auto* all = new QVBoxLayout(this);
-    all->addWidget(Frame1);
-    all->addWidget(Frame2, 1);
+    all->addWidget(searchBox);
+    all->addWidget(resultBox, 1);
 
-    connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
-    connect(cmdAbort, &QPushButton::clicked, this, [this] { cmdAbort_Click(); });
-    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { onSearch(); });
+    connect(cmdAbort, &QPushButton::clicked, this, [this] { onCancel(); });
+    connect(resultList, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
     // Any key in the text box makes "Sök" the default button again.
-    connect(Text1, &QLineEdit::textEdited, this, [this] { cmdSearch->setDefault(true); });
-    List1->installEventFilter(this);
+    connect(searchEdit, &QLineEdit::textEdited, this, [this] { cmdSearch->setDefault(true); });
+    resultList->installEventFilter(this);
 }
 
 void SokRuta::resizeTwips(int width, int height) {
@@ -85,32 +85,32 @@ void SokRuta::centreOnMain() {
 void SokRuta::showSearch() {
     resizeTwips(kWidth, kSmallHeight);
     centreOnMain();
-    List1->hide();
-    Frame2->hide();
-    Text1->clear();
+    resultList->hide();
+    resultBox->hide();
+    searchEdit->clear();
     cmdSearch->setDefault(true);
     show();
     raise();
     activateWindow();
-    Text1->setFocus(Qt::OtherFocusReason);
+    searchEdit->setFocus(Qt::OtherFocusReason);
 }
 
-void SokRuta::cmdSearch_Click() {
-    if (Text1->text().isEmpty()) {
-        cmdAbort_Click();
+void SokRuta::onSearch() {
+    if (searchEdit->text().isEmpty()) {
+        onCancel();
         return;
     }
-    const NameSearch::Query q = NameSearch::query(Text1->text());
+    const NameSearch::Query q = NameSearch::query(searchEdit->text());
     // Its own connection on this computer's database; engine errors show no message.
     clsDB db(m_competition.exchange().cnstConn);
-    const auto rows = db.fncSelect(q.sql, q.params);
+    const auto rows = db.selectRows(q.sql, q.params);
     if (!rows || !rows->isOpen() || rows->recordCount() == 0) {
         const PromptAnswer a = m_competition.prompts().message(
             QStringLiteral("Hittade inget som matchade!"), QStringLiteral("Sökresultat"),
             PromptIcon::Information, PromptButtons::OKCancel);
         if (a == PromptAnswer::OK) {
             activateWindow();
-            Text1->setFocus(Qt::OtherFocusReason);
+            searchEdit->setFocus(Qt::OtherFocusReason);
         } else {
             hide();
         }
@@ -119,7 +119,7 @@ void SokRuta::cmdSearch_Click() {
     // As the desk's class list shows them: "-", then the classes.
     const QStringList classes = QStringList{QStringLiteral("-")} + m_competition.classes();
     const TrailSettings& info = m_competition.trailSettings();
-    List1->clear();
+    resultList->clear();
     for (int r = 0; r < rows->recordCount(); ++r) {
         NameSearch::Row row;
         row.startNr = rows->value(r, QStringLiteral("StartNr"));
@@ -130,17 +130,17 @@ void SokRuta::cmdSearch_Click() {
         row.stigID = long(rows->value(r, QStringLiteral("StigID")).toLongLong());
         row.id = long(rows->value(r, QStringLiteral("ID")).toLongLong());
         auto* item = new QListWidgetItem(
-            NameSearch::line(row, classes, info.txtStig, info.scrAntStigar), List1);
+            NameSearch::line(row, classes, info.txtStig, info.scrAntStigar), resultList);
         item->setData(kStigIdRole, rows->value(r, QStringLiteral("StigID")));
         item->setData(kIdRole, qlonglong(row.id));
     }
     resizeTwips(kWidth, kListHeight);
     centreOnMain();
-    Frame2->show();
-    List1->show();
+    resultBox->show();
+    resultList->show();
     cmdSearch->setDefault(false);
-    List1->setCurrentRow(0);
-    List1->setFocus(Qt::OtherFocusReason);
+    resultList->setCurrentRow(0);
+    resultList->setFocus(Qt::OtherFocusReason);
 }
 
 void SokRuta::backToMain() {
@@ -148,17 +148,17 @@ void SokRuta::backToMain() {
     emit returnedToDesk();
 }
 
-void SokRuta::cmdAbort_Click() {
+void SokRuta::onCancel() {
     backToMain();
     emit cancelled();
 }
 
 void SokRuta::reject() {
-    cmdAbort_Click();
+    onCancel();
 }
 
 void SokRuta::List1_DblClick() {
-    const QListWidgetItem* item = List1->currentItem();
+    const QListWidgetItem* item = resultList->currentItem();
     if (!item)
         return;
     const long nr = NameSearch::lineStartNr(item->text());
@@ -176,7 +176,7 @@ void SokRuta::List1_DblClick() {
 }
 
 bool SokRuta::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == List1 && event->type() == QEvent::KeyPress) {
+    if (watched == resultList && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             List1_DblClick();

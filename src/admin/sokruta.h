@@ -19,16 +19,16 @@ public:
     // Shown from the main window's "Sök på namn": small, centred, the text box emptied.
     void showSearch();
 
-    void cmdSearch_Click();
-    void cmdAbort_Click();
+    void onSearch();
+    void onCancel();
     void List1_DblClick();
 
-    QGroupBox* Frame1;
-    QLineEdit* Text1;
+    QGroupBox* searchBox;
+    QLineEdit* searchEdit;
     QPushButton* cmdSearch;
     QPushButton* cmdAbort;
-    QGroupBox* Frame2;
-    QListWidget* List1;
+    QGroupBox* resultBox;
+    QListWidget* resultList;
 
 signals:
     // Hidden: the desk takes the activation back.

@@ -21,13 +21,13 @@ struct CardFont {
 
 // The shooter on the registration card, as printed.
 struct CardContent {
-    QString startNr;    // Txt1
-    QString namn;       // Txt2
-    QString adress;     // Txt3
-    QString postadress; // Txt4: postal code and town
-    QString klass;      // the class name of Combo1
-    QString tel;        // Txt5
-    QString klubb;      // Txt6
+    QString startNr;    // startNumberEdit
+    QString namn;       // nameEdit
+    QString adress;     // addressEdit
+    QString postadress; // postalAddressEdit: postal code and town
+    QString klass;      // the class name of classCombo
+    QString tel;        // phoneEdit
+    QString klubb;      // clubEdit
     QString stig;       // the current trail's name
 };
 

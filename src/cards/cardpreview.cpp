@@ -43,7 +43,7 @@ CardPreview::CardPreview(const QList<CardItem>& items, const QString& printerNam
         emit printRequested();
         accept();
     });
-    connect(cmdPdf, &QPushButton::clicked, this, [this] { cmdPdf_Click(); });
+    connect(cmdPdf, &QPushButton::clicked, this, [this] { onSavePdf(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
@@ -62,7 +62,7 @@ CardPreview::CardPreview(const QList<CardItem>& items, const QString& printerNam
 
 CardPreview::~CardPreview() = default;
 
-bool CardPreview::cmdPdf_Click() {
+bool CardPreview::onSavePdf() {
     QString file = m_prompts.saveFileName(QStringLiteral("Spara startkort som PDF"),
                                           QDir::homePath(), QStringLiteral("PDF-filer (*.pdf)"));
     if (file.isEmpty())

@@ -21,7 +21,7 @@ public:
     ~CardPreview() override;
 
     // Asks for a file name and writes the card there; false when cancelled or not written.
-    bool cmdPdf_Click();
+    bool onSavePdf();
 
     QPrintPreviewWidget* preview;
     QPushButton* cmdPrint;

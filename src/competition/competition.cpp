@@ -26,9 +26,9 @@ Competition::Competition(Environment& env, Prompts& prompts, QObject* parent)
     m_applyTimer->setInterval(1007);
     m_exchange = std::make_unique<Exchange>(env, prompts, static_cast<ExchangeView&>(*this));
     connect(m_startNrTimer, &QTimer::timeout, this,
-            [this] { runTick([this] { m_exchange->TimerStartNr_Timer(); }); });
+            [this] { runTick([this] { m_exchange->onStartNumberTick(); }); });
     connect(m_applyTimer, &QTimer::timeout, this,
-            [this] { runTick([this] { m_exchange->TimerWriteDB_Timer(); }); });
+            [this] { runTick([this] { m_exchange->onApplyTick(); }); });
 }
 
 Competition::~Competition() {
@@ -56,7 +56,7 @@ void Competition::stopTimers() {
 
 void Competition::open() {
     prepareStart();
-    m_exchange->subLoadDB();
+    m_exchange->loadDatabaseFolder();
 }
 
 void Competition::prepareStart() {

@@ -55,7 +55,7 @@ void newLocalDatabase(Exchange& x, const AdminHooks& hooks) {
         x.BackupTrans();
     }
     x.env().settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("Path"), newPath);
-    x.subLoadDB();
+    x.loadDatabaseFolder();
     x.SaveLog(QStringLiteral("Skapade en ny tom databas [JaktMain.mNydb_Click]"));
     if (hooks.clearCard)
         hooks.clearCard();
@@ -85,8 +85,8 @@ void connectToServer(Exchange& x) {
                              ? programFolderDB(x)
                              : QStringLiteral("\\\\") + answer + QStringLiteral("\\JaktDB");
     x.env().settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("Path"), path);
-    x.subLoadDB();
-    if (!x.bDBOK && !x.bIsSrv) {
+    x.loadDatabaseFolder();
+    if (!x.databaseOk && !x.isServer) {
         // The desk keeps trying on its own; say so instead of leaving "Kopplar...".
         x.view().setDBN(QStringLiteral("Väntar på server..."));
         showMessage(&prompts,

@@ -84,7 +84,7 @@ bool sameFile(const QString& a, const QString& b) {
 void openCompetitionFile(Exchange& x, const AdminHooks& hooks) {
     Prompts& prompts = x.prompts();
     x.view().setStatus(QString());
-    if (!x.bIsSrv) {
+    if (!x.isServer) {
         showMessage(&prompts,
                     QStringLiteral("Du kan bara läsa en MDB-fil om denna dator är Vovize Viza "
                                    "server."),
@@ -131,7 +131,7 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
         return;
     }
     const ForeignExchange::Table* trans = read.reply.table(QStringLiteral("Trans"));
-    if (trans && trans->found && fncFieldExists(*trans->rows, QStringLiteral("Ver")))
+    if (trans && trans->found && fieldExists(*trans->rows, QStringLiteral("Ver")))
         x.view().trace(QStringLiteral(" [mOppna_Click] Öppnar MDB version ") +
                        transText(trans->rows->value(0, QStringLiteral("Ver"))));
     const Snapshot* stig = usable(read.reply, QStringLiteral("Stig"));
@@ -182,7 +182,7 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
     paintDBN(x, QStringLiteral("Rensar DB..."));
     x.BackupMDB();
     x.BackupTrans();
-    x.bDBOK = false;
+    x.databaseOk = false;
     setUpd(hooks, true);
     long lStartNr = 0;
     DebugListing listing(x.dbFile(QStringLiteral("Debug.TXT")));
@@ -194,7 +194,7 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
     auto finish = [&] {
         x.endDropGroup();
         setUpd(hooks, false);
-        x.subLoadDB();
+        x.loadDatabaseFolder();
     };
 
     bool failed = false;
@@ -225,8 +225,8 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
     // The next start number follows the highest one in the file; a file without numbers starts
     // at 1, as a new competition does.
     clsDB files = x.db();
-    const long e = files.fncWriteTrans(x.dbFile(QStringLiteral("current.nr")), x.SepChar,
-                                       {NumText(qMax(lStartNr, 1L)), QStringLiteral("*END")});
+    const long e = files.writeTransFile(x.dbFile(QStringLiteral("current.nr")), x.SepChar,
+                                        {NumText(qMax(lStartNr, 1L)), QStringLiteral("*END")});
     if (e != 0)
         x.SaveLog(QStringLiteral("Kunde inte skapa 'current.nr', fel ") + NumText(e) +
                   QStringLiteral(" (") + files.lastError().description + QLatin1Char(')') + kTag);

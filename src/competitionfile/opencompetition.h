@@ -10,7 +10,8 @@ class Exchange;
 struct AdminHooks {
     std::function<void(bool)> setUpd; // the card's change handling off (true) or on
     std::function<void()> clearCard;  // ClearTxt
-    std::function<void(const QString& startNr, const QString& namn)> progress; // Txt1, Txt2
+    std::function<void(const QString& startNr, const QString& namn)>
+        progress; // startNumberEdit, nameEdit
 };
 
 // "Öppna databas (MDB)...": on the server, replaces the current competition by the contents of

@@ -4,7 +4,7 @@
 #include "data/dbschema.h"
 #include "platform/vbtext.h"
 
-bool fncFieldExists(const Snapshot& rs, const QString& sField) {
+bool fieldExists(const Snapshot& rs, const QString& sField) {
     const QString wanted = sField.toUpper();
     for (int i = 0; i < rs.columnCount(); ++i)
         if (rs.columnName(i).toUpper() == wanted)
@@ -12,7 +12,7 @@ bool fncFieldExists(const Snapshot& rs, const QString& sField) {
     return false;
 }
 
-QString fncMapPField(const QString& sField) {
+QString mapPointField(const QString& sField) {
     if (sField.size() == 3 && sField[0] == QLatin1Char('P')) {
         const QChar s = sField[1];
         const QChar k = sField[2];
@@ -70,7 +70,7 @@ QStringList stigTransaction(const Snapshot& stig, int row, bool& season2012) {
     // The trail type too, so a rifle competition does not come back as a shotgun trail.
     columns << QStringLiteral("Stigtyp");
     for (const QString& c : columns) {
-        if (!fncFieldExists(stig, c))
+        if (!fieldExists(stig, c))
             continue;
         const QString value = transText(stig.value(row, c));
         f << c << value;
@@ -92,10 +92,10 @@ QStringList vizaTransaction(const Snapshot& viza, int row, bool season2012,
                             const QStringList& currentColumns, QStringList& skipped) {
     QStringList f{QStringLiteral("new")};
     const QVariant startNr = viza.value(row, QStringLiteral("StartNr"));
-    const bool hasStig = fncFieldExists(viza, QStringLiteral("StigID"));
+    const bool hasStig = fieldExists(viza, QStringLiteral("StigID"));
     bool impliedTrail = false;
     const QString trail = trailOf(viza, row, impliedTrail);
-    if (fncFieldExists(viza, QStringLiteral("StartNr")) && startNr.isValid() && !startNr.isNull() &&
+    if (fieldExists(viza, QStringLiteral("StartNr")) && startNr.isValid() && !startNr.isNull() &&
         Val(transText(startNr)) > 0) {
         QString sql = QStringLiteral("SELECT * FROM Viza WHERE StartNr=") +
                       NumText(ValLong(transText(startNr)));
@@ -107,14 +107,14 @@ QStringList vizaTransaction(const Snapshot& viza, int row, bool season2012,
     }
     if (impliedTrail)
         f << QStringLiteral("StigID") << QStringLiteral("1");
-    if (!fncFieldExists(viza, QStringLiteral("TidIn")))
+    if (!fieldExists(viza, QStringLiteral("TidIn")))
         f << QStringLiteral("TidIn") << QStringLiteral("00:00"); // old shooters count as in
-    const bool oldPoints = fncFieldExists(viza, QStringLiteral("P00"));
+    const bool oldPoints = fieldExists(viza, QStringLiteral("P00"));
     for (int c = 0; c < viza.columnCount(); ++c) {
         const QVariant value = viza.value(row, c);
         if (!value.isValid() || value.isNull())
             continue;
-        const QString name = oldPoints ? fncMapPField(viza.columnName(c)) : viza.columnName(c);
+        const QString name = oldPoints ? mapPointField(viza.columnName(c)) : viza.columnName(c);
         if (!currentColumns.contains(name, Qt::CaseInsensitive)) {
             if (!skipped.contains(name))
                 skipped << name;
@@ -142,7 +142,7 @@ std::vector<PlannedChange> planRebuild(const Snapshot& stig, const Snapshot& viz
         plan.push_back(std::move(c));
     }
     const QStringList current = currentVizaColumns();
-    const bool hasStartNr = fncFieldExists(viza, QStringLiteral("StartNr"));
+    const bool hasStartNr = fieldExists(viza, QStringLiteral("StartNr"));
     for (int r = 0; r < viza.recordCount(); ++r) {
         PlannedChange c;
         c.fields = vizaTransaction(viza, r, season2012, current, skipped);

@@ -10,10 +10,10 @@
 // competition reaches every computer through the normal numbering and apply path.
 
 // True when the result has a column of that name (without regard to case).
-bool fncFieldExists(const Snapshot& rs, const QString& sField);
+bool fieldExists(const Snapshot& rs, const QString& sField);
 // Old files name point columns by station and shot ("P00" ... "P91"): their current names
 // ("P1" ... "P20"). Every other name passes unchanged; case matters.
-QString fncMapPField(const QString& sField);
+QString mapPointField(const QString& sField);
 
 // A stored value as transaction text ("" for Null).
 QString transText(const QVariant& value);

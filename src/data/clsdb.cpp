@@ -42,7 +42,7 @@ QString clsDB::connectionString(const QString& path) {
            path;
 }
 
-std::unique_ptr<Snapshot> clsDB::fncSelect(const QString& SQL, const QVariantList& params) {
+std::unique_ptr<Snapshot> clsDB::selectRows(const QString& SQL, const QVariantList& params) {
     DbError e;
     auto s = selectOn(m_path, SQL, params, e);
     if (!s)
@@ -50,7 +50,7 @@ std::unique_ptr<Snapshot> clsDB::fncSelect(const QString& SQL, const QVariantLis
     return s;
 }
 
-std::unique_ptr<Snapshot> clsDB::fncSelectMDB(const QString& SQL, const QString& sPath,
+std::unique_ptr<Snapshot> clsDB::selectRowsIn(const QString& SQL, const QString& sPath,
                                               const QVariantList& params) {
     // A file of the old platform is never opened here: ForeignReader reads it in a process of
     // its own, and here it is refused as a file this engine cannot read.
@@ -76,11 +76,11 @@ long countRows(const QString& path, const QString& sql, const QVariantList& para
 
 } // namespace
 
-long clsDB::fncCheckNr(const QString& StartNr, long lStigID) {
+long clsDB::checkStartNumber(const QString& StartNr, long lStigID) {
     return checkNr(QVariant(Val(StartNr)), lStigID);
 }
 
-long clsDB::fncCheckNr(long StartNr, long lStigID) {
+long clsDB::checkStartNumber(long StartNr, long lStigID) {
     return checkNr(QVariant(qlonglong(StartNr)), lStigID);
 }
 
@@ -98,7 +98,7 @@ long clsDB::checkNr(const QVariant& startNr, long lStigID) {
     return n;
 }
 
-long clsDB::fncCheckClass(const QString& Klass, long lStigID) {
+long clsDB::checkClass(const QString& Klass, long lStigID) {
     // The class goes into the statement as the number its text writes.
     bool ok = false;
     const double klass = Klass.trimmed().toDouble(&ok);
@@ -117,7 +117,7 @@ long clsDB::fncCheckClass(const QString& Klass, long lStigID) {
     return n;
 }
 
-long clsDB::fncIncMDBTrans() {
+long clsDB::incrementTransCounter() {
     DbError e;
     long r = -1;
     if (DbLease db = connect(m_path, e))
@@ -141,7 +141,7 @@ template <typename Apply> long runChange(const QString& path, Apply apply, DbErr
 
 } // namespace
 
-long clsDB::fncEraseHunter(const QStringList& aFields) {
+long clsDB::eraseHunter(const QStringList& aFields) {
     DbError e;
     long r = -1;
     if (aFields.value(0) != QLatin1String("del"))
@@ -156,7 +156,7 @@ long clsDB::fncEraseHunter(const QStringList& aFields) {
     return r;
 }
 
-long clsDB::fncBatchUpdateDB(const QStringList& aFields) {
+long clsDB::batchUpdate(const QStringList& aFields) {
     DbError e;
     long r = -1;
     const QString kind = aFields.value(0);
@@ -219,7 +219,7 @@ clsDB::ApplyResult applyInTransaction(DbConnection& db, const QStringList& aFiel
 
 } // namespace
 
-clsDB::ApplyResult clsDB::fncApplyNumbered(const QStringList& aFields) {
+clsDB::ApplyResult clsDB::applyNumbered(const QStringList& aFields) {
     ApplyResult result;
     DbError e;
     DbLease db = connect(m_path, e);

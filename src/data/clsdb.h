@@ -32,51 +32,51 @@ public:
 
     // A detached snapshot of the statement's result on the local database, or nullptr when it
     // could not be run. Outside text goes in as bound parameters (?), never into the SQL text.
-    std::unique_ptr<Snapshot> fncSelect(const QString& SQL, const QVariantList& params = {});
+    std::unique_ptr<Snapshot> selectRows(const QString& SQL, const QVariantList& params = {});
     // The same on the database file sPath.
-    std::unique_ptr<Snapshot> fncSelectMDB(const QString& SQL, const QString& sPath,
+    std::unique_ptr<Snapshot> selectRowsIn(const QString& SQL, const QString& sPath,
                                            const QVariantList& params = {});
 
     // Number of Viza rows with that start number (on that trail; lStigID -1 = all trails).
     // A text start number counts by its leading number. On an engine error: -1, and
-    // lastError() has the error with its source prefixed "fncCheckNr:".
-    long fncCheckNr(const QString& StartNr, long lStigID);
-    long fncCheckNr(long StartNr, long lStigID);
+    // lastError() has the error with its source prefixed "checkStartNumber:".
+    long checkStartNumber(const QString& StartNr, long lStigID);
+    long checkStartNumber(long StartNr, long lStigID);
     // Number of Viza rows on the trail in the class with a start number above 0; -1 on error.
-    long fncCheckClass(const QString& Klass, long lStigID);
+    long checkClass(const QString& Klass, long lStigID);
     // Trans.Nr + 1. 0 or the error number.
-    long fncIncMDBTrans();
+    long incrementTransCounter();
     // Applies a "del" change: 0 removed; -2 the statement did not pick exactly one row; -1 not a
     // "del", a statement the program does not write (it removes shooters only), or fields other
     // than the statement and "*END"; else the error number.
-    long fncEraseHunter(const QStringList& aFields);
+    long eraseHunter(const QStringList& aFields);
     // Applies a "new"/"upd" change: 0 stored; -1 wrong kind, an "upd" without a row, a
     // statement the program does not write, or fields that are not column/value pairs closed by
     // "*END"; else the error number (a column the table lacks: DbErrorCode::ItemNotFound; the
     // row is then not stored).
-    long fncBatchUpdateDB(const QStringList& aFields);
+    long batchUpdate(const QStringList& aFields);
     // Creates the competition database file (tables, indexes, the Trans and Stig rows).
     // 0, the engine's error number when the file could not be made, or -1.
-    long fncCreateMDB(const QString& JaktDB, const NewDatabaseValues& values);
+    long createDatabase(const QString& JaktDB, const NewDatabaseValues& values);
     // Writes one transaction-format line (UTF-16 LE with FF FE, fields joined by sSep, no line
     // end). 0 or the error number.
-    long fncWriteTrans(const QString& sFile, const QString& sSep, const QStringList& aFields);
+    long writeTransFile(const QString& sFile, const QString& sSep, const QStringList& aFields);
     // Reads a transaction-format file: 0 and aFields set when its first line ends in "*END";
     // -1 (aFields untouched) otherwise.
-    long fncReadTrans(const QString& sFile, const QString& sSep, QStringList& aFields);
+    long readTransFile(const QString& sFile, const QString& sSep, QStringList& aFields);
 
     // Applies one numbered change ("new", "upd" or "del") and raises Trans.Nr in one database
     // transaction, so a crash between the two cannot apply a change twice. `change` is the
-    // result fncBatchUpdateDB / fncEraseHunter would give, `counter` the result
-    // fncIncMDBTrans would give. When the counter cannot be raised nothing is kept (the change
-    // is rolled back) and `counter` holds the error number.
+    // result batchUpdate / eraseHunter would give, `counter` the result
+    // incrementTransCounter would give. When the counter cannot be raised nothing is kept (the
+    // change is rolled back) and `counter` holds the error number.
     struct ApplyResult {
         long change = 0;
         DbError changeError;
         long counter = 0;
         DbError counterError;
     };
-    ApplyResult fncApplyNumbered(const QStringList& aFields);
+    ApplyResult applyNumbered(const QStringList& aFields);
     // The same for a run of numbered files: see ApplyBatch below.
     class ApplyBatch;
 
@@ -88,7 +88,7 @@ public:
     // Why no connection can be opened on the database file (no error when one can).
     static DbError openError(const QString& path);
 
-    // Test seam: every counter step (fncIncMDBTrans, fncApplyNumbered) fails with this error
+    // Test seam: every counter step (incrementTransCounter, applyNumbered) fails with this error
     // number until it is set back to 0.
     static void setCounterFailureForTest(long errorNumber);
 
@@ -103,7 +103,7 @@ private:
 
 // Applies a run of numbered changes through one connection and one database transaction, so the
 // run pays for one commit instead of one per file. Each file is applied inside its own savepoint:
-// its results are those of fncApplyNumbered, and a file whose counter step fails leaves no trace,
+// its results are those of applyNumbered, and a file whose counter step fails leaves no trace,
 // while the files before it stay in the run (unless the savepoint itself could not be set or
 // undone: then the whole run is undone). Nothing is kept until commit(); whatever was not
 // committed (a crash, a failed commit, the batch dropped) is undone as a whole and Trans.Nr still

@@ -26,7 +26,7 @@ QString fit(const QString& text, const TableDef& table, const char* column) {
 
 } // namespace
 
-long clsDB::fncCreateMDB(const QString& JaktDB, const NewDatabaseValues& values) {
+long clsDB::createDatabase(const QString& JaktDB, const NewDatabaseValues& values) {
     removeDatabaseFile(JaktDB); // a failure shows when the file is made
 
     DbError error;

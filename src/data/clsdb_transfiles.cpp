@@ -4,7 +4,7 @@
 
 using namespace TransactionFile;
 
-long clsDB::fncWriteTrans(const QString& sFile, const QString& sSep, const QStringList& aFields) {
+long clsDB::writeTransFile(const QString& sFile, const QString& sSep, const QStringList& aFields) {
     m_lastError = writeFile(sFile, encode(aFields, sSep));
     if (m_lastError.isError()) {
         m_lastError.source = QStringLiteral("fncWriteTrans");
@@ -15,7 +15,7 @@ long clsDB::fncWriteTrans(const QString& sFile, const QString& sSep, const QStri
 
 // A "new"/"upd" change with an unpaired column or value is refused here, with the other broken
 // files, so no caller ever stores half a pair.
-long clsDB::fncReadTrans(const QString& sFile, const QString& sSep, QStringList& aFields) {
+long clsDB::readTransFile(const QString& sFile, const QString& sSep, QStringList& aFields) {
     m_lastError = DbError{};
     FirstLine first = readFirstLine(sFile);
     if (!first.complete) {

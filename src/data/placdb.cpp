@@ -7,7 +7,7 @@
 
 #include <QFileInfo>
 
-void subChkPlacDB(const QString& programDir) {
+void ensurePlaceDatabase(const QString& programDir) {
     const QString path = joinPath(programDir, QStringLiteral("PlacDB.MDB"));
     if (QFileInfo::exists(path))
         return;

@@ -9,22 +9,24 @@
 #include <QLineEdit>
 
 CardEvents::CardEvents(JaktMain& window) : QObject(&window), m_w(window) {
-    watch(m_w.Picture1);
-    for (QLineEdit* t : {m_w.Txt1, m_w.Txt2, m_w.Txt3, m_w.Txt4, m_w.Txt5, m_w.Txt6})
+    watch(m_w.focusParking);
+    for (QLineEdit* t : {m_w.startNumberEdit, m_w.nameEdit, m_w.addressEdit, m_w.postalAddressEdit,
+                         m_w.phoneEdit, m_w.clubEdit})
         watch(t);
-    watch(m_w.Combo1);
-    for (QLineEdit* s : m_w.Sum)
+    watch(m_w.classCombo);
+    for (QLineEdit* s : m_w.pointEdits)
         watch(s);
-    watch(m_w.SumTot);
+    watch(m_w.totalEdit);
 
     // Change events run at once, also for the program's own changes (bUpd tells them apart).
     for (int i = 2; i <= 6; ++i)
-        connect(m_w.cardText(i), &QLineEdit::textChanged, this, [this, i] { m_w.Txt_Change(i); });
-    for (int i = 0; i < int(m_w.Sum.size()); ++i)
-        connect(m_w.Sum[size_t(i)], &QLineEdit::textChanged, this,
-                [this, i] { m_w.Sum_Change(i); });
-    connect(m_w.SumTot, &QLineEdit::textChanged, this, [this] { m_w.SumTot_Change(); });
-    connect(m_w.Combo1, &QComboBox::currentIndexChanged, this, [this] { m_w.Combo1_Click(); });
+        connect(m_w.cardText(i), &QLineEdit::textChanged, this,
+                [this, i] { m_w.onIdentityEdited(i); });
+    for (int i = 0; i < int(m_w.pointEdits.size()); ++i)
+        connect(m_w.pointEdits[size_t(i)], &QLineEdit::textChanged, this,
+                [this, i] { m_w.onPointEdited(i); });
+    connect(m_w.totalEdit, &QLineEdit::textChanged, this, [this] { m_w.onTotalEdited(); });
+    connect(m_w.classCombo, &QComboBox::currentIndexChanged, this, [this] { m_w.onClassChosen(); });
 }
 
 void CardEvents::watch(QObject* control) {
@@ -193,51 +195,51 @@ int CardEvents::identityField(const QObject* watched) const {
 }
 
 int CardEvents::pointField(const QObject* watched) const {
-    for (int i = 0; i < int(m_w.Sum.size()); ++i)
-        if (watched == m_w.Sum[size_t(i)])
+    for (int i = 0; i < int(m_w.pointEdits.size()); ++i)
+        if (watched == m_w.pointEdits[size_t(i)])
             return i;
     return -1;
 }
 
 bool CardEvents::keyPress(QObject* watched, int& KeyAscii) {
-    if (watched == m_w.Txt1) {
-        m_w.Txt1_KeyPress(KeyAscii);
-    } else if (watched == m_w.Combo1) {
-        m_w.Combo1_KeyPress(KeyAscii);
-    } else if (watched == m_w.SumTot) {
-        m_w.SumTot_KeyPress(KeyAscii);
+    if (watched == m_w.startNumberEdit) {
+        m_w.onStartNumberKey(KeyAscii);
+    } else if (watched == m_w.classCombo) {
+        m_w.onClassKey(KeyAscii);
+    } else if (watched == m_w.totalEdit) {
+        m_w.onTotalKey(KeyAscii);
     } else if (const int txt = identityField(watched); txt >= 0) {
-        m_w.Txt_KeyPress(txt, KeyAscii);
+        m_w.onIdentityKey(txt, KeyAscii);
     } else if (const int sum = pointField(watched); sum >= 0) {
-        m_w.Sum_KeyPress(sum, KeyAscii);
+        m_w.onPointKey(sum, KeyAscii);
     }
     return false;
 }
 
 void CardEvents::focusIn(QObject* watched) {
-    if (watched == m_w.Picture1) {
-        m_w.Picture1_GotFocus();
-    } else if (watched == m_w.Txt1) {
-        m_w.Txt1_GotFocus();
-    } else if (watched == m_w.Combo1) {
-        m_w.Combo1_GotFocus();
+    if (watched == m_w.focusParking) {
+        m_w.onFocusParked();
+    } else if (watched == m_w.startNumberEdit) {
+        m_w.onStartNumberFocusIn();
+    } else if (watched == m_w.classCombo) {
+        m_w.onClassFocusIn();
     } else if (const int txt = identityField(watched); txt >= 0) {
-        m_w.Txt_GotFocus(txt);
+        m_w.onIdentityFocusIn(txt);
     } else if (const int sum = pointField(watched); sum >= 0) {
-        m_w.Sum_GotFocus(sum);
+        m_w.onPointFocusIn(sum);
     }
 }
 
 void CardEvents::focusOut(QObject* watched) {
-    if (watched == m_w.Txt1) {
-        m_w.Txt1_LostFocus();
-    } else if (watched == m_w.Combo1) {
-        m_w.Combo1_LostFocus();
-    } else if (watched == m_w.SumTot) {
-        m_w.SumTot_LostFocus();
+    if (watched == m_w.startNumberEdit) {
+        m_w.onStartNumberFocusOut();
+    } else if (watched == m_w.classCombo) {
+        m_w.onClassFocusOut();
+    } else if (watched == m_w.totalEdit) {
+        m_w.onTotalFocusOut();
     } else if (const int txt = identityField(watched); txt >= 0) {
-        m_w.Txt_LostFocus(txt);
+        m_w.onIdentityFocusOut(txt);
     } else if (const int sum = pointField(watched); sum >= 0) {
-        m_w.Sum_LostFocus(sum);
+        m_w.onPointFocusOut(sum);
     }
 }

@@ -10,7 +10,7 @@ class QKeyEvent;
 class QWidget;
 
 // Routes the focus, key and change events of the registration card's controls to the main
-// window's handlers (Txt1_GotFocus, Sum_KeyPress, Combo1_LostFocus, ...).
+// window's handlers (onStartNumberFocusIn, onPointKey, onClassFocusOut, ...).
 //
 // Focus handlers run after the handler that moved the focus has finished, one at a time and
 // in the order the focus moved: a key handler that puts the focus elsewhere completes before

@@ -11,18 +11,18 @@
 #include <QLabel>
 #include <QLineEdit>
 
-void JaktMain::cmdTimeIn_Click() {
-    if (Val(Txt1->text()) == 0)
+void JaktMain::onCheckIn() {
+    if (Val(startNumberEdit->text()) == 0)
         return;
-    if (Combo1->currentIndex() == 0) {
+    if (classCombo->currentIndex() == 0) {
         // No class: no time is recorded yet; the class is chosen and the card saved with
         // Enter, and that save completes the check-in (SaveHunter).
-        if (Combo1->isEnabled()) {
-            lCheckInNr = ValLong(Txt1->text());
+        if (classCombo->isEnabled()) {
+            lCheckInNr = ValLong(startNumberEdit->text());
             ShowButton(false);
-            SetFocus(Combo1);
+            SetFocus(classCombo);
         } else {
-            SetFocus(Picture1);
+            SetFocus(focusParking);
         }
         return;
     }
@@ -33,7 +33,7 @@ void JaktMain::cmdTimeIn_Click() {
 
 void JaktMain::UpdateStat() {
     const Exchange& x = *m_exchange;
-    if (!x.bDBOK)
+    if (!x.databaseOk)
         return;
     clsDB db = x.db();
     const StatTexts t =
@@ -44,7 +44,7 @@ void JaktMain::UpdateStat() {
     Stat3->setText(t.stat3);
 }
 
-void JaktMain::mVisaKombStat_Click() {
+void JaktMain::onShowCombinedStatistics() {
     mVisaKombStat->setChecked(!mVisaKombStat->isChecked());
     Stat1->clear();
     Stat2->clear();

@@ -10,5 +10,5 @@ void startDesk(QWidget& desk, const QStringList& arguments) {
     auto* window = qobject_cast<JaktMain*>(&desk);
     Q_ASSERT(window);
     window->setCommandLine(arguments);
-    window->Form_Load();
+    window->startUp();
 }

@@ -13,10 +13,10 @@ class frmWait : public QWidget {
     Q_OBJECT
 public:
     // mainWindow: the window to centre over. restoreFocus: after the wait, gives the focus to
-    // the class list Combo1 (when visible) and then to Picture1.
+    // the class list classCombo (when visible) and then to focusParking.
     frmWait(QWidget* mainWindow, Exchange& exchange, std::function<void()> restoreFocus = {});
 
-    // Returns when Txt1 holds a positive number, or when Form_Terminate ended the wait.
+    // Returns when startNumberEdit holds a positive number, or when Form_Terminate ended the wait.
     void Wait();
     // Clears the message and hides the window, which ends a running Wait().
     void Form_Terminate();

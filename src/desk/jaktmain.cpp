@@ -100,21 +100,20 @@ void JaktMain::createControls() {
     lblM7 = label(QStringLiteral("lblM7"), QStringLiteral("Jaktklubb"), m_form);
     lblM8 = label(QStringLiteral("lblM8"), QStringLiteral("Tid in / ut"), m_form);
 
-    Txt1 = textBox(QStringLiteral("Txt1"), m_form);
-    Txt1->setAlignment(Qt::AlignCenter);
-    Combo1 = named(new QComboBox(m_form), QStringLiteral("Combo1"));
-    Combo1->addItem(QStringLiteral("-"));
-    Txt2 = textBox(QStringLiteral("Txt2"), m_form);
-    Txt3 = textBox(QStringLiteral("Txt3"), m_form);
-    Txt4 = textBox(QStringLiteral("Txt4"), m_form);
-    Txt5 = textBox(QStringLiteral("Txt5"), m_form);
-    Txt6 = textBox(QStringLiteral("Txt6"), m_form);
+    startNumberEdit = textBox(QStringLiteral("startNumberEdit"), m_form);
+    startNumberEdit->setAlignment(Qt::AlignCenter);
+    classCombo = named(new QComboBox(m_form), QStringLiteral("classCombo"));
+    classCombo->addItem(QStringLiteral("-"));
+    nameEdit = textBox(QStringLiteral("nameEdit"), m_form);
+    addressEdit = textBox(QStringLiteral("addressEdit"), m_form);
+    postalAddressEdit = textBox(QStringLiteral("postalAddressEdit"), m_form);
+    phoneEdit = textBox(QStringLiteral("phoneEdit"), m_form);
+    clubEdit = textBox(QStringLiteral("clubEdit"), m_form);
     lblTid = label(QStringLiteral("lblTid"), QStringLiteral("-"), m_form);
     cmdTimeIn = named(new QPushButton(QStringLiteral("&Skytt anmälan"), m_form),
                       QStringLiteral("cmdTimeIn"));
     cmdTimeIn->hide();
-    connect(cmdTimeIn, &QPushButton::clicked, this,
-            [this] { command([this] { cmdTimeIn_Click(); }); });
+    connect(cmdTimeIn, &QPushButton::clicked, this, [this] { command([this] { onCheckIn(); }); });
 
     fraPoint = named(new QGroupBox(QStringLiteral("Poäng"), m_form), QStringLiteral("fraPoint"));
     static const char* const stationCaptions[12] = {
@@ -129,12 +128,12 @@ void JaktMain::createControls() {
     for (int i = 0; i <= 40; ++i) {
         auto* field = textBox(QStringLiteral("Sum(%1)").arg(i), fraPoint);
         field->setAlignment(Qt::AlignCenter);
-        Sum.push_back(field);
+        pointEdits.push_back(field);
     }
     for (int i = 21; i <= 40; ++i)
-        Sum[size_t(i)]->hide();
-    SumTot = textBox(QStringLiteral("SumTot"), fraPoint);
-    SumTot->setAlignment(Qt::AlignCenter);
+        pointEdits[size_t(i)]->hide();
+    totalEdit = textBox(QStringLiteral("totalEdit"), fraPoint);
+    totalEdit->setAlignment(Qt::AlignCenter);
 
     fraStat = named(new QGroupBox(QStringLiteral("Statistik"), m_form), QStringLiteral("fraStat"));
     lblA1 = label(QStringLiteral("lblA1"), QStringLiteral("Antal startande"), fraStat);
@@ -164,9 +163,9 @@ void JaktMain::createControls() {
     picUpdate->setFrameShape(QFrame::Panel);
     picUpdate->setFrameShadow(QFrame::Sunken);
     setBackground(picUpdate, QApplication::palette().color(QPalette::Button));
-    Picture1 = named(new QFrame(m_form), QStringLiteral("Picture1"));
-    Picture1->setFocusPolicy(Qt::StrongFocus);
-    Picture1->setGeometry(0, 0, 1, 1);
+    focusParking = named(new QFrame(m_form), QStringLiteral("focusParking"));
+    focusParking->setFocusPolicy(Qt::StrongFocus);
+    focusParking->setGeometry(0, 0, 1, 1);
 
     for (QLabel* m : {lblM1, lblM2, lblM3, lblM4, lblM5, lblM6, lblM7, lblM8})
         m->move(16, 0);
@@ -180,7 +179,7 @@ void JaktMain::createTimers(Timers timers) {
     TimerStatistik = named(new QTimer(this), QStringLiteral("TimerStatistik"));
     TimerStatistik->setInterval(5011);
     connect(TimerStatistik, &QTimer::timeout, this,
-            [this] { command([this] { TimerStatistik_Timer(); }); });
+            [this] { command([this] { onStatisticsTick(); }); });
     if (timers == Timers::Start) {
         m_competition.startTimers();
         TimerStatistik->start();
@@ -200,7 +199,7 @@ bool JaktMain::eventFilter(QObject* watched, QEvent* event) {
     if (KeyPreview && event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->window() == this && widget->hasFocus())
-            return Form_KeyPreview(widget, static_cast<QKeyEvent*>(event));
+            return previewKey(widget, static_cast<QKeyEvent*>(event));
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -61,30 +61,30 @@ public:
     void setCommandLine(const QStringList& args) { m_commandLine = args; }
 
     // --- Start-up, shutdown, window state ---
-    void Form_Load();
-    void mAvsluta_Click();
+    void startUp();
+    void onQuit();
     long InitForm();
-    void subSetStationer(long n);
+    void setStations(long n);
     void ShowForm(bool i);
     void ShowDBN();
     void ShowButton(bool& bShow);
     void ShowButton(bool&& bShow) { ShowButton(bShow); }
-    void subChkPlacDB();
-    void mDebug_Click();
-    void mOm_Click();
+    void ensurePlaceDatabase();
+    void onShowDebugWindow();
+    void onAbout();
 
     // --- Trails and classes ---
     void LoadInfo();
-    void subSetJaktKlass();
-    void mNextStig_Click();
-    void mPrevStig_Click();
+    void fillClassCombo();
+    void onNextTrail();
+    void onPreviousTrail();
     void SwitchStig();
 
     // --- Layout ---
-    void Form_Resize();
+    void relayout();
 
     // --- Timers ---
-    void TimerStatistik_Timer();
+    void onStatisticsTick();
     void stopTimers();
     // Paints a control's background (text boxes, labels, frames).
     static void setBackground(QWidget* widget, const QColor& color);
@@ -92,38 +92,38 @@ public:
     // --- Hooks the registration, scoring, check-in and list parts define ---
     void ClearTxt(bool bKeepName = false);
     void SaveCard();
-    long fncChkChange();
+    long checkCardChange();
     long ShowCardNr(const QString& StartNr);
     long CheckUpdate();
     void UpdateStat();
-    void cmdTimeIn_Click();
-    void mNyskytt_Click();
-    void mPoang_Click();
-    void mSok_Click();
-    void mTabort_Click();
-    void mVisaKombStat_Click();
-    void mNydb_Click();
-    void mOpenURL_Click();
-    void mOppna_Click();
-    void mImportDB_Click();
-    void mSkrivut_Click();
-    void mSkrivKort_Click();
-    void mGalist_Click();
-    void mJaktInfo_Click();
+    void onCheckIn();
+    void onNewShooter();
+    void onEnterPoints();
+    void onSearchName();
+    void onRemoveShooter();
+    void onShowCombinedStatistics();
+    void onNewDatabase();
+    void onConnectToServer();
+    void onOpenDatabase();
+    void onImportShooters();
+    void onPrintList();
+    void onPrintCard();
+    void onShowList();
+    void onTrailSettings();
     // The start card of the shooter on the form in a preview, from where it can be printed or
     // saved as PDF.
-    void mForhandsKort_Click();
+    void onPreviewCard();
     // The settings dialog once it has been opened.
     ::Info* infoDialog() const { return m_infoDialog; }
     // The card as printed: the form's fields, the class name and the current trail's name.
     CardContent cardContent() const;
     // The folder of the start-card layout file: the database folder on this computer.
     QString cardFolder() const;
-    // "/V": the list window's automatic display (subSetAuto with true).
+    // "/V": the list window's automatic display (setAutoDisplay with true).
     void startAutoDisplay();
     // The key preview: sees every key press in the window while KeyPreview is on. Return true
     // to swallow the key.
-    bool Form_KeyPreview(QWidget* receiver, QKeyEvent* event);
+    bool previewKey(QWidget* receiver, QKeyEvent* event);
 
     // --- State of the window (the shared state is in competition()) ---
     Competition& competition() const { return m_competition; }
@@ -137,53 +137,53 @@ public:
     Prompts& prompts() const { return m_prompts; }
 
     // --- The card's state, read out (tests, the debug window) ---
-    long stationCount() const { return AntStat; }
-    long tieBreakIndex() const { return IndexSkilje; } // the Skilje field's index in Sum
+    long stationCount() const { return m_stationCount; }
+    long tieBreakIndex() const { return IndexSkilje; } // the Skilje field's index in pointEdits
     long maxPointsPerStation() const { return lMaxPointsStation; }
     long maxTieBreakPoints() const { return lMaxPointsSkilje; }
     // The database row chosen in the name search without a start number; -1 when none.
-    long searchedRowId() const { return lSokID; }
-    void setSearchedRowId(long id) { lSokID = id; }
+    long searchedRowId() const { return searchRowId; }
+    void setSearchedRowId(long id) { searchRowId = id; }
     bool keyPreviewOn() const { return KeyPreview; }
     bool cardFilling() const { return bUpd; } // the program fills the card: no edit
     bool pointsAccepted() const { return bInputOK; }
     // The start number of the card as last loaded or saved.
-    QString loadedStartNr() const { return STxt1; }
-    void forgetLoadedStartNr() { STxt1.clear(); }
-    long lastFieldIndex() const { return T; } // the field loop's index after its last run
+    QString loadedStartNr() const { return savedStartNr; }
+    void forgetLoadedStartNr() { savedStartNr.clear(); }
+    long lastFieldIndex() const { return cardMark; } // the field loop's index after its last run
     QString secondsPerPage() const { return sTidPerSida; }
     bool autoDisplayStarted() const { return bAutoDisplay; }
 
     // Registration desk handlers (desk/registration.cpp, saving.cpp, scoring.cpp, checkin.cpp).
     // Events of the card's controls reach them through CardEvents (desk/cardevents.h).
     void connectCardEvents();
-    bool Form_KeyPress(int& KeyAscii);
-    void Picture1_GotFocus() {}
-    void Txt1_GotFocus();
-    void Txt1_KeyPress(int& KeyAscii);
-    void Txt1_LostFocus();
-    void Txt_GotFocus(int index); // Txt2 ... Txt6 by their number
-    void Txt_KeyPress(int index, int& KeyAscii);
-    void Txt_LostFocus(int index);
-    void Txt_Change(int index);
-    void Combo1_GotFocus();
-    void Combo1_Click();
-    void Combo1_KeyPress(int& KeyAscii);
-    void Combo1_LostFocus();
+    bool onFormKey(int& KeyAscii);
+    void onFocusParked() {}
+    void onStartNumberFocusIn();
+    void onStartNumberKey(int& KeyAscii);
+    void onStartNumberFocusOut();
+    void onIdentityFocusIn(int index); // nameEdit ... clubEdit by their number
+    void onIdentityKey(int index, int& KeyAscii);
+    void onIdentityFocusOut(int index);
+    void onIdentityEdited(int index);
+    void onClassFocusIn();
+    void onClassChosen();
+    void onClassKey(int& KeyAscii);
+    void onClassFocusOut();
     void ShowID(long ID);
-    void subEsc();
+    void onEscape();
     void SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint);
-    void subSaveOtherTrails(); // the identity copied to the shooter's rows on other trails
-    void Sum_GotFocus(int Index);
-    void Sum_KeyPress(int Index, int& KeyAscii);
-    void Sum_LostFocus(int Index);
-    void Sum_Change(int Index);
-    void SumTot_KeyPress(int& KeyAscii);
-    void SumTot_LostFocus();
-    void SumTot_Change();
+    void saveOtherTrails(); // the identity copied to the shooter's rows on other trails
+    void onPointFocusIn(int Index);
+    void onPointKey(int Index, int& KeyAscii);
+    void onPointFocusOut(int Index);
+    void onPointEdited(int Index);
+    void onTotalKey(int& KeyAscii);
+    void onTotalFocusOut();
+    void onTotalEdited();
     void SaveScore();
-    void subSkrivKort();                  // the start card of the shooter on the card
-    QLineEdit* cardText(int index) const; // Txt1 ... Txt6 by their number
+    void printStartCard();                // the start card of the shooter on the card
+    QLineEdit* cardText(int index) const; // startNumberEdit ... clubEdit by their number
     // A focus move of the program: the LostFocus and GotFocus handlers run after the handler
     // now running, whether or not the window has the activation.
     void SetFocus(QWidget* control);
@@ -232,25 +232,26 @@ private:
     long IndexSkilje = 20;
     long lMaxPointsStation = 10;
     long lMaxPointsSkilje = 200;
-    long AntStat = 0;
-    bool Sok = false;
-    long lSokID = -1;
-    // The start number whose check-in waits for a class (cmdTimeIn_Click); 0 when none.
+    long m_stationCount = 0;
+    bool searchActive = false;
+    long searchRowId = -1;
+    // The start number whose check-in waits for a class (onCheckIn); 0 when none.
     long lCheckInNr = 0;
-    long T = 0;
+    long cardMark = 0;
     bool bUpd = false;
     bool KeyPreview = false;
     QString sTidPerSida; // "/TID:": seconds per page of the automatic display
     bool bAutoDisplay = false;
 
     // Card snapshot (the card as last loaded or saved).
-    QString STxt1, STxt2, STxt3, STxt4, STxt5, STxt6, SCombo1, SSumTot;
-    std::array<QString, 41> SSum;
+    QString savedStartNr, savedName, savedAddress, savedPostalAddress, savedPhone, savedClub,
+        savedClass, savedTotal;
+    std::array<QString, 41> savedPoints;
     bool m_savedWaiting = false; // the last save waits in the outbox for the server
     bool m_contactLostShown = false;
     bool bInputOK = true;
-    // The last check of SumTot ended with Cancel on a limit box: the focus is back in SumTot for
-    // the correction.
+    // The last check of totalEdit ended with Cancel on a limit box: the focus is back in totalEdit
+    // for the correction.
     bool m_limitCancelled = false;
     CardEvents* m_cardEvents = nullptr;
     frmWait* m_wait = nullptr;
@@ -264,18 +265,18 @@ private:
     QLabel* lblM6;
     QLabel* lblM7;
     QLabel* lblM8;
-    QLineEdit* Txt1;
-    QComboBox* Combo1;
-    QLineEdit* Txt2;
-    QLineEdit* Txt3;
-    QLineEdit* Txt4;
-    QLineEdit* Txt5;
-    QLineEdit* Txt6;
+    QLineEdit* startNumberEdit;
+    QComboBox* classCombo;
+    QLineEdit* nameEdit;
+    QLineEdit* addressEdit;
+    QLineEdit* postalAddressEdit;
+    QLineEdit* phoneEdit;
+    QLineEdit* clubEdit;
     QLabel* lblTid;
     QPushButton* cmdTimeIn;
     QGroupBox* fraPoint;
-    std::vector<QLineEdit*> Sum; // Sum(0) ... Sum(40)
-    QLineEdit* SumTot;
+    std::vector<QLineEdit*> pointEdits; // pointEdits(0) ... pointEdits(40)
+    QLineEdit* totalEdit;
     std::vector<QLabel*> lblS; // lblS(0) ... lblS(11)
     QGroupBox* fraStat;
     QLineEdit* Stat1;
@@ -287,7 +288,7 @@ private:
     QLabel* DBN;
     QLabel* lblStatus;
     QLabel* picUpdate;
-    QFrame* Picture1;
+    QFrame* focusParking;
 
     QTimer* TimerStartNr;
     QTimer* TimerWriteDB;

@@ -23,8 +23,8 @@ AdminHooks deskAdminHooks(JaktMain& w) {
     h.setUpd = [&w](bool on) { w.bUpd = on; };
     h.clearCard = [&w] { w.ClearTxt(false); };
     h.progress = [&w](const QString& startNr, const QString& namn) {
-        w.Txt1->setText(startNr);
-        w.Txt2->setText(namn);
+        w.startNumberEdit->setText(startNr);
+        w.nameEdit->setText(namn);
     };
     return h;
 }
@@ -36,26 +36,26 @@ public:
     bool readyForImport() override { return m_w.CheckUpdate() == 1; }
     void beginFilling() override {
         m_w.bUpd = true;
-        m_w.Txt1->clear();
-        m_w.Combo1->setCurrentIndex(0);
+        m_w.startNumberEdit->clear();
+        m_w.classCombo->setCurrentIndex(0);
         for (int i = 2; i <= 6; ++i)
             m_w.cardText(i)->clear();
     }
     void clearCard() override { m_w.ClearTxt(false); }
     void fillCard(const Shooter& s) override {
         m_w.bUpd = true;
-        m_w.Txt2->setText(s.namn);
-        m_w.Txt3->setText(s.adress);
-        m_w.Txt4->setText(s.postadress);
-        m_w.Txt5->setText(s.telefon);
-        m_w.Txt6->setText(s.klubb);
-        m_w.Combo1->setCurrentIndex(s.classPos);
-        m_w.Txt1->setText(QStringLiteral("0"));
+        m_w.nameEdit->setText(s.namn);
+        m_w.addressEdit->setText(s.adress);
+        m_w.postalAddressEdit->setText(s.postadress);
+        m_w.phoneEdit->setText(s.telefon);
+        m_w.clubEdit->setText(s.klubb);
+        m_w.classCombo->setCurrentIndex(s.classPos);
+        m_w.startNumberEdit->setText(QStringLiteral("0"));
         m_w.bUpd = false;
     }
     Shooter shownShooter() const override {
-        return {m_w.Txt2->text(), m_w.Txt3->text(), m_w.Txt4->text(),
-                m_w.Txt5->text(), m_w.Txt6->text(), m_w.Combo1->currentIndex()};
+        return {m_w.nameEdit->text(),  m_w.addressEdit->text(), m_w.postalAddressEdit->text(),
+                m_w.phoneEdit->text(), m_w.clubEdit->text(),    m_w.classCombo->currentIndex()};
     }
     void saveWithoutNumber() override { m_w.SaveHunter(false, true, false); }
     void showProgress(const QString& text, bool paintNow) override {
@@ -69,24 +69,24 @@ private:
     JaktMain& m_w;
 };
 
-void JaktMain::mNydb_Click() {
+void JaktMain::onNewDatabase() {
     newLocalDatabase(*m_exchange, deskAdminHooks(*this));
 }
 
-void JaktMain::mOpenURL_Click() {
+void JaktMain::onConnectToServer() {
     connectToServer(*m_exchange);
 }
 
-void JaktMain::mOppna_Click() {
+void JaktMain::onOpenDatabase() {
     openCompetitionFile(*m_exchange, deskAdminHooks(*this));
 }
 
-void JaktMain::mImportDB_Click() {
+void JaktMain::onImportShooters() {
     DeskImportCard card(*this);
     importShooters(m_competition, card);
 }
 
-void JaktMain::mSok_Click() {
+void JaktMain::onSearchName() {
     if (CheckUpdate() == 2)
         return; // the card stays open with its edits
     auto* sok = findChild<SokRuta*>();
@@ -97,33 +97,33 @@ void JaktMain::mSok_Click() {
             regainActivation();
         });
         connect(sok, &SokRuta::cancelled, this,
-                [this] { Picture1->setFocus(Qt::OtherFocusReason); });
+                [this] { focusParking->setFocus(Qt::OtherFocusReason); });
         connect(sok, &SokRuta::unnumberedShooterChosen, this, [this](long id) {
             m_exchange->NyttNr();
             ShowID(id);
-            lSokID = id; // the registration removes this row once it has its number
-            Picture1->setFocus(Qt::OtherFocusReason);
+            searchRowId = id; // the registration removes this row once it has its number
+            focusParking->setFocus(Qt::OtherFocusReason);
         });
         connect(sok, &SokRuta::startNumberChosen, this, [this](long nr, long trail) {
-            STxt1.clear(); // the lookup below counts as a change of number
-            Txt1->setText(NumText(nr));
+            savedStartNr.clear(); // the lookup below counts as a change of number
+            startNumberEdit->setText(NumText(nr));
             if (trail != 0)
                 m_competition.switchTrail(trail); // ShowDBN follows
-            Txt1_LostFocus();
+            onStartNumberFocusOut();
         });
     }
     sok->showSearch();
 }
 
-void JaktMain::mTabort_Click() {
+void JaktMain::onRemoveShooter() {
     Exchange& x = *m_exchange;
     const QString title = QStringLiteral("Borttagning av skytt ur databas");
-    if (ShowCardNr(Txt1->text()) != 0) {
+    if (ShowCardNr(startNumberEdit->text()) != 0) {
         m_prompts.message(QStringLiteral("Skytten du vill ta bort finns inte!"), title,
                           PromptIcon::Information, PromptButtons::OK);
         return;
     }
-    if (m_prompts.message(QStringLiteral("Är du säker på att du vill radera ") + Txt2->text() +
+    if (m_prompts.message(QStringLiteral("Är du säker på att du vill radera ") + nameEdit->text() +
                               QStringLiteral(" från ") + m_info.trailName(x.lStigID) +
                               QLatin1Char('?'),
                           QStringLiteral("Ta bort skytt ur databasen"), PromptIcon::Exclamation,
@@ -135,8 +135,8 @@ void JaktMain::mTabort_Click() {
         return;
     }
     DbError error;
-    const long r =
-        x.writeChange(file, Removal::byStartNr(ValLong(Txt1->text().trimmed()), x.lStigID), error);
+    const long r = x.writeChange(
+        file, Removal::byStartNr(ValLong(startNumberEdit->text().trimmed()), x.lStigID), error);
     if (r != 0) {
         // Not removed: the card stays, and the operator is told so.
         const QString text = QStringLiteral("Kunde inte skapa raderingsbegäran, fel ") +

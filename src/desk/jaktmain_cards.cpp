@@ -15,13 +15,13 @@
 
 CardContent JaktMain::cardContent() const {
     CardContent c;
-    c.startNr = Txt1->text();
-    c.namn = Txt2->text();
-    c.adress = Txt3->text();
-    c.postadress = Txt4->text();
-    c.klass = Combo1->currentText();
-    c.tel = Txt5->text();
-    c.klubb = Txt6->text();
+    c.startNr = startNumberEdit->text();
+    c.namn = nameEdit->text();
+    c.adress = addressEdit->text();
+    c.postadress = postalAddressEdit->text();
+    c.klass = classCombo->currentText();
+    c.tel = phoneEdit->text();
+    c.klubb = clubEdit->text();
     c.stig = m_info.trailName(m_exchange->lStigID);
     return c;
 }
@@ -34,35 +34,35 @@ QString JaktMain::cardFolder() const {
     return m_exchange->dbDir();
 }
 
-void JaktMain::mSkrivKort_Click() {
-    if (Val(Txt1->text()) != 0) {
+void JaktMain::onPrintCard() {
+    if (Val(startNumberEdit->text()) != 0) {
         if (CheckUpdate() != 1)
             return;
     }
     Exchange& x = *m_exchange;
-    if (x.db().fncCheckNr(Txt1->text(), x.lStigID) < 1)
+    if (x.db().checkStartNumber(startNumberEdit->text(), x.lStigID) < 1)
         return;
     // A card left with "No" to the save question holds only its number by now, and a number
     // typed over another shooter's card is not that shooter: print what is stored.
-    if (Txt2->text().isEmpty() || ValLong(STxt1) != ValLong(Txt1->text()))
-        ShowCardNr(Txt1->text());
-    subSkrivKort();
+    if (nameEdit->text().isEmpty() || ValLong(savedStartNr) != ValLong(startNumberEdit->text()))
+        ShowCardNr(startNumberEdit->text());
+    printStartCard();
 }
 
-void JaktMain::subSkrivKort() {
+void JaktMain::printStartCard() {
     StartCardJob job(*m_exchange, m_prompts, m_env.settings(), m_info);
     job.print(cardContent(), cardFolder());
-    Picture1->setFocus(Qt::OtherFocusReason);
+    focusParking->setFocus(Qt::OtherFocusReason);
 }
 
-void JaktMain::mForhandsKort_Click() {
+void JaktMain::onPreviewCard() {
     StartCardJob job(*m_exchange, m_prompts, m_env.settings(), m_info);
     const auto items = job.prints(cardContent(), cardFolder());
     if (!items)
         return;
     CardPreview preview(*items, job.printerName(), m_prompts, this);
-    connect(&preview, &CardPreview::printRequested, this, [this] { subSkrivKort(); });
+    connect(&preview, &CardPreview::printRequested, this, [this] { printStartCard(); });
     preview.exec();
     regainActivation();
-    Picture1->setFocus(Qt::OtherFocusReason);
+    focusParking->setFocus(Qt::OtherFocusReason);
 }

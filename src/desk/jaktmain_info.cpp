@@ -4,11 +4,11 @@
 #include "platform/environment.h"
 #include "settings/info.h"
 
-void JaktMain::mJaktInfo_Click() {
+void JaktMain::onTrailSettings() {
     LoadInfo();
     if (!m_infoDialog)
         m_infoDialog = new ::Info(
-            m_info, *m_exchange, m_prompts, m_env.settings(), [this] { subSetJaktKlass(); }, this);
+            m_info, *m_exchange, m_prompts, m_env.settings(), [this] { fillClassCombo(); }, this);
     m_infoDialog->showStore();
     m_infoDialog->open();
 }

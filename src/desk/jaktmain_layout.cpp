@@ -37,7 +37,7 @@ void apply(QWidget* widget, const ControlGeometry& g, const Scale& s) {
 
 } // namespace
 
-void JaktMain::Form_Resize() {
+void JaktMain::relayout() {
     if (!isVisible() || (windowState() & Qt::WindowMinimized))
         return;
     const Scale s{Twips::perPixelX(this), Twips::perPixelY(this)};
@@ -55,9 +55,9 @@ void JaktMain::Form_Resize() {
     apply(fraPoint, L.fraPoint, s);
     for (size_t i = 0; i < lblS.size(); ++i)
         apply(lblS[i], L.lblS[i], s);
-    for (size_t i = 0; i < Sum.size(); ++i)
-        apply(Sum[i], L.Sum[i], s);
-    apply(SumTot, L.SumTot, s);
+    for (size_t i = 0; i < pointEdits.size(); ++i)
+        apply(pointEdits[i], L.pointEdits[i], s);
+    apply(totalEdit, L.totalEdit, s);
     apply(fraStat, L.fraStat, s);
     const QLabel* const a[3] = {lblA1, lblA2, lblA3};
     QLineEdit* const v[3] = {Stat1, Stat2, Stat3};
@@ -65,41 +65,41 @@ void JaktMain::Form_Resize() {
         apply(const_cast<QLabel*>(a[k]), L.lblA[k], s);
         apply(v[k], L.Stat[k], s);
     }
-    apply(Picture1, L.Picture1, s);
+    apply(focusParking, L.focusParking, s);
     apply(DBN, L.DBN, s);
     apply(lblStatus, L.lblStatus, s);
     QLabel* const m[8] = {lblM1, lblM2, lblM3, lblM4, lblM5, lblM6, lblM7, lblM8};
     for (size_t k = 0; k < 8; ++k)
         apply(m[k], L.lblM[k], s);
-    apply(Txt1, L.Txt1, s);
+    apply(startNumberEdit, L.startNumberEdit, s);
     apply(picUpdate, L.picUpdate, s);
-    QLineEdit* const t[5] = {Txt2, Txt3, Txt4, Txt5, Txt6};
+    QLineEdit* const t[5] = {nameEdit, addressEdit, postalAddressEdit, phoneEdit, clubEdit};
     for (size_t k = 0; k < 5; ++k)
-        apply(t[k], L.Txt[k], s);
-    apply(Combo1, L.Combo1, s);
+        apply(t[k], L.identityEdits[k], s);
+    apply(classCombo, L.classCombo, s);
     // A list box is as high as its font needs.
-    Combo1->resize(Combo1->width(), Combo1->sizeHint().height());
+    classCombo->resize(classCombo->width(), classCombo->sizeHint().height());
     apply(lblTid, L.lblTid, s);
     apply(cmdTimeIn, L.cmdTimeIn, s);
 
     // Tab order of the point fields follows their tab indexes.
     QWidget* previous = nullptr;
-    for (size_t i = 0; i < Sum.size(); ++i) {
-        if (!L.Sum[i].tabIndex)
+    for (size_t i = 0; i < pointEdits.size(); ++i) {
+        if (!L.pointEdits[i].tabIndex)
             continue;
         if (previous)
-            setTabOrder(previous, Sum[i]);
-        previous = Sum[i];
+            setTabOrder(previous, pointEdits[i]);
+        previous = pointEdits[i];
     }
 }
 
 void JaktMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    Form_Resize();
+    relayout();
 }
 
 void JaktMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        Form_Resize();
+        relayout();
 }

@@ -16,12 +16,12 @@
             m_listWindow->setSecondsPerPage(sTidPerSida);
         connect(m_listWindow, &::JaktList::deskRequested, this, &JaktMain::returnFromList);
         connect(m_listWindow, &::JaktList::cardRequested, this, &JaktMain::openCardFromList);
-        connect(m_listWindow, &::JaktList::quitRequested, this, [this] { mAvsluta_Click(); });
+        connect(m_listWindow, &::JaktList::quitRequested, this, [this] { onQuit(); });
     }
     return m_listWindow;
 }
 
-void JaktMain::mGalist_Click() {
+void JaktMain::onShowList() {
     if (!discardEdits())
         return;
     ::JaktList* list = listWindow();
@@ -52,17 +52,17 @@ void JaktMain::returnFromList() {
     // The card was loaded for the trail the desk had: bring it to the current trail.
     SwitchStig();
     UpdateStat();
-    Picture1->setFocus();
+    focusParking->setFocus();
 }
 
 void JaktMain::openCardFromList(const QString& startNr) {
-    Txt1->setText(startNr);
-    STxt1 = startNr;
+    startNumberEdit->setText(startNr);
+    savedStartNr = startNr;
     returnFromList();
     ShowCardNr(startNr);
 }
 
-void JaktMain::mSkrivut_Click() {
+void JaktMain::onPrintList() {
     PrinterChoice::setupDialog(this);
 }
 

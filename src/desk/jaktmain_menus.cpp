@@ -84,44 +84,44 @@ void JaktMain::createMenus() {
     for (QAction* inactive : {mUppdat, mSep3, mNyTidIn, mHand})
         inactive->setEnabled(false);
 
-    connect(mNydb, &QAction::triggered, this, [this] { command([this] { mNydb_Click(); }); });
-    connect(mOpenURL, &QAction::triggered, this, [this] { command([this] { mOpenURL_Click(); }); });
-    connect(mOppna, &QAction::triggered, this, [this] { command([this] { mOppna_Click(); }); });
+    connect(mNydb, &QAction::triggered, this, [this] { command([this] { onNewDatabase(); }); });
+    connect(mOpenURL, &QAction::triggered, this,
+            [this] { command([this] { onConnectToServer(); }); });
+    connect(mOppna, &QAction::triggered, this, [this] { command([this] { onOpenDatabase(); }); });
     connect(mImportDB, &QAction::triggered, this,
-            [this] { command([this] { mImportDB_Click(); }); });
-    connect(mSkrivut, &QAction::triggered, this, [this] { command([this] { mSkrivut_Click(); }); });
-    connect(mSkrivKort, &QAction::triggered, this,
-            [this] { command([this] { mSkrivKort_Click(); }); });
+            [this] { command([this] { onImportShooters(); }); });
+    connect(mSkrivut, &QAction::triggered, this, [this] { command([this] { onPrintList(); }); });
+    connect(mSkrivKort, &QAction::triggered, this, [this] { command([this] { onPrintCard(); }); });
     connect(mForhandsKort, &QAction::triggered, this,
-            [this] { command([this] { mForhandsKort_Click(); }); });
-    connect(mAvsluta, &QAction::triggered, this, [this] { command([this] { mAvsluta_Click(); }); });
-    connect(mNyskytt, &QAction::triggered, this, [this] { command([this] { mNyskytt_Click(); }); });
-    connect(mPoang, &QAction::triggered, this, [this] { command([this] { mPoang_Click(); }); });
-    connect(mSok, &QAction::triggered, this, [this] { command([this] { mSok_Click(); }); });
-    connect(mTabort, &QAction::triggered, this, [this] { command([this] { mTabort_Click(); }); });
-    connect(mGalist, &QAction::triggered, this, [this] { command([this] { mGalist_Click(); }); });
-    connect(mNextStig, &QAction::triggered, this,
-            [this] { command([this] { mNextStig_Click(); }); });
+            [this] { command([this] { onPreviewCard(); }); });
+    connect(mAvsluta, &QAction::triggered, this, [this] { command([this] { onQuit(); }); });
+    connect(mNyskytt, &QAction::triggered, this, [this] { command([this] { onNewShooter(); }); });
+    connect(mPoang, &QAction::triggered, this, [this] { command([this] { onEnterPoints(); }); });
+    connect(mSok, &QAction::triggered, this, [this] { command([this] { onSearchName(); }); });
+    connect(mTabort, &QAction::triggered, this, [this] { command([this] { onRemoveShooter(); }); });
+    connect(mGalist, &QAction::triggered, this, [this] { command([this] { onShowList(); }); });
+    connect(mNextStig, &QAction::triggered, this, [this] { command([this] { onNextTrail(); }); });
     connect(mPrevStig, &QAction::triggered, this,
-            [this] { command([this] { mPrevStig_Click(); }); });
-    // mVisaKombStat_Click toggles the check mark itself: undo Qt's own toggle first.
+            [this] { command([this] { onPreviousTrail(); }); });
+    // onShowCombinedStatistics toggles the check mark itself: undo Qt's own toggle first.
     connect(mVisaKombStat, &QAction::triggered, this, [this](bool checked) {
         mVisaKombStat->setChecked(!checked);
-        command([this] { mVisaKombStat_Click(); });
+        command([this] { onShowCombinedStatistics(); });
     });
     connect(mJaktInfo, &QAction::triggered, this,
-            [this] { command([this] { mJaktInfo_Click(); }); });
-    connect(mOm, &QAction::triggered, this, [this] { command([this] { mOm_Click(); }); });
-    connect(mDebug, &QAction::triggered, this, [this] { command([this] { mDebug_Click(); }); });
+            [this] { command([this] { onTrailSettings(); }); });
+    connect(mOm, &QAction::triggered, this, [this] { command([this] { onAbout(); }); });
+    connect(mDebug, &QAction::triggered, this,
+            [this] { command([this] { onShowDebugWindow(); }); });
 }
 
-void JaktMain::mDebug_Click() {
-    m_debug->cmdRefresh_Click();
+void JaktMain::onShowDebugWindow() {
+    m_debug->onRefresh();
     m_debug->show();
     m_debug->raise();
 }
 
-void JaktMain::mOm_Click() {
+void JaktMain::onAbout() {
     showMessage(&m_prompts, QStringLiteral("Vovize Vodorave\nVersion ") + programVersion(),
                 QStringLiteral("Om Vovize Vodorave"), PromptIcon::Information);
 }

@@ -43,7 +43,7 @@ std::optional<QString> optionValue(const QString& commandLine, const QString& op
 
 } // namespace
 
-void JaktMain::Form_Load() {
+void JaktMain::startUp() {
     Exchange& x = *m_exchange;
     IndexSkilje = 20;
     lMaxPointsStation = 10;
@@ -54,11 +54,11 @@ void JaktMain::Form_Load() {
 
     m_competition.loadColumnChoices();
 
-    subChkPlacDB();
+    ensurePlaceDatabase();
 
     m_competition.prepareStart();
-    Sok = false;
-    lSokID = -1;
+    searchActive = false;
+    searchRowId = -1;
 
     DBN->setText(QStringLiteral("Kontaktar server..."));
     show();
@@ -67,10 +67,10 @@ void JaktMain::Form_Load() {
     if (frameGeometry().size() != size())
         placeWindow();
 
-    x.subLoadDB();
+    x.loadDatabaseFolder();
 
     DBN->setText(QString());
-    SetFocus(Picture1);
+    SetFocus(focusParking);
 
     obeyCommandLine();
 }
@@ -140,7 +140,7 @@ void JaktMain::obeyCommandLine() {
 
     if (commandLine.contains(QStringLiteral("/V"), Qt::CaseInsensitive)) {
         bAutoDisplay = true;
-        mGalist_Click();
+        onShowList();
         startAutoDisplay();
     }
 
@@ -150,7 +150,7 @@ void JaktMain::obeyCommandLine() {
         showMessage(&m_prompts, web, QStringLiteral("Vovize Viza"), PromptIcon::Exclamation);
 }
 
-void JaktMain::mAvsluta_Click() {
+void JaktMain::onQuit() {
     // An edited card that is not saved would be lost without a word: ask, as when the card is
     // left for another trail or a list.
     if (!discardEdits())
@@ -199,7 +199,7 @@ void JaktMain::storeWindow(QWidget* window, bool withSize) {
 
 void JaktMain::closeEvent(QCloseEvent* event) {
     if (!m_ending)
-        mAvsluta_Click();
+        onQuit();
     // "No" to throwing the edits away keeps the program running.
     if (m_ending)
         event->accept();
@@ -207,8 +207,8 @@ void JaktMain::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
-void JaktMain::subChkPlacDB() {
-    ::subChkPlacDB(m_env.programDir());
+void JaktMain::ensurePlaceDatabase() {
+    ::ensurePlaceDatabase(m_env.programDir());
 }
 
 long JaktMain::InitForm() {
@@ -216,36 +216,36 @@ long JaktMain::InitForm() {
     const std::optional<long> stations = TrailSettings::storedStations(db);
     if (!stations)
         return -1;
-    AntStat = *stations;
-    if (AntStat >= 6 && AntStat <= 10)
-        subSetStationer(AntStat);
+    m_stationCount = *stations;
+    if (m_stationCount >= 6 && m_stationCount <= 10)
+        setStations(m_stationCount);
     ShowForm(true);
     if (!m_keepCard)
         ClearTxt(false);
     ShowDBN();
-    Form_Resize();
+    relayout();
     return 0;
 }
 
-void JaktMain::subSetStationer(long n) {
+void JaktMain::setStations(long n) {
     if (m_info.isHagelstig()) {
         for (int s = 6; s <= 10; ++s) {
-            Sum[size_t(2 * s - 2)]->setVisible(s <= n);
-            Sum[size_t(2 * s - 1)]->setVisible(s <= n);
+            pointEdits[size_t(2 * s - 2)]->setVisible(s <= n);
+            pointEdits[size_t(2 * s - 1)]->setVisible(s <= n);
             lblS[size_t(s - 1)]->setEnabled(s <= n);
         }
         for (int i = 21; i <= 40; ++i)
-            Sum[size_t(i)]->setVisible(false);
+            pointEdits[size_t(i)]->setVisible(false);
         IndexSkilje = 20;
         lMaxPointsStation = 10;
         lMaxPointsSkilje = 200;
     } else {
         for (int s = 3; s <= 10; ++s) {
             for (int i = 4 * s - 4; i <= 4 * s - 1; ++i)
-                Sum[size_t(i)]->setVisible(s <= n);
+                pointEdits[size_t(i)]->setVisible(s <= n);
             lblS[size_t(s - 1)]->setEnabled(s <= n);
         }
-        Sum[40]->setVisible(true);
+        pointEdits[40]->setVisible(true);
         IndexSkilje = 40;
         lMaxPointsStation = 11;
         lMaxPointsSkilje = 440;
@@ -260,10 +260,11 @@ void JaktMain::ShowForm(bool i) {
     mSkrivKort->setEnabled(i);
     mForhandsKort->setEnabled(i);
     for (QWidget* w :
-         std::initializer_list<QWidget*>{Txt1, Txt2, Txt3, Txt4, Txt5, Txt6, Combo1, SumTot})
+         std::initializer_list<QWidget*>{startNumberEdit, nameEdit, addressEdit, postalAddressEdit,
+                                         phoneEdit, clubEdit, classCombo, totalEdit})
         w->setEnabled(i);
-    for (T = 0; T <= 40; ++T)
-        Sum[size_t(T)]->setEnabled(i);
+    for (cardMark = 0; cardMark <= 40; ++cardMark)
+        pointEdits[size_t(cardMark)]->setEnabled(i);
     if (!i) {
         m_exchange->lStigID = 1;
         if (!m_info.txtStig.isEmpty())
@@ -290,16 +291,16 @@ void JaktMain::ShowDBN() {
 void JaktMain::ShowButton(bool& bShow) {
     lblTid->setVisible(!bShow);
     cmdTimeIn->setVisible(bShow);
-    if (ValLong(Txt1->text()) == 0)
+    if (ValLong(startNumberEdit->text()) == 0)
         bShow = true;
     const QPalette system = QApplication::palette();
     const QColor color = system.color(bShow ? QPalette::Button : QPalette::Base);
-    for (QLineEdit* field : Sum) {
+    for (QLineEdit* field : pointEdits) {
         field->setEnabled(!bShow);
         setBackground(field, color);
     }
-    SumTot->setEnabled(!bShow);
-    setBackground(SumTot, color);
+    totalEdit->setEnabled(!bShow);
+    setBackground(totalEdit, color);
 }
 
 // --- Window state the exchange reports ---
@@ -314,13 +315,13 @@ void JaktMain::trailSettingsChanged() {
     // A card being typed at this desk survives a settings change saved elsewhere: the settings
     // still load and the window is laid out again, but the card and its class stay.
     m_keepCard = cardEdited();
-    const int klass = Combo1->currentIndex();
+    const int klass = classCombo->currentIndex();
     const bool preview = KeyPreview;
     LoadInfo();
     if (m_keepCard) {
         const bool wasUpd = bUpd;
         bUpd = true;
-        Combo1->setCurrentIndex(klass);
+        classCombo->setCurrentIndex(klass);
         bUpd = wasUpd;
     }
     m_competition.announceSettingsReloaded();

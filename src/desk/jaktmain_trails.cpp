@@ -25,15 +25,15 @@ const long kUnsavedColor = 0x8080FF;
 
 void JaktMain::LoadInfo() {
     m_competition.loadSettings(QPrinterInfo::availablePrinterNames());
-    subSetJaktKlass();
+    fillClassCombo();
 }
 
-void JaktMain::subSetJaktKlass() {
+void JaktMain::fillClassCombo() {
     const bool wasUpd = bUpd;
     bUpd = true; // filling the list is no edit of the card
-    Combo1->clear();
-    Combo1->addItem(QStringLiteral("-"));
-    Combo1->addItems(m_info.cmbJaktklass);
+    classCombo->clear();
+    classCombo->addItem(QStringLiteral("-"));
+    classCombo->addItems(m_info.cmbJaktklass);
     bUpd = wasUpd;
     // The list window and the automatic display take their lists from
     // Info().listWindowEntries() and Info().cmbJaktklass.
@@ -47,44 +47,44 @@ bool JaktMain::discardEdits() {
                           PromptIcon::Exclamation, PromptButtons::YesNo, 2) != PromptAnswer::Yes)
         return false;
     setBackground(picUpdate, QApplication::palette().color(QPalette::Button));
-    const long nr = ValLong(Txt1->text());
+    const long nr = ValLong(startNumberEdit->text());
     ClearTxt();
-    Txt1->setText(NumText(nr));
-    SetFocus(Picture1);
+    startNumberEdit->setText(NumText(nr));
+    SetFocus(focusParking);
     return true;
 }
 
-void JaktMain::mNextStig_Click() {
+void JaktMain::onNextTrail() {
     if (!discardEdits())
         return;
-    ShowCardNr(Txt1->text());
+    ShowCardNr(startNumberEdit->text());
     m_competition.nextTrail(); // ShowDBN follows
     SwitchStig();
     UpdateStat();
 }
 
-void JaktMain::mPrevStig_Click() {
+void JaktMain::onPreviousTrail() {
     if (!discardEdits())
         return;
-    ShowCardNr(Txt1->text());
+    ShowCardNr(startNumberEdit->text());
     m_competition.previousTrail(); // ShowDBN follows
     SwitchStig();
     UpdateStat();
 }
 
 void JaktMain::SwitchStig() {
-    if (Val(Txt1->text()) < 1)
+    if (Val(startNumberEdit->text()) < 1)
         return;
     ClearTxt(true);
     clsDB db = m_exchange->db();
-    if (const auto row =
-            fetchTrailCard(db, ValLong(Txt1->text()), m_exchange->lStigID, int(IndexSkilje))) {
+    if (const auto row = fetchTrailCard(db, ValLong(startNumberEdit->text()), m_exchange->lStigID,
+                                        int(IndexSkilje))) {
         bUpd = true;
         showScores(*row);
     }
-    if (lblTid->text() == QStringLiteral("-") && !Txt1->text().isEmpty() &&
-        Combo1->currentIndex() >= 1)
+    if (lblTid->text() == QStringLiteral("-") && !startNumberEdit->text().isEmpty() &&
+        classCombo->currentIndex() >= 1)
         ShowButton(true);
     bUpd = false;
-    SetFocus(Picture1);
+    SetFocus(focusParking);
 }

@@ -49,7 +49,7 @@ void JaktMain::cutTrace() {
 }
 
 void JaktMain::refreshDebugStatus() {
-    m_debug->cmdRefresh_Click();
+    m_debug->onRefresh();
 }
 
 namespace {
@@ -86,17 +86,17 @@ void JaktMain::showWaiting(int changes) {
 }
 
 QString JaktMain::startNrText() const {
-    return Txt1->text();
+    return startNumberEdit->text();
 }
 
 void JaktMain::setStartNrText(const QString& text) {
-    Txt1->setText(text);
+    startNumberEdit->setText(text);
 }
 
 void JaktMain::checkWindowState() {
     if (windowState() != m_prevState) {
         m_prevState = windowState();
-        Form_Resize();
+        relayout();
     }
 }
 
@@ -112,7 +112,7 @@ DebugStatus JaktMain::debugStatus() const {
     return s;
 }
 
-void JaktMain::TimerStatistik_Timer() {
+void JaktMain::onStatisticsTick() {
     setTimerCaption(TimerFrame::Statistik, QStringLiteral("-> TimerStatistik_Timer"));
     refreshDebugStatus();
     if (!m_exchange->bLostConn)

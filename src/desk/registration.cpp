@@ -75,17 +75,17 @@ void JaktMain::command(const std::function<void()>& handler) {
 QLineEdit* JaktMain::cardText(int index) const {
     switch (index) {
     case 1:
-        return Txt1;
+        return startNumberEdit;
     case 2:
-        return Txt2;
+        return nameEdit;
     case 3:
-        return Txt3;
+        return addressEdit;
     case 4:
-        return Txt4;
+        return postalAddressEdit;
     case 5:
-        return Txt5;
+        return phoneEdit;
     case 6:
-        return Txt6;
+        return clubEdit;
     default:
         return nullptr;
     }
@@ -114,39 +114,39 @@ QString JaktMain::timeNow() const {
 
 // --- Type-ahead ---
 
-bool JaktMain::Form_KeyPreview(QWidget* receiver, QKeyEvent* event) {
-    if (receiver != Picture1 || !m_cardEvents)
+bool JaktMain::previewKey(QWidget* receiver, QKeyEvent* event) {
+    if (receiver != focusParking || !m_cardEvents)
         return false; // type-ahead starts only from the picture the focus rests on
     int KeyAscii = CardEvents::keyAscii(event);
     if (KeyAscii == 0)
         return false;
     bool handled = false;
-    m_cardEvents->handle([&] { handled = Form_KeyPress(KeyAscii); });
+    m_cardEvents->handle([&] { handled = onFormKey(KeyAscii); });
     return handled;
 }
 
-bool JaktMain::Form_KeyPress(int& KeyAscii) {
-    T = KeyAscii;
+bool JaktMain::onFormKey(int& KeyAscii) {
+    cardMark = KeyAscii;
     if (KeyAscii >= '0' && KeyAscii <= '9') {
-        if (!Txt1->isEnabled())
+        if (!startNumberEdit->isEnabled())
             return false;
-        SetFocus(Txt1);
+        SetFocus(startNumberEdit);
         const int key = KeyAscii;
-        m_cardEvents->afterHandlers([this, key] { sendCharacter(Txt1, key); });
+        m_cardEvents->afterHandlers([this, key] { sendCharacter(startNumberEdit, key); });
         return true;
     }
     if (isLetter(KeyAscii)) {
         lblStatus->clear();
-        STxt1 = Txt1->text();
+        savedStartNr = startNumberEdit->text();
         ClearTxt();
         m_exchange->NyttNr();
-        SetFocus(Txt2);
+        SetFocus(nameEdit);
         KeyPreview = false;
-        Combo1->setCurrentIndex(0);
+        classCombo->setCurrentIndex(0);
         const int key = KeyAscii;
         m_cardEvents->afterHandlers([this, key] {
-            Txt2->clear();
-            sendCharacter(Txt2, key);
+            nameEdit->clear();
+            sendCharacter(nameEdit, key);
         });
         return true;
     }
@@ -155,38 +155,39 @@ bool JaktMain::Form_KeyPress(int& KeyAscii) {
 
 // --- Start-number field ---
 
-void JaktMain::Txt1_GotFocus() {
-    STxt1 = Txt1->text();
+void JaktMain::onStartNumberFocusIn() {
+    savedStartNr = startNumberEdit->text();
     KeyPreview = false;
-    Txt1->clear();
-    setFocusColor(Txt1);
+    startNumberEdit->clear();
+    setFocusColor(startNumberEdit);
 }
 
-void JaktMain::Txt1_KeyPress(int& KeyAscii) {
-    T = KeyAscii;
+void JaktMain::onStartNumberKey(int& KeyAscii) {
+    cardMark = KeyAscii;
     if (KeyAscii == 13) {
-        SetFocus(Picture1);
+        SetFocus(focusParking);
     } else if (KeyAscii == 27) {
-        if (Val(STxt1) > 0)
-            Txt1->setText(STxt1);
-        SetFocus(Picture1);
+        if (Val(savedStartNr) > 0)
+            startNumberEdit->setText(savedStartNr);
+        SetFocus(focusParking);
     }
 }
 
-void JaktMain::Txt1_LostFocus() {
-    Txt1->setText(NumText(ValLong(Txt1->text().left(4))));
-    const bool changed = Val(STxt1) != Val(Txt1->text()) && Val(Txt1->text()) > 0;
+void JaktMain::onStartNumberFocusOut() {
+    startNumberEdit->setText(NumText(ValLong(startNumberEdit->text().left(4))));
+    const bool changed =
+        Val(savedStartNr) != Val(startNumberEdit->text()) && Val(startNumberEdit->text()) > 0;
     const long r = CheckUpdate();
     if (r == 0 || r == 2)
         return;
-    setNormalColor(Txt1);
-    if (Val(Txt1->text()) == 0 || !changed) {
+    setNormalColor(startNumberEdit);
+    if (Val(startNumberEdit->text()) == 0 || !changed) {
         // Back at rest: the type-ahead works again.
         KeyPreview = true;
         return;
     }
     lblStatus->clear();
-    if (ShowCardNr(Txt1->text()) == 0) {
+    if (ShowCardNr(startNumberEdit->text()) == 0) {
         KeyPreview = true;
         return;
     }
@@ -194,30 +195,30 @@ void JaktMain::Txt1_LostFocus() {
     const long trails = m_info.scrAntStigar;
     for (long i = 1; i < trails; ++i) {
         x.lStigID = nextTrail(x.lStigID, trails);
-        if (ShowCardNr(Txt1->text()) == 0) {
+        if (ShowCardNr(startNumberEdit->text()) == 0) {
             ShowDBN();
             KeyPreview = true;
             return;
         }
     }
     x.lStigID = nextTrail(x.lStigID, trails);
-    lblStatus->setText(QStringLiteral("Startnr ") + Txt1->text() +
+    lblStatus->setText(QStringLiteral("Startnr ") + startNumberEdit->text() +
                        QStringLiteral(" finns inte i DB"));
     ClearTxt();
     KeyPreview = true;
 }
 
-// --- Identity fields Txt2 ... Txt6 and the class list's focus ---
+// --- Identity fields nameEdit ... clubEdit and the class list's focus ---
 
-void JaktMain::Txt_GotFocus(int index) {
+void JaktMain::onIdentityFocusIn(int index) {
     QLineEdit* field = cardText(index);
-    STxt1 = Txt1->text();
+    savedStartNr = startNumberEdit->text();
     setFocusColor(field);
     field->selectAll();
 }
 
-void JaktMain::Txt_KeyPress(int index, int& KeyAscii) {
-    T = KeyAscii;
+void JaktMain::onIdentityKey(int index, int& KeyAscii) {
+    cardMark = KeyAscii;
     QLineEdit* field = cardText(index);
     if (KeyAscii == 13) {
         field->deselect();
@@ -226,13 +227,13 @@ void JaktMain::Txt_KeyPress(int index, int& KeyAscii) {
         if (index < 6)
             SetFocus(cardText(index + 1));
         else
-            SetFocus(Combo1);
+            SetFocus(classCombo);
     } else if (KeyAscii == 27) {
-        subEsc();
+        onEscape();
     }
 }
 
-void JaktMain::Txt_LostFocus(int index) {
+void JaktMain::onIdentityFocusOut(int index) {
     QLineEdit* field = cardText(index);
     setNormalColor(field);
     const QString normal = normaliseCardField(CardField(index), field->text());
@@ -242,18 +243,18 @@ void JaktMain::Txt_LostFocus(int index) {
         KeyPreview = true;
 }
 
-void JaktMain::Txt_Change(int index) {
+void JaktMain::onIdentityEdited(int index) {
     (void)index;
-    fncChkChange();
+    checkCardChange();
 }
 
-void JaktMain::Combo1_GotFocus() {
-    STxt1 = Txt1->text();
-    setFocusColor(Combo1);
+void JaktMain::onClassFocusIn() {
+    savedStartNr = startNumberEdit->text();
+    setFocusColor(classCombo);
 }
 
-void JaktMain::Combo1_Click() {
-    fncChkChange();
+void JaktMain::onClassChosen() {
+    checkCardChange();
 }
 
 // --- Loading, emptying, change tracking ---
@@ -262,14 +263,14 @@ long JaktMain::ShowCardNr(const QString& StartNr) {
     const long nr = ValLong(StartNr);
     if (nr < 1)
         return -1;
-    lSokID = -1; // another card: the search's numberless row is no longer the one on it
+    searchRowId = -1; // another card: the search's numberless row is no longer the one on it
     clsDB db = m_exchange->db();
     const auto row = fetchHunter(db, nr, m_exchange->lStigID, int(IndexSkilje));
     long result = -1;
     lCheckInNr = 0; // a check-in waiting for a class belonged to the card before
     if (row) {
         bUpd = true;
-        Txt1->setText(NumText(row->startNr));
+        startNumberEdit->setText(NumText(row->startNr));
         showIdentity(*row);
         showScores(*row);
         if (row->tidIn.isValid() && !row->tidIn.isNull()) {
@@ -282,7 +283,7 @@ long JaktMain::ShowCardNr(const QString& StartNr) {
     }
     SaveCard();
     bUpd = false;
-    SetFocus(Picture1);
+    SetFocus(focusParking);
     return result;
 }
 
@@ -296,88 +297,89 @@ void JaktMain::ShowID(long ID) {
     }
     ClearTxt();
     bUpd = true;
-    Txt1->setText(QStringLiteral("-"));
+    startNumberEdit->setText(QStringLiteral("-"));
     showIdentity(*row);
     ShowButton(true);
     bUpd = false;
 }
 
 void JaktMain::showIdentity(const HunterRow& row) {
-    if (row.klass >= 1 && row.klass <= Combo1->count())
-        Combo1->setCurrentIndex(int(row.klass - 1));
-    Txt2->setText(row.namn);
-    Txt3->setText(row.adress);
-    Txt4->setText(row.postnummer);
-    Txt5->setText(row.telefon);
-    Txt6->setText(row.jaktklubb);
+    if (row.klass >= 1 && row.klass <= classCombo->count())
+        classCombo->setCurrentIndex(int(row.klass - 1));
+    nameEdit->setText(row.namn);
+    addressEdit->setText(row.adress);
+    postalAddressEdit->setText(row.postnummer);
+    phoneEdit->setText(row.telefon);
+    clubEdit->setText(row.jaktklubb);
 }
 
 void JaktMain::showScores(const HunterRow& row) {
-    SumTot->setText(row.ptotalt);
+    totalEdit->setText(row.ptotalt);
     for (long i = 0; i < IndexSkilje; ++i)
-        Sum[size_t(i)]->setText(row.points.value(int(i)));
-    Sum[size_t(IndexSkilje)]->setText(row.pskilje);
+        pointEdits[size_t(i)]->setText(row.points.value(int(i)));
+    pointEdits[size_t(IndexSkilje)]->setText(row.pskilje);
     // The time shown is this card's own, never the one of the card before.
     lblTid->setText(timeCaption(row.tidIn, row.tidUt));
 }
 
-void JaktMain::subEsc() {
+void JaktMain::onEscape() {
     if (cardEdited()) {
         const PromptAnswer a = m_prompts.message(
             QStringLiteral("Vill du återställa alla förändringar?"), QStringLiteral("Varning!"),
             PromptIcon::Exclamation, PromptButtons::YesNo, 2);
-        T = a == PromptAnswer::Yes ? 6 : 7; // the answer codes of Yes and No
+        cardMark = a == PromptAnswer::Yes ? 6 : 7; // the answer codes of Yes and No
         if (a != PromptAnswer::Yes)
             return;
     }
-    Txt1->setText(STxt1);
+    startNumberEdit->setText(savedStartNr);
     setCardMarker(false);
-    if (isVisible() && ShowCardNr(Txt1->text()) != 0)
+    if (isVisible() && ShowCardNr(startNumberEdit->text()) != 0)
         ClearTxt();
-    SetFocus(Picture1);
+    SetFocus(focusParking);
 }
 
 void JaktMain::ClearTxt(bool bKeepName) {
     bUpd = true;
-    lSokID = -1; // the card is left: its search row must not be removed by a later save
+    searchRowId = -1; // the card is left: its search row must not be removed by a later save
     if (!bKeepName) {
         lCheckInNr = 0;
-        Txt1->clear();
-        Combo1->setCurrentIndex(0);
+        startNumberEdit->clear();
+        classCombo->setCurrentIndex(0);
         for (int i = 2; i <= 6; ++i)
             cardText(i)->clear();
         setCardMarker(false);
     }
     lblTid->setText(QStringLiteral("-"));
-    for (QLineEdit* s : Sum)
+    for (QLineEdit* s : pointEdits)
         s->clear();
-    SumTot->clear();
+    totalEdit->clear();
     ShowButton(false);
     bUpd = false;
 }
 
 void JaktMain::SaveCard() {
-    STxt1 = Txt1->text();
-    STxt2 = Txt2->text();
-    STxt3 = Txt3->text();
-    STxt4 = Txt4->text();
-    STxt5 = Txt5->text();
-    STxt6 = Txt6->text();
-    SCombo1 = Combo1->currentText();
-    for (size_t i = 0; i < SSum.size() && i < Sum.size(); ++i)
-        SSum[i] = Sum[i]->text();
-    SSumTot = SumTot->text();
+    savedStartNr = startNumberEdit->text();
+    savedName = nameEdit->text();
+    savedAddress = addressEdit->text();
+    savedPostalAddress = postalAddressEdit->text();
+    savedPhone = phoneEdit->text();
+    savedClub = clubEdit->text();
+    savedClass = classCombo->currentText();
+    for (size_t i = 0; i < savedPoints.size() && i < pointEdits.size(); ++i)
+        savedPoints[i] = pointEdits[i]->text();
+    savedTotal = totalEdit->text();
     setCardMarker(false);
 }
 
-long JaktMain::fncChkChange() {
+long JaktMain::checkCardChange() {
     if (bUpd)
         return 0;
-    bool edited = Txt2->text() != STxt2 || Txt3->text() != STxt3 || Txt4->text() != STxt4 ||
-                  Txt5->text() != STxt5 || Txt6->text() != STxt6 ||
-                  Combo1->currentText() != SCombo1 || SumTot->text() != SSumTot;
-    for (size_t i = 0; !edited && i < SSum.size() && i < Sum.size(); ++i)
-        edited = Sum[i]->text() != SSum[i];
+    bool edited = nameEdit->text() != savedName || addressEdit->text() != savedAddress ||
+                  postalAddressEdit->text() != savedPostalAddress ||
+                  phoneEdit->text() != savedPhone || clubEdit->text() != savedClub ||
+                  classCombo->currentText() != savedClass || totalEdit->text() != savedTotal;
+    for (size_t i = 0; !edited && i < savedPoints.size() && i < pointEdits.size(); ++i)
+        edited = pointEdits[i]->text() != savedPoints[i];
     setCardMarker(edited);
     return edited ? 1 : 0;
 }

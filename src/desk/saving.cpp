@@ -19,44 +19,44 @@
 
 namespace {
 
-// The marks the class list leaves in T: its key handler has completed, and that mark was
+// The marks the class list leaves in cardMark: its key handler has completed, and that mark was
 // consumed when the list was left.
 const long kComboDone = -1;
 const long kComboLeft = 21;
 
 } // namespace
 
-void JaktMain::Combo1_KeyPress(int& KeyAscii) {
-    T = KeyAscii;
+void JaktMain::onClassKey(int& KeyAscii) {
+    cardMark = KeyAscii;
     if (KeyAscii == 13) {
-        if (Txt2->text().isEmpty()) {
-            if (Txt2->isEnabled() && isVisible())
-                SetFocus(Txt2);
+        if (nameEdit->text().isEmpty()) {
+            if (nameEdit->isEnabled() && isVisible())
+                SetFocus(nameEdit);
             return;
         }
-        if (Combo1->currentIndex() == 0)
+        if (classCombo->currentIndex() == 0)
             return;
-        if (Val(Txt1->text()) == 0) {
+        if (Val(startNumberEdit->text()) == 0) {
             m_exchange->NyttNr();
             if (!m_wait)
                 m_wait = new frmWait(this, *m_exchange, [this] {
                     regainActivation();
-                    if (Combo1->isVisible())
-                        SetFocus(Combo1);
-                    SetFocus(Picture1);
+                    if (classCombo->isVisible())
+                        SetFocus(classCombo);
+                    SetFocus(focusParking);
                 });
             m_wait->Wait();
             return;
         }
         Exchange& x = *m_exchange;
-        const long n = x.db().fncCheckNr(Txt1->text(), x.lStigID);
+        const long n = x.db().checkStartNumber(startNumberEdit->text(), x.lStigID);
         const PromptAnswer a =
-            n == 0 ? m_prompts.message(QStringLiteral("Ska ") + Txt2->text() +
+            n == 0 ? m_prompts.message(QStringLiteral("Ska ") + nameEdit->text() +
                                            QStringLiteral(" läggas till ") +
                                            m_info.trailName(x.lStigID) + QStringLiteral("?"),
                                        QStringLiteral("Registrering av ny skytt..."),
                                        PromptIcon::Question, PromptButtons::YesNo)
-                   : m_prompts.message(QStringLiteral("Ska uppgifterna för ") + Txt2->text() +
+                   : m_prompts.message(QStringLiteral("Ska uppgifterna för ") + nameEdit->text() +
                                            QStringLiteral(" uppdateras?"),
                                        QStringLiteral("Uppdatering av skytt..."),
                                        PromptIcon::Question, PromptButtons::YesNo);
@@ -71,15 +71,16 @@ void JaktMain::Combo1_KeyPress(int& KeyAscii) {
                 SaveHunter(false, false, false);
             }
             if (!cardEdited()) {
-                lblStatus->setText(QStringLiteral("Uppdaterade startnr ") + Txt1->text());
-                subSaveOtherTrails();
+                lblStatus->setText(QStringLiteral("Uppdaterade startnr ") +
+                                   startNumberEdit->text());
+                saveOtherTrails();
                 showSaveWaiting();
             }
         }
     } else if (KeyAscii == 27) {
-        subEsc();
+        onEscape();
     }
-    T = kComboDone;
+    cardMark = kComboDone;
 }
 
 void JaktMain::regainActivation() {
@@ -93,100 +94,100 @@ void JaktMain::regainActivation() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-void JaktMain::Combo1_LostFocus() {
-    setNormalColor(Combo1);
-    if (T == kComboDone)
-        T = kComboLeft;
+void JaktMain::onClassFocusOut() {
+    setNormalColor(classCombo);
+    if (cardMark == kComboDone)
+        cardMark = kComboLeft;
     // Leaving acts as Enter only while there is something to save: a card that a question
     // of this visit has just saved (or thrown away) is not asked about again.
-    if (T != kComboLeft && cardEdited()) {
+    if (cardMark != kComboLeft && cardEdited()) {
         int enter = 13;
-        Combo1_KeyPress(enter);
+        onClassKey(enter);
     }
-    T = 0;
+    cardMark = 0;
 }
 
 long JaktMain::CheckUpdate() {
-    QString typed = Txt1->text();
-    Txt1->setText(STxt1);
+    QString typed = startNumberEdit->text();
+    startNumberEdit->setText(savedStartNr);
     long result = 1;
     Exchange& x = *m_exchange;
-    if (cardEdited() && Val(Txt1->text()) > 0) {
-        if (Combo1->currentIndex() < 1) {
+    if (cardEdited() && Val(startNumberEdit->text()) > 0) {
+        if (classCombo->currentIndex() < 1) {
             const PromptAnswer a = m_prompts.message(
                 QStringLiteral("Ingen klass angivet. Vill du kasta ändringar?"),
                 QStringLiteral("Varning!"), PromptIcon::Exclamation, PromptButtons::YesNo, 2);
-            T = a == PromptAnswer::Yes ? 6 : 7;
+            cardMark = a == PromptAnswer::Yes ? 6 : 7;
             if (a != PromptAnswer::Yes) {
                 // Out of start-number entry: the rest the save leads back to takes keys again.
                 KeyPreview = true;
-                if (Combo1->isEnabled())
-                    SetFocus(Combo1);
+                if (classCombo->isEnabled())
+                    SetFocus(classCombo);
                 return 2;
             }
             ClearTxt();
-        } else if (x.db().fncCheckNr(Txt1->text(), x.lStigID) != 0) {
+        } else if (x.db().checkStartNumber(startNumberEdit->text(), x.lStigID) != 0) {
             const PromptAnswer a = m_prompts.message(
-                QStringLiteral("Ska uppgifterna för ") + Txt2->text() +
+                QStringLiteral("Ska uppgifterna för ") + nameEdit->text() +
                     QStringLiteral(" uppdateras?"),
                 QStringLiteral("Uppdatering av skytt"), PromptIcon::Question, PromptButtons::YesNo);
-            T = a == PromptAnswer::Yes ? 6 : 7;
+            cardMark = a == PromptAnswer::Yes ? 6 : 7;
             if (a != PromptAnswer::Yes) {
                 ClearTxt();
             } else {
-                SumTot_LostFocus();
+                onTotalFocusOut();
                 showSaveWaiting();
                 if (!bInputOK) {
-                    // After Cancel on a limit box the typed points wait in SumTot for the
+                    // After Cancel on a limit box the typed points wait in totalEdit for the
                     // correction: moving the focus away would check them again, and OK on that
                     // second box would save the maximum.
                     if (!m_limitCancelled)
-                        SetFocus(Picture1);
+                        SetFocus(focusParking);
                     KeyPreview = true;
                     return 2;
                 }
             }
         } else {
             const PromptAnswer a = m_prompts.message(
-                QStringLiteral("Ska ") + Txt2->text() + QStringLiteral(" läggas till ") +
+                QStringLiteral("Ska ") + nameEdit->text() + QStringLiteral(" läggas till ") +
                     m_info.trailName(x.lStigID) + QStringLiteral("?"),
                 QStringLiteral("Registrering av ny skytt"), PromptIcon::Question,
                 PromptButtons::YesNo);
-            T = a == PromptAnswer::Yes ? 6 : 7;
+            cardMark = a == PromptAnswer::Yes ? 6 : 7;
             if (a != PromptAnswer::Yes) {
                 ClearTxt();
             } else {
                 SaveHunter(true, false, false);
                 if (cardEdited()) {
                     // Not written: the card stays open with its edits.
-                    Txt1->setText(STxt1);
+                    startNumberEdit->setText(savedStartNr);
                     KeyPreview = true;
                     return 2;
                 }
                 lblTid->setText(timeNow());
-                typed = Txt1->text();
-                subSaveOtherTrails();
+                typed = startNumberEdit->text();
+                saveOtherTrails();
                 showSaveWaiting();
                 result = 0;
                 KeyPreview = true;
-                setNormalColor(Txt1);
+                setNormalColor(startNumberEdit);
             }
         }
     }
     if (Val(typed) > 0)
-        Txt1->setText(typed);
+        startNumberEdit->setText(typed);
     return result;
 }
 
 void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
     Exchange& x = *m_exchange;
-    if (Val(Txt1->text()) < 1 && !bNoStartNr)
+    if (Val(startNumberEdit->text()) < 1 && !bNoStartNr)
         return;
     // A check-in refused for want of a class is completed by the first save with a class,
     // as the check-in button would have done it.
     const bool completesCheckIn = !bSetTidIn && lCheckInNr > 0 &&
-                                  lCheckInNr == ValLong(Txt1->text()) &&
-                                  Combo1->currentIndex() >= 1;
+                                  lCheckInNr == ValLong(startNumberEdit->text()) &&
+                                  classCombo->currentIndex() >= 1;
     if (completesCheckIn) {
         bSetTidIn = true;
         bPrint = true;
@@ -195,17 +196,17 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
         if (cardText(i)->text().isEmpty())
             cardText(i)->setText(QStringLiteral("-"));
     HunterCard card;
-    card.startNr = Txt1->text();
-    card.classPos = Combo1->currentIndex();
-    card.namn = Txt2->text();
-    card.adress = Txt3->text();
-    card.postnummer = Txt4->text();
-    card.telefon = Txt5->text();
-    card.jaktklubb = Txt6->text();
+    card.startNr = startNumberEdit->text();
+    card.classPos = classCombo->currentIndex();
+    card.namn = nameEdit->text();
+    card.adress = addressEdit->text();
+    card.postnummer = postalAddressEdit->text();
+    card.telefon = phoneEdit->text();
+    card.jaktklubb = clubEdit->text();
     const DropResult r =
         dropTransaction(x, hunterTransFields(card, x.lStigID, bSetTidIn, timeNow()),
-                        QStringLiteral("Kunde inte skapa en unik temporär fil! ") + Txt2->text() +
-                            QStringLiteral(" [SaveHunter]"),
+                        QStringLiteral("Kunde inte skapa en unik temporär fil! ") +
+                            nameEdit->text() + QStringLiteral(" [SaveHunter]"),
                         QStringLiteral("[Combo1.KeyPress]"));
     if (r == DropResult::NoFileName || r == DropResult::WriteFailed) {
         // Written nowhere: the card keeps its edits and shows them unsaved.
@@ -221,45 +222,45 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
             lblTid->setText(timeNow());
             ShowButton(false);
         }
-        x.lLastNr = ValLong(Txt1->text());
-        if (lSokID != -1) {
+        x.lLastNr = ValLong(startNumberEdit->text());
+        if (searchRowId != -1) {
             // The row chosen in the name search now has its number; the copy without one goes,
             // on every computer.
-            Removal::dropById(x, lSokID, QStringLiteral("[SaveHunter]"));
-            lSokID = -1;
+            Removal::dropById(x, searchRowId, QStringLiteral("[SaveHunter]"));
+            searchRowId = -1;
         }
         if (m_info.chkAutoKort == 1 && bPrint)
-            subSkrivKort();
+            printStartCard();
     }
     setCardMarker(false);
     showSaveWaiting();
-    SetFocus(Picture1);
+    SetFocus(focusParking);
 }
 
 void JaktMain::showSaveWaiting() {
     if (m_savedWaiting)
         lblStatus->setText(QStringLiteral("Sparad lokalt, skickas när servern svarar (startnr ") +
-                           Txt1->text() + QLatin1Char(')'));
+                           startNumberEdit->text() + QLatin1Char(')'));
     showWaiting(m_exchange->waitingChanges());
 }
 
-void JaktMain::subSaveOtherTrails() {
+void JaktMain::saveOtherTrails() {
     Exchange& x = *m_exchange;
     const long home = x.lStigID;
     const long trails = m_info.scrAntStigar;
     for (long i = 1; i < trails; ++i) {
         x.lStigID = nextTrail(x.lStigID, trails);
-        if (x.db().fncCheckNr(Txt1->text(), x.lStigID) != 0)
+        if (x.db().checkStartNumber(startNumberEdit->text(), x.lStigID) != 0)
             SaveHunter(false, false, false);
     }
     x.lStigID = home;
 }
 
-void JaktMain::mNyskytt_Click() {
+void JaktMain::onNewShooter() {
     if (CheckUpdate() != 1)
         return;
     ClearTxt();
     m_exchange->NyttNr();
-    if (Txt2->isVisible())
-        SetFocus(Txt2);
+    if (nameEdit->isVisible())
+        SetFocus(nameEdit);
 }

@@ -23,7 +23,7 @@ TrailRules JaktMain::trailRules() const {
     r.IndexSkilje = int(IndexSkilje);
     r.lMaxPointsStation = lMaxPointsStation;
     r.lMaxPointsSkilje = lMaxPointsSkilje;
-    r.AntStat = int(AntStat);
+    r.stationCount = int(m_stationCount);
     return r;
 }
 
@@ -33,35 +33,35 @@ bool JaktMain::limitAccepted(const QString& text) {
            PromptAnswer::OK;
 }
 
-void JaktMain::Sum_GotFocus(int Index) {
-    QLineEdit* field = Sum[size_t(Index)];
+void JaktMain::onPointFocusIn(int Index) {
+    QLineEdit* field = pointEdits[size_t(Index)];
     setFocusColor(field);
     field->selectAll();
 }
 
-void JaktMain::Sum_KeyPress(int Index, int& KeyAscii) {
-    T = KeyAscii;
+void JaktMain::onPointKey(int Index, int& KeyAscii) {
+    cardMark = KeyAscii;
     if (KeyAscii == 13) {
-        Sum[size_t(Index)]->deselect();
+        pointEdits[size_t(Index)]->deselect();
         const int F = trailRules().fieldsInUse();
         if (Index < F) {
             if (Index + 1 < F)
-                SetFocus(Sum[size_t(Index + 1)]);
+                SetFocus(pointEdits[size_t(Index + 1)]);
             else
-                SetFocus(Sum[size_t(IndexSkilje)]);
+                SetFocus(pointEdits[size_t(IndexSkilje)]);
         } else {
-            SetFocus(SumTot);
+            SetFocus(totalEdit);
         }
     } else if (KeyAscii == 27) {
-        subEsc();
+        onEscape();
     }
 }
 
-void JaktMain::Sum_LostFocus(int Index) {
+void JaktMain::onPointFocusOut(int Index) {
     Exchange& x = *m_exchange;
-    if (x.db().fncCheckNr(Txt1->text(), x.lStigID) == 0)
+    if (x.db().checkStartNumber(startNumberEdit->text(), x.lStigID) == 0)
         return; // not (yet) in this computer's database: nothing to check or save
-    QLineEdit* field = Sum[size_t(Index)];
+    QLineEdit* field = pointEdits[size_t(Index)];
     bUpd = true;
     setNormalColor(field);
     const bool tieBreak = Index == IndexSkilje;
@@ -79,56 +79,56 @@ void JaktMain::Sum_LostFocus(int Index) {
     }
     if (tieBreak) {
         // Through the total, whose leave handling checks and saves the card.
-        if (SumTot->isEnabled())
-            SetFocus(SumTot);
-        SetFocus(Picture1);
+        if (totalEdit->isEnabled())
+            SetFocus(totalEdit);
+        SetFocus(focusParking);
         bUpd = false;
         return;
     }
     QStringList points;
     for (long i = 0; i < IndexSkilje; ++i)
-        points << Sum[size_t(i)]->text();
+        points << pointEdits[size_t(i)]->text();
     const Totals t = computeTotals(points, lMaxPointsStation);
-    Sum[size_t(IndexSkilje)]->setText(NumText(t.tieBreak));
-    SumTot->setText(NumText(t.total));
+    pointEdits[size_t(IndexSkilje)]->setText(NumText(t.tieBreak));
+    totalEdit->setText(NumText(t.total));
     bUpd = false;
 }
 
-void JaktMain::Sum_Change(int Index) {
+void JaktMain::onPointEdited(int Index) {
     (void)Index;
-    fncChkChange();
+    checkCardChange();
 }
 
-void JaktMain::SumTot_KeyPress(int& KeyAscii) {
-    T = KeyAscii;
+void JaktMain::onTotalKey(int& KeyAscii) {
+    cardMark = KeyAscii;
     if (KeyAscii == 27) {
-        subEsc();
+        onEscape();
         return;
     }
     if (KeyAscii == 13)
-        SetFocus(Picture1);
+        SetFocus(focusParking);
     double sum = 0;
     for (long i = 0; i <= IndexSkilje; ++i)
-        sum += Val(Sum[size_t(i)]->text());
+        sum += Val(pointEdits[size_t(i)]->text());
     if (sum > 0 &&
         m_prompts.message(deletePointsQuestion(), QStringLiteral("Varning!"), PromptIcon::Question,
                           PromptButtons::YesNo) == PromptAnswer::Yes) {
         for (long i = 0; i <= IndexSkilje; ++i)
-            Sum[size_t(i)]->clear();
+            pointEdits[size_t(i)]->clear();
     }
 }
 
-void JaktMain::SumTot_LostFocus() {
+void JaktMain::onTotalFocusOut() {
     const long H = trailRules().highestTotal();
     bInputOK = true;
     m_limitCancelled = false;
-    QLineEdit* skilje = Sum[size_t(IndexSkilje)];
-    const TotalEntry entry = parseTotalEntry(SumTot->text());
+    QLineEdit* skilje = pointEdits[size_t(IndexSkilje)];
+    const TotalEntry entry = parseTotalEntry(totalEdit->text());
     if (entry.hasTieBreak) {
         long s = entry.tieBreak;
         if (s > lMaxPointsSkilje) {
             if (!limitAccepted(tieBreakLimitMessage(lMaxPointsSkilje))) {
-                SetFocus(SumTot);
+                SetFocus(totalEdit);
                 bInputOK = false;
                 m_limitCancelled = true;
                 return;
@@ -140,7 +140,7 @@ void JaktMain::SumTot_LostFocus() {
     long t = entry.total;
     if (t > H) {
         if (!limitAccepted(totalLimitMessage(H))) {
-            SetFocus(SumTot);
+            SetFocus(totalEdit);
             skilje->clear();
             bInputOK = false;
             m_limitCancelled = true;
@@ -149,13 +149,13 @@ void JaktMain::SumTot_LostFocus() {
         t = H;
     }
     if (t != 0) {
-        SumTot->setText(NumText(t));
+        totalEdit->setText(NumText(t));
     } else {
-        SumTot->clear();
+        totalEdit->clear();
         skilje->clear();
     }
     Exchange& x = *m_exchange;
-    if (x.db().fncCheckNr(Txt1->text(), x.lStigID) != 0) {
+    if (x.db().checkStartNumber(startNumberEdit->text(), x.lStigID) != 0) {
         SaveScore();
         if (!bInputOK) {
             setCardMarker(true); // the scores were written nowhere
@@ -167,26 +167,26 @@ void JaktMain::SumTot_LostFocus() {
     }
 }
 
-void JaktMain::SumTot_Change() {
-    fncChkChange();
+void JaktMain::onTotalEdited() {
+    checkCardChange();
 }
 
 void JaktMain::SaveScore() {
-    if (Val(Txt1->text()) < 1)
+    if (Val(startNumberEdit->text()) < 1)
         return;
     Exchange& x = *m_exchange;
     ScoreCard card;
-    card.startNr = Txt1->text();
+    card.startNr = startNumberEdit->text();
     for (long i = 0; i < IndexSkilje; ++i)
-        card.pointFields << Sum[size_t(i)]->text();
-    card.tieBreak = Sum[size_t(IndexSkilje)]->text();
-    card.sumTot = SumTot->text();
+        card.pointFields << pointEdits[size_t(i)]->text();
+    card.tieBreak = pointEdits[size_t(IndexSkilje)]->text();
+    card.sumTot = totalEdit->text();
     const DropResult r = dropTransaction(
         x,
-        scoreTransFields(card, x.lStigID, TrailRules::forType(m_info.stigtyp(), int(AntStat)),
-                         timeNow()),
-        QStringLiteral("Kunde inte skapa en unik temporär fil! StartNr:") + Txt1->text() +
-            QStringLiteral(" [SaveScore]"),
+        scoreTransFields(card, x.lStigID,
+                         TrailRules::forType(m_info.stigtyp(), int(m_stationCount)), timeNow()),
+        QStringLiteral("Kunde inte skapa en unik temporär fil! StartNr:") +
+            startNumberEdit->text() + QStringLiteral(" [SaveScore]"),
         QStringLiteral("[Combo1.KeyPress]"));
     if (r == DropResult::NoFileName || r == DropResult::WriteFailed)
         bInputOK = false;
@@ -194,7 +194,7 @@ void JaktMain::SaveScore() {
         m_savedWaiting = r == DropResult::Waiting;
 }
 
-void JaktMain::mPoang_Click() {
-    if (Sum[0]->isVisible() && Sum[0]->isEnabled())
-        SetFocus(Sum[0]);
+void JaktMain::onEnterPoints() {
+    if (pointEdits[0]->isVisible() && pointEdits[0]->isEnabled())
+        SetFocus(pointEdits[0]);
 }

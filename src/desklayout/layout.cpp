@@ -44,30 +44,30 @@ MainLayout MainLayout::compute(const MainLayoutInput& in) {
 
     if (in.hagelstig) {
         for (int i = 0; i <= 19; ++i) {
-            auto& g = L.Sum[size_t(i)];
+            auto& g = L.pointEdits[size_t(i)];
             g.width = w;
             g.height = h;
             g.fontPt = f;
             g.tabIndex = 30 + i;
         }
         for (int i = 0; i <= 20; i += 2) {
-            L.Sum[size_t(i)].left = x0;
-            L.Sum[size_t(i)].top = (i / 2 + 1) * p;
+            L.pointEdits[size_t(i)].left = x0;
+            L.pointEdits[size_t(i)].top = (i / 2 + 1) * p;
         }
         for (int i = 1; i <= 19; i += 2) {
-            L.Sum[size_t(i)].left = x0 + w + 45;
-            L.Sum[size_t(i)].top = ((i - 1) / 2 + 1) * p;
+            L.pointEdits[size_t(i)].left = x0 + w + 45;
+            L.pointEdits[size_t(i)].top = ((i - 1) / 2 + 1) * p;
         }
-        auto& skilje = L.Sum[20];
+        auto& skilje = L.pointEdits[20];
         skilje.width = 2 * w + 45;
         skilje.height = h;
         skilje.fontPt = f;
         skilje.tabIndex = 50;
-        L.SumTot.left = x0;
-        L.SumTot.width = 2 * w + 45;
+        L.totalEdit.left = x0;
+        L.totalEdit.width = 2 * w + 45;
     } else {
         for (int i = 0; i <= 39; ++i) {
-            auto& g = L.Sum[size_t(i)];
+            auto& g = L.pointEdits[size_t(i)];
             g.width = w / 2;
             g.height = h;
             g.fontPt = f;
@@ -76,24 +76,24 @@ MainLayout MainLayout::compute(const MainLayoutInput& in) {
         const double lefts[4] = {0.9 * x0, x0 + 0.4 * w, x0 + w, x0 + 1.6 * w};
         for (int r = 0; r <= 9; ++r) {
             for (int k = 0; k < 4; ++k) {
-                auto& g = L.Sum[size_t(4 * r + k)];
+                auto& g = L.pointEdits[size_t(4 * r + k)];
                 g.left = lefts[k];
                 g.top = (r + 1) * p;
             }
         }
-        auto& skilje = L.Sum[40];
+        auto& skilje = L.pointEdits[40];
         skilje.left = 0.9 * x0;
         skilje.top = 11 * p;
         skilje.width = 2.35 * w;
         skilje.height = h;
         skilje.fontPt = f;
         skilje.tabIndex = 70;
-        L.SumTot.left = 0.9 * x0;
-        L.SumTot.width = 2.35 * w;
+        L.totalEdit.left = 0.9 * x0;
+        L.totalEdit.width = 2.35 * w;
     }
-    L.SumTot.height = h;
-    L.SumTot.top = PH * 0.881;
-    L.SumTot.fontPt = F;
+    L.totalEdit.height = h;
+    L.totalEdit.top = PH * 0.881;
+    L.totalEdit.fontPt = F;
 
     // Statistics frame.
     L.fraStat.height = H * 0.23;
@@ -119,7 +119,7 @@ MainLayout MainLayout::compute(const MainLayoutInput& in) {
         s.fontPt = f;
     }
 
-    L.Picture1.top = H - 1755;
+    L.focusParking.top = H - 1755;
 
     L.DBN.width = W * 0.399 - in.lblStatusLeft - 180;
     L.DBN.top = H - in.dbnHeight - 1000;
@@ -144,38 +144,38 @@ MainLayout MainLayout::compute(const MainLayoutInput& in) {
         m.top = (k == 0 ? 1 : k) * q;
     }
 
-    L.Txt1.fontPt = font(in.startedCount < 1000 ? H / 350 : H / 450);
-    L.Txt1.top = q - 240;
-    L.Txt1.left = x1;
-    L.Txt1.height = H * 0.076;
-    L.Txt1.width = W * 0.12;
+    L.startNumberEdit.fontPt = font(in.startedCount < 1000 ? H / 350 : H / 450);
+    L.startNumberEdit.top = q - 240;
+    L.startNumberEdit.left = x1;
+    L.startNumberEdit.height = H * 0.076;
+    L.startNumberEdit.width = W * 0.12;
 
     L.picUpdate.top = q - 240;
-    L.picUpdate.left = *L.Txt1.width * 1.02 + x1;
-    L.picUpdate.height = *L.Txt1.height;
-    L.picUpdate.width = *L.Txt1.width * 0.1;
+    L.picUpdate.left = *L.startNumberEdit.width * 1.02 + x1;
+    L.picUpdate.height = *L.startNumberEdit.height;
+    L.picUpdate.width = *L.startNumberEdit.width * 0.1;
 
     for (int k = 0; k < 5; ++k) {
-        auto& t = L.Txt[size_t(k)];
+        auto& t = L.identityEdits[size_t(k)];
         t.height = h;
         t.width = tw;
         t.fontPt = f;
         t.left = x1;
         t.top = (k + 2) * q;
     }
-    L.Combo1.top = q;
+    L.classCombo.top = q;
 
     L.lblTid.top = 7 * q;
     L.lblTid.left = x1;
     L.lblTid.width = W * 0.239;
     L.lblTid.height = h;
     L.lblTid.fontPt = f;
-    L.Combo1.fontPt = f;
+    L.classCombo.fontPt = f;
 
     L.lblM[1].left = W * 0.287;
     L.lblM[1].width = W * 0.064;
-    L.Combo1.left = W * 0.362;
-    L.Combo1.width = W * 0.318;
+    L.classCombo.left = W * 0.362;
+    L.classCombo.width = W * 0.318;
 
     L.cmdTimeIn.left = W * 0.137;
     L.cmdTimeIn.top = H * 0.656;

@@ -29,19 +29,20 @@ struct MainLayout {
 
     ControlGeometry fraPoint;
     std::array<ControlGeometry, 12> lblS;
-    std::array<ControlGeometry, 41> Sum; // Sum(i) in fraPoint; hidden fields keep their numbers
-    ControlGeometry SumTot;
+    std::array<ControlGeometry, 41>
+        pointEdits; // pointEdits(i) in fraPoint; hidden fields keep their numbers
+    ControlGeometry totalEdit;
     ControlGeometry fraStat;
     std::array<ControlGeometry, 3> lblA; // lblA1 ... lblA3 in fraStat
     std::array<ControlGeometry, 3> Stat; // Stat1 ... Stat3 in fraStat
-    ControlGeometry Picture1;
+    ControlGeometry focusParking;
     ControlGeometry DBN;
     ControlGeometry lblStatus;
     std::array<ControlGeometry, 8> lblM; // lblM1 ... lblM8
-    ControlGeometry Txt1;
+    ControlGeometry startNumberEdit;
     ControlGeometry picUpdate;
-    std::array<ControlGeometry, 5> Txt; // Txt2 ... Txt6
-    ControlGeometry Combo1;
+    std::array<ControlGeometry, 5> identityEdits; // nameEdit ... clubEdit
+    ControlGeometry classCombo;
     ControlGeometry lblTid;
     ControlGeometry cmdTimeIn;
 

@@ -62,21 +62,21 @@ frmDebug::frmDebug(DebugTrace& trace, std::function<DebugStatus()> status, QWidg
     auto* write = new QFormLayout(frameTimerWriteDB);
     write->addRow(QStringLiteral("TimerWriteDB (ms)"), txtTimerWriteDB);
 
-    Frame1 = frame("Frame1", QStringLiteral("Debug Log"), this);
-    txtTest = new QPlainTextEdit(Frame1);
+    logFrame = frame("logFrame", QStringLiteral("Debug Log"), this);
+    txtTest = new QPlainTextEdit(logFrame);
     txtTest->setObjectName(QStringLiteral("txtTest"));
     txtTest->setReadOnly(true);
     txtTest->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtTest->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    auto* log = new QVBoxLayout(Frame1);
+    auto* log = new QVBoxLayout(logFrame);
     log->addWidget(txtTest);
 
     cmdRefresh = new QPushButton(QStringLiteral("&Uppdatera"), this);
     cmdRefresh->setObjectName(QStringLiteral("cmdRefresh"));
     cmdClose = new QPushButton(QStringLiteral("&Stäng"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { onRefresh(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { onClose(); });
 
     auto* left = new QVBoxLayout;
     left->addWidget(frameInfo);
@@ -89,10 +89,10 @@ frmDebug::frmDebug(DebugTrace& trace, std::function<DebugStatus()> status, QWidg
     left->addLayout(buttons);
     auto* top = new QHBoxLayout(this);
     top->addLayout(left, 1);
-    top->addWidget(Frame1, 1);
+    top->addWidget(logFrame, 1);
     resize(1000, 460);
 
-    // Form_Load: the log starts empty; from then on it follows the trace buffer.
+    // opening: the log starts empty; from then on it follows the trace buffer.
     m_trace.changed = [this] {
         if (isVisible())
             showTrace();
@@ -103,7 +103,7 @@ frmDebug::~frmDebug() {
     m_trace.changed = nullptr;
 }
 
-void frmDebug::cmdRefresh_Click() {
+void frmDebug::onRefresh() {
     if (m_status) {
         const DebugStatus s = m_status();
         txtDBPath->setText(s.dbPath);
@@ -120,7 +120,7 @@ void frmDebug::cmdRefresh_Click() {
     QCoreApplication::processEvents();
 }
 
-void frmDebug::cmdClose_Click() {
+void frmDebug::onClose() {
     hide();
 }
 

@@ -29,10 +29,10 @@ public:
     frmDebug(DebugTrace& trace, std::function<DebugStatus()> status, QWidget* parent = nullptr);
     ~frmDebug() override;
 
-    void cmdRefresh_Click();
-    void cmdClose_Click();
+    void onRefresh();
+    void onClose();
 
-    QGroupBox* Frame1;
+    QGroupBox* logFrame;
     QPlainTextEdit* txtTest;
     QGroupBox* frameInfo;
     QGroupBox* frameTimerStatistik;

@@ -14,10 +14,10 @@ namespace {
 const QString kTag = QStringLiteral(" [TimerWriteDB.Timer]");
 } // namespace
 
-void Exchange::TimerWriteDB_Timer() {
-    if (!bDBOK && bWaitForServer && !bIsSrv)
+void Exchange::onApplyTick() {
+    if (!databaseOk && bWaitForServer && !isServer)
         retryLoad();
-    if (!bDBOK || bLostConn)
+    if (!databaseOk || bLostConn)
         return;
     m_view.setTimerCaption(ExchangeView::TimerFrame::WriteDB,
                            QStringLiteral("-> TimerWriteDB_Timer"));
@@ -28,8 +28,8 @@ void Exchange::TimerWriteDB_Timer() {
 }
 
 void Exchange::applyNumberedFiles() {
-    if (bIsSrv)
-        subChkServerData();
+    if (isServer)
+        checkServerData();
 
     const QString dir = dbDir(); // once per tick: it reads the settings store
     const QString currentTrans = joinPath(dir, QStringLiteral("current.trans"));
@@ -65,14 +65,14 @@ void Exchange::applyNumberedFiles() {
         forgetLateReads();
     // Only a reset changes the identity: a desk rebuilds whenever it sees another one, also when
     // the server has already numbered files of the new competition.
-    if (folderId != lUniqueNr && !bIsSrv) {
+    if (folderId != lUniqueNr && !isServer) {
         SaveLog(QStringLiteral("Databasen nollställd på servern. Skapar nu en ny MDB-fil.") + kTag);
-        // subLoadDB moves the database aside itself, once the new one could be made.
-        subLoadDB();
+        // loadDatabaseFolder moves the database aside itself, once the new one could be made.
+        loadDatabaseFolder();
         return;
     }
 
-    const auto trans = database.fncSelect(QStringLiteral("SELECT Nr FROM Trans"));
+    const auto trans = database.selectRows(QStringLiteral("SELECT Nr FROM Trans"));
     if (!trans || !trans->isOpen() || trans->recordCount() == 0)
         return;
     long local = ValLong(trans->value(0, QStringLiteral("Nr")).toString());
@@ -181,7 +181,7 @@ void Exchange::retryLoad() {
         return;
     m_nextLoadTry = now + 5;
     m_view.setDBN(QStringLiteral("Väntar på server..."));
-    subLoadDB();
+    loadDatabaseFolder();
 }
 
 void Exchange::counterFailed(long r, const QString& description) {
@@ -233,7 +233,7 @@ void Exchange::failedRead(clsDB& database, const QString& file, long r, const Db
         if (lLastErrCount >= 3) {
             skipped = true;
             SaveLog(QStringLiteral("För många fel i samma trans. Hoppar över transen.") + kTag);
-            const long inc = database.fncIncMDBTrans();
+            const long inc = database.incrementTransCounter();
             if (inc != 0)
                 SaveLog(QStringLiteral("Kunde inte läsa öka transaktionsräknare i MDB, fel ") +
                         NumText(inc) + QStringLiteral(" (") + database.lastError().description +

@@ -15,7 +15,7 @@
 using TransactionFile::errorDescription;
 namespace Err = TransactionFile::Err;
 
-long Exchange::fncTestRW(const QString& sDir) {
+long Exchange::testReadWrite(const QString& sDir) {
     const QString name = joinPath(sDir, QStringLiteral("~testRW.tmp"));
     QDir dir;
     // A crash between the two steps below leaves the folder behind; an empty one is removed

@@ -32,8 +32,8 @@ public:
     QString JaktDB;   // full path of the local database file
     QString cnstConn; // connection string of the local database
     QString sComp;    // this computer's name
-    bool bIsSrv = false;
-    bool bDBOK = false;
+    bool isServer = false;
+    bool databaseOk = false;
     bool bLostConn = false;
     bool bWriteTrans = false;
     long lCurrentTrans = 0;
@@ -49,9 +49,9 @@ public:
     bool bWaitForServer = false;
 
     // --- Database folder, start-up checks and backups ---
-    void subLoadDB();
-    long fncTestRW(const QString& sDir);
-    long fncChkDB(const QString& DB_Filename);
+    void loadDatabaseFolder();
+    long testReadWrite(const QString& sDir);
+    long checkDatabase(const QString& DB_Filename);
     void BackupMDB();
     void BackupTrans();
     // A new competition starts in the folder (a rebuild, a new database): the drop files still
@@ -62,10 +62,10 @@ public:
     QString TempFile(const QString& sExt);
 
     // --- Server housekeeping, apply loop, start numbers ---
-    void subChkServerData();
-    void TimerWriteDB_Timer();
+    void checkServerData();
+    void onApplyTick();
     void NyttNr();
-    void TimerStartNr_Timer();
+    void onStartNumberTick();
 
     // This computer's name as it goes into file names on the share: in upper case, as Windows
     // gives computer names, because a share does not tell DESK1 from Desk1.
@@ -100,7 +100,7 @@ public:
     // desk it is kept in the outbox until it has reached RW; Waiting when the share did not take
     // it at once.
     DropOutcome dropFile(const QString& path, const QStringList& fields);
-    // dropFile for callers that report like fncWriteTrans: 0 when the change is written (also
+    // dropFile for callers that report like writeTransFile: 0 when the change is written (also
     // when it still waits in the outbox), else the error number, with the error in `error`.
     long writeChange(const QString& path, const QStringList& fields, DbError& error);
     // Changes made together (an import, a rebuild) form one group while it is open: on a desk
@@ -183,7 +183,8 @@ private:
     void keepOutboxForThisCompetition();
     long m_outboxCompetition = 0; // the competition the outbox was last found marked for
 
-    DbError m_chkError; // why fncChkDB could not read the database, for subLoadDB's log line
+    DbError m_chkError; // why checkDatabase could not read the database, for loadDatabaseFolder's
+                        // log line
 
     // What a desk's load reads of the share, read in one call on the share thread.
     struct FolderLook;

@@ -18,7 +18,7 @@ public:
     virtual void setStatus(const QString& text) { (void)text; }
     // A debug trace line (the message alone; the debug log adds the date and time).
     virtual void trace(const QString& message) { (void)message; }
-    // The caption of a timer's frame in the debug window ("-> TimerWriteDB_Timer" or empty).
+    // The caption of a timer's frame in the debug window ("-> onApplyTick" or empty).
     virtual void setTimerCaption(TimerFrame frame, const QString& caption) {
         (void)frame;
         (void)caption;
@@ -35,7 +35,7 @@ public:
     virtual void showWaiting(int changes) { (void)changes; }
     // The interval of TimerStartNr (1000 ms, or 60000 ms while contact is lost).
     virtual void setStartNrInterval(int ms) { (void)ms; }
-    // The start-number field Txt1.
+    // The start-number field startNumberEdit.
     virtual QString startNrText() const { return m_txt1; }
     virtual void setStartNrText(const QString& text) { m_txt1 = text; }
     // Enable or disable the registration part of the window (ShowForm).
@@ -46,7 +46,7 @@ public:
     virtual void trailSettingsChanged() {}
     // UpdateStat after a successful load.
     virtual void updateStat() {}
-    // The window state check of the start-number tick (lPrevState, Form_Resize).
+    // The window state check of the start-number tick (lPrevState, relayout).
     virtual void checkWindowState() {}
     // Numbered changes were applied to the local database and committed (after each tick's
     // run, not per file).

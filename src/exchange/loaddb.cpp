@@ -34,7 +34,7 @@ QString Exchange::describe(long number, const DbError& error) {
     return TransactionFile::errorDescription(number);
 }
 
-long Exchange::fncChkDB(const QString& DB_Filename) {
+long Exchange::checkDatabase(const QString& DB_Filename) {
     m_chkError = DbError{};
     if (!QFileInfo::exists(DB_Filename))
         return 53;
@@ -49,7 +49,7 @@ long Exchange::fncChkDB(const QString& DB_Filename) {
         return 1;
     }
     clsDB probe(cnstConn, &m_prompts);
-    const auto stig = probe.fncSelect(QStringLiteral("SELECT Stigar FROM Stig WHERE StigID=1"));
+    const auto stig = probe.selectRows(QStringLiteral("SELECT Stigar FROM Stig WHERE StigID=1"));
     if (stig && stig->isOpen())
         return 0;
     m_chkError = probe.lastError();
@@ -68,7 +68,7 @@ bool Exchange::createLocalDatabase() {
     values.klubb = InfoKlubb;
     values.datum = m_env.now().date().toString(QStringLiteral("yyyy-MM-dd"));
     clsDB creator(QString(), &m_prompts);
-    long c = creator.fncCreateMDB(fresh, values);
+    long c = creator.createDatabase(fresh, values);
     DbError e = creator.lastError();
     clsDB::releaseFile(fresh);
     if (c == 0) {
@@ -135,8 +135,8 @@ bool Exchange::lookAtShare(FolderLook& look) {
     auto job = [found, dir, sep] {
         clsDB files;
         FolderLook l;
-        l.currentTransRead =
-            files.fncReadTrans(joinPath(dir, QStringLiteral("current.trans")), sep, l.currentTrans);
+        l.currentTransRead = files.readTransFile(joinPath(dir, QStringLiteral("current.trans")),
+                                                 sep, l.currentTrans);
         long counter = 0;
         if (l.currentTransRead == 0 && CounterFile::counter(l.currentTrans.value(0), counter)) {
             // Numbered files beyond the counter (a server that stopped before writing it).
@@ -151,7 +151,7 @@ bool Exchange::lookAtShare(FolderLook& look) {
             l.collides = numbered(counter);
         }
         l.currentNrRead =
-            files.fncReadTrans(joinPath(dir, QStringLiteral("current.nr")), sep, l.currentNr);
+            files.readTransFile(joinPath(dir, QStringLiteral("current.nr")), sep, l.currentNr);
         std::lock_guard<std::mutex> lock(found->mutex);
         found->look = l;
         found->done = true;
@@ -167,8 +167,8 @@ bool Exchange::lookAtShare(FolderLook& look) {
     return true;
 }
 
-void Exchange::subLoadDB() {
-    bDBOK = false;
+void Exchange::loadDatabaseFolder() {
+    databaseOk = false;
     bLostConn = false;
     bWaitForServer = false;
 
@@ -178,20 +178,20 @@ void Exchange::subLoadDB() {
         DBPath = joinPath(m_env.programDir(), QStringLiteral("JaktDB"));
 
     JaktDB = joinPath(m_env.programDir(), QStringLiteral("Viza.MDB"));
-    if (fncTestRW(m_env.programDir()) != 0) {
+    if (testReadWrite(m_env.programDir()) != 0) {
         JaktDB = joinPath(m_env.tempDir(), QStringLiteral("Viza.MDB"));
-        if (fncTestRW(m_env.tempDir()) != 0)
+        if (testReadWrite(m_env.tempDir()) != 0)
             return;
     }
 
     m_view.showForm(false);
-    bIsSrv = !isSharePath(DBPath);
+    isServer = !isSharePath(DBPath);
 
-    if (bIsSrv) {
+    if (isServer) {
         QDir().mkpath(dbDir());
         for (const char* sub : {"RW", "Err", "Logs"})
             QDir().mkpath(dbFile(QLatin1String(sub)));
-        if (fncTestRW(dbFile(QStringLiteral("RW"))) != 0)
+        if (testReadWrite(dbFile(QStringLiteral("RW"))) != 0)
             return;
     }
 
@@ -201,25 +201,25 @@ void Exchange::subLoadDB() {
     long identity = 0;
     // A desk reads the share on the share thread, all at once, like every other share call.
     FolderLook look;
-    if (!bIsSrv) {
+    if (!isServer) {
         if (!lookAtShare(look)) {
             bWaitForServer = true; // the share does not answer: the desk waits for the server
             return;
         }
         fields = look.currentTrans;
     }
-    if ((bIsSrv ? files.fncReadTrans(dbFile(QStringLiteral("current.trans")), SepChar, fields)
-                : look.currentTransRead) == 0 &&
+    if ((isServer ? files.readTransFile(dbFile(QStringLiteral("current.trans")), SepChar, fields)
+                  : look.currentTransRead) == 0 &&
         fields.size() >= 2 &&
         currentTransNumbers(fields, counter, identity, QStringLiteral(" [subLoadDB]"))) {
         lCurrentTrans = counter;
         lUniqueNr = identity;
-    } else if (!bIsSrv) {
+    } else if (!isServer) {
         bWaitForServer = true; // the desk waits for the server
         return;
     } else {
         lUniqueNr = long(std::llround(QRandomGenerator::global()->generateDouble() * 1e8));
-        const long e = files.fncWriteTrans(
+        const long e = files.writeTransFile(
             dbFile(QStringLiteral("current.trans")), SepChar,
             {QStringLiteral("0"), NumText(lUniqueNr), programVersion(), QStringLiteral("*END")});
         if (e != 0) {
@@ -233,7 +233,7 @@ void Exchange::subLoadDB() {
         lCurrentTrans = 0;
     }
 
-    long r = fncChkDB(JaktDB);
+    long r = checkDatabase(JaktDB);
     if (r != 0) {
         if (r != 53)
             SaveLog(QStringLiteral("MDB-fil går inte att läsa, fel ") + NumText(r) +
@@ -241,11 +241,13 @@ void Exchange::subLoadDB() {
                     m_chkError.description + QStringLiteral(") [subLoadDB]"));
         if (!createLocalDatabase())
             return;
-        if (fncChkDB(JaktDB) != 0)
+        if (checkDatabase(JaktDB) != 0)
             return;
     }
 
-    auto readTrans = [this]() { return db().fncSelect(QStringLiteral("SELECT Nr,Id FROM Trans")); };
+    auto readTrans = [this]() {
+        return db().selectRows(QStringLiteral("SELECT Nr,Id FROM Trans"));
+    };
     auto trans = readTrans();
     const bool haveTrans = trans && trans->isOpen() && trans->recordCount() > 0;
     const long dbId = haveTrans ? ValLong(trans->value(0, QStringLiteral("Id")).toString()) : 0;
@@ -256,7 +258,7 @@ void Exchange::subLoadDB() {
             return;
     }
 
-    if (fncChkDB(JaktDB) != 0)
+    if (checkDatabase(JaktDB) != 0)
         return;
 
     // Numbered files may already lie beyond the counter (a server that stopped before writing
@@ -265,7 +267,7 @@ void Exchange::subLoadDB() {
         return QFileInfo::exists(dbFile(NumText(n) + QStringLiteral(".trans")));
     };
     bool collides = false;
-    if (bIsSrv) {
+    if (isServer) {
         bWriteTrans = numbered(lCurrentTrans);
         const double deadline = std::round(m_env.secondsSinceMidnight() + 30);
         while (numbered(lCurrentTrans) && m_env.secondsSinceMidnight() < deadline)
@@ -298,10 +300,10 @@ void Exchange::subLoadDB() {
 
     fields.clear();
     lStartNr = 1;
-    if (!bIsSrv)
+    if (!isServer)
         fields = look.currentNr;
-    if ((bIsSrv ? files.fncReadTrans(dbFile(QStringLiteral("current.nr")), SepChar, fields)
-                : look.currentNrRead) == 0 &&
+    if ((isServer ? files.readTransFile(dbFile(QStringLiteral("current.nr")), SepChar, fields)
+                  : look.currentNrRead) == 0 &&
         !CounterFile::counter(fields.value(0), lStartNr)) {
         SaveLog(CounterFile::outOfRangeMessage(QStringLiteral("current.nr"), fields.value(0)) +
                 QStringLiteral(" [subLoadDB]"));
@@ -320,6 +322,6 @@ void Exchange::subLoadDB() {
     settings.SaveSetting(kSection, QStringLiteral("Conn"), cnstConn);
     settings.SaveSetting(kSection, QStringLiteral("File"), JaktDB);
     settings.SaveSetting(kSection, QStringLiteral("Path"), DBPath);
-    bDBOK = true;
+    databaseOk = true;
     m_view.updateStat();
 }

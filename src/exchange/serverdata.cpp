@@ -41,7 +41,7 @@ bool Exchange::moveToErr(const QString& path, const QString& fileName) {
     return false;
 }
 
-void Exchange::subChkServerData() {
+void Exchange::checkServerData() {
     const QString rw = dbFile(QStringLiteral("RW"));
     QDir dir(rw);
     if (!dir.exists())
@@ -93,8 +93,8 @@ void Exchange::subChkServerData() {
             // stopped between the two would otherwise hand the same number to the next desk.
             const QString counterFile = dbFile(QStringLiteral("current.nr"));
             const bool hadCounter = QFileInfo::exists(counterFile);
-            const long kept = files.fncWriteTrans(counterFile, SepChar,
-                                                  {NumText(lStartNr + 1), QStringLiteral("*END")});
+            const long kept = files.writeTransFile(counterFile, SepChar,
+                                                   {NumText(lStartNr + 1), QStringLiteral("*END")});
             if (kept != 0) {
                 m_writeNr = true;
                 SaveLog(QStringLiteral("Kunde inte skapa 'current.nr', fel ") + NumText(kept) +
@@ -106,7 +106,7 @@ void Exchange::subChkServerData() {
             }
             const QString answer = dbFile(computer + QStringLiteral(".nr"));
             const long e =
-                files.fncWriteTrans(answer, SepChar, {NumText(lStartNr), QStringLiteral("*END")});
+                files.writeTransFile(answer, SepChar, {NumText(lStartNr), QStringLiteral("*END")});
             // An answer the share refused to put in place (the desk holds the old one open) is
             // written on a later pass: its request stays until then.
             const bool refused = e != 0 && TransactionFile::isRefused(files.lastError());
@@ -125,8 +125,8 @@ void Exchange::subChkServerData() {
             } else {
                 // No number went out: the counter is put back as it was.
                 if (hadCounter)
-                    clsDB().fncWriteTrans(counterFile, SepChar,
-                                          {NumText(lStartNr), QStringLiteral("*END")});
+                    clsDB().writeTransFile(counterFile, SepChar,
+                                           {NumText(lStartNr), QStringLiteral("*END")});
                 else
                     QFile::remove(counterFile);
                 SaveLog(QStringLiteral("Kunde inte skapa nr-fil, fel ") + NumText(e) +
@@ -154,8 +154,8 @@ void Exchange::subChkServerData() {
 
     // A counter that could not be written stays due and is written on the next pass.
     if (answered || m_writeNr) {
-        const long e = files.fncWriteTrans(dbFile(QStringLiteral("current.nr")), SepChar,
-                                           {NumText(lStartNr), QStringLiteral("*END")});
+        const long e = files.writeTransFile(dbFile(QStringLiteral("current.nr")), SepChar,
+                                            {NumText(lStartNr), QStringLiteral("*END")});
         m_writeNr = e != 0;
         if (e != 0) {
             SaveLog(QStringLiteral("Kunde inte skapa 'current.nr', fel ") + NumText(e) +
@@ -166,7 +166,7 @@ void Exchange::subChkServerData() {
         }
     }
     if (bWriteTrans) {
-        const long e = files.fncWriteTrans(
+        const long e = files.writeTransFile(
             dbFile(QStringLiteral("current.trans")), SepChar,
             {NumText(lCurrentTrans), NumText(lUniqueNr), programVersion(), QStringLiteral("*END")});
         if (e != 0) {

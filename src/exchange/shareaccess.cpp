@@ -118,7 +118,7 @@ Exchange::DropOutcome Exchange::dropFile(const QString& path, const QStringList&
     DropOutcome out;
     if (!usesOutbox()) {
         clsDB files(QString(), &m_prompts);
-        if (files.fncWriteTrans(path, SepChar, fields) != 0) {
+        if (files.writeTransFile(path, SepChar, fields) != 0) {
             out.error = files.lastError();
             return out;
         }
@@ -203,7 +203,7 @@ long Exchange::readShareTrans(const QString& path, QStringList& fields, DbError&
     unreachable = false;
     if (!usesOutbox()) {
         clsDB files(QString(), &m_prompts);
-        const long r = files.fncReadTrans(path, SepChar, fields);
+        const long r = files.readTransFile(path, SepChar, fields);
         error = files.lastError();
         return r;
     }
@@ -236,7 +236,7 @@ long Exchange::readShareTrans(const QString& path, QStringList& fields, DbError&
     if (!m_share->run(
             [read, path, sep, late] {
                 clsDB files;
-                read->r = files.fncReadTrans(path, sep, read->fields);
+                read->r = files.readTransFile(path, sep, read->fields);
                 read->error = files.lastError();
                 if (read->r == 0) {
                     std::lock_guard<std::mutex> lock(late->mutex);
@@ -279,7 +279,7 @@ bool Exchange::readAheadShareTrans(const QString& dir, long from, long to) {
                 const QString path = joinPath(dir, NumText(n) + QStringLiteral(".trans"));
                 clsDB files;
                 QStringList fields;
-                if (files.fncReadTrans(path, sep, fields) != 0)
+                if (files.readTransFile(path, sep, fields) != 0)
                     break;
                 std::lock_guard<std::mutex> lock(late->mutex);
                 late->reads.insert(path, {fields, monotonicMs()});
@@ -325,8 +325,8 @@ void Exchange::setContact(bool lost, const QString& why) {
     if (wasLost) {
         m_view.trace(QStringLiteral(" [TimerStartNr_Timer] Kontakt med servern igen."));
         // A desk that waits for the server loads its database now, not at its next try.
-        if (!bDBOK && bWaitForServer)
-            subLoadDB();
+        if (!databaseOk && bWaitForServer)
+            loadDatabaseFolder();
     }
     deliverOutbox();
 }
@@ -364,7 +364,7 @@ void Exchange::deskStartNrTick() {
                     found.answerExists = QFileInfo::exists(answer);
                     if (found.answerExists) {
                         clsDB files;
-                        found.answerRead = files.fncReadTrans(answer, sep, found.answer);
+                        found.answerRead = files.readTransFile(answer, sep, found.answer);
                     }
                 }
             }
@@ -420,7 +420,7 @@ void Exchange::deskStartNrTick() {
     long n = 0;
     if (!CounterFile::counter(look->answer.value(0), n) || n <= 0)
         return;
-    if (db().fncCheckNr(n, -1) == 0) {
+    if (db().checkStartNumber(n, -1) == 0) {
         m_view.setStartNrText(NumText(n));
     } else {
         m_view.trace(

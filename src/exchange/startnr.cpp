@@ -65,7 +65,7 @@ void Exchange::NyttNr() {
             long n = 0;
             CounterFile::counter(first, n);
             if (n > 0) {
-                if (database.fncCheckNr(n, -1) == 0) {
+                if (database.checkStartNumber(n, -1) == 0) {
                     m_view.trace(QStringLiteral(" [NyttNr] Startnr är ej upptaget: ") + first);
                     if (n != lLastNr) {
                         m_view.setStartNrText(QStringLiteral("-"));
@@ -91,7 +91,7 @@ void Exchange::NyttNr() {
     }
 }
 
-void Exchange::TimerStartNr_Timer() {
+void Exchange::onStartNumberTick() {
     m_view.setTimerCaption(ExchangeView::TimerFrame::StartNr,
                            QStringLiteral("-> TimerStartNr_Timer"));
     m_view.setRuntime(QStringLiteral("Mäter..."));
@@ -133,11 +133,11 @@ void Exchange::TimerStartNr_Timer() {
             } else {
                 clsDB database = db();
                 QStringList fields;
-                if (database.fncReadTrans(answer, SepChar, fields) == 0) {
+                if (database.readTransFile(answer, SepChar, fields) == 0) {
                     long n = 0;
                     CounterFile::counter(fields.value(0), n);
                     if (n > 0) {
-                        if (database.fncCheckNr(n, -1) == 0) {
+                        if (database.checkStartNumber(n, -1) == 0) {
                             m_view.setStartNrText(NumText(n));
                         } else {
                             m_view.trace(QStringLiteral(" [TimerStartNr_Timer] Startnr var redan "

@@ -40,7 +40,7 @@ frmAutoInst::frmAutoInst(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addWidget(cmdOK, 0, Qt::AlignRight);
-    connect(cmdOK, &QPushButton::clicked, this, &frmAutoInst::cmdOK_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmAutoInst::onOk);
     keepInFront(this);
 }
 
@@ -56,7 +56,7 @@ std::array<bool, 9> frmAutoInst::ticked() const {
     return t;
 }
 
-void frmAutoInst::cmdOK_Click() {
+void frmAutoInst::onOk() {
     hide();
     for (const QCheckBox* box : chkVisaKlass)
         if (box->isChecked()) {

@@ -30,5 +30,5 @@ signals:
     void started(); // OK with at least one class ticked
 
 private:
-    void cmdOK_Click();
+    void onOk();
 };

@@ -78,10 +78,10 @@ JaktList::~JaktList() = default;
 void JaktList::createControls() {
     auto* form = new QWidget(this);
     setCentralWidget(form);
-    Label1 = new QLabel(QStringLiteral("Visa Lista :"), form);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Combo1 = new QComboBox(form);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
+    listLabel = new QLabel(QStringLiteral("Visa Lista :"), form);
+    listLabel->setObjectName(QStringLiteral("listLabel"));
+    classCombo = new QComboBox(form);
+    classCombo->setObjectName(QStringLiteral("classCombo"));
     lblAntal = new QLabel(form);
     lblAntal->setObjectName(QStringLiteral("lblAntal"));
     lblKlass = new QLabel(form);
@@ -91,20 +91,20 @@ void JaktList::createControls() {
     lblErr->setObjectName(QStringLiteral("lblErr"));
     lblErr->setAutoFillBackground(true);
     lblErr->hide();
-    for (QLabel* l : {Label1, lblAntal, lblKlass})
+    for (QLabel* l : {listLabel, lblAntal, lblKlass})
         l->setAutoFillBackground(true);
 
     m_model = new ListModel(this);
-    DBGrid1 = new QTableView(form);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(m_model);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    DBGrid1->horizontalHeader()->setHighlightSections(false);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    DBGrid1->verticalHeader()->setMinimumWidth(Twips::toPixels(300, Twips::perPixelX(this)));
-    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    listGrid = new QTableView(form);
+    listGrid->setObjectName(QStringLiteral("listGrid"));
+    listGrid->setModel(m_model);
+    listGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    listGrid->horizontalHeader()->setSectionsClickable(true);
+    listGrid->horizontalHeader()->setHighlightSections(false);
+    listGrid->verticalHeader()->setDefaultSectionSize(listGrid->fontMetrics().height() + 6);
+    listGrid->verticalHeader()->setMinimumWidth(Twips::toPixels(300, Twips::perPixelX(this)));
+    listGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     m_places = new PlaceModel(this);
     DBPlac = new QTableView(form);
@@ -118,52 +118,52 @@ void JaktList::createControls() {
     DBPlac->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DBPlac->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DBPlac->verticalHeader()->setDefaultSectionSize(
-        DBGrid1->verticalHeader()->defaultSectionSize());
+        listGrid->verticalHeader()->defaultSectionSize());
     DBPlac->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DBPlac->resize(Twips::toPixels(700, Twips::perPixelX(this)), DBPlac->height());
-    connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, DBPlac->verticalScrollBar(),
+    connect(listGrid->verticalScrollBar(), &QScrollBar::valueChanged, DBPlac->verticalScrollBar(),
             &QScrollBar::setValue);
 
-    Picture1 = new QFrame(form);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    cmdPrint = new QPushButton(QStringLiteral("&Skriv ut"), Picture1);
+    buttonPanel = new QFrame(form);
+    buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    cmdPrint = new QPushButton(QStringLiteral("&Skriv ut"), buttonPanel);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    cmdPrintAll = new QPushButton(QStringLiteral("Sk&riv ut allt"), Picture1);
+    cmdPrintAll = new QPushButton(QStringLiteral("Sk&riv ut allt"), buttonPanel);
     cmdPrintAll->setObjectName(QStringLiteral("cmdPrintAll"));
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    displayTimer = new QTimer(this);
+    displayTimer->setObjectName(QStringLiteral("displayTimer"));
 
     lpt = new LPT(this);
     prtStat = new PrtStat(this);
     marg = new Marg(m_competition.exchange(), this);
     autoInst = new frmAutoInst(this);
 
-    connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this] { Combo1_Click(); });
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &JaktList::DBGrid1_HeadClick);
-    connect(DBGrid1->verticalHeader(), &QHeaderView::sectionPressed, this,
-            [this](int row) { DBGrid1_MouseDown(row, -1); });
-    connect(DBGrid1, &QTableView::pressed, this,
-            [this](const QModelIndex& i) { DBGrid1_MouseDown(i.row(), i.column()); });
-    connect(DBGrid1->verticalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int row) {
-        DBGrid1_MouseDown(row, -1);
-        DBGrid1_DblClick();
+    connect(classCombo, qOverload<int>(&QComboBox::activated), this, [this] { onClassChosen(); });
+    connect(listGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &JaktList::onGridHeaderClicked);
+    connect(listGrid->verticalHeader(), &QHeaderView::sectionPressed, this,
+            [this](int row) { onGridPressed(row, -1); });
+    connect(listGrid, &QTableView::pressed, this,
+            [this](const QModelIndex& i) { onGridPressed(i.row(), i.column()); });
+    connect(listGrid->verticalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int row) {
+        onGridPressed(row, -1);
+        onGridDoubleClicked();
     });
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1_DblClick(); });
-    connect(cmdPrint, &QPushButton::clicked, this, &JaktList::cmdPrint_Click);
-    connect(cmdPrintAll, &QPushButton::clicked, this, &JaktList::cmdPrintAll_Click);
-    connect(Timer1, &QTimer::timeout, this, &JaktList::Timer1_Timer);
+    connect(listGrid, &QTableView::doubleClicked, this, [this] { onGridDoubleClicked(); });
+    connect(cmdPrint, &QPushButton::clicked, this, &JaktList::onPrint);
+    connect(cmdPrintAll, &QPushButton::clicked, this, &JaktList::onPrintAll);
+    connect(displayTimer, &QTimer::timeout, this, &JaktList::onDisplayTick);
     connect(lpt, &LPT::printRequested, this, [this] {
         FHG = false;
         SkrivLista();
     });
     connect(lpt, &LPT::formatRequested, this, [this] {
-        mSkrivut_Click();
+        onPrintList();
         FHG = true;
         SkrivLista();
     });
-    connect(autoInst, &frmAutoInst::started, this, [this] { subSetAuto(true); });
+    connect(autoInst, &frmAutoInst::started, this, [this] { setAutoDisplay(true); });
 }
 
 void JaktList::createMenus() {
@@ -243,23 +243,23 @@ void JaktList::createMenus() {
                        mPoang, mSkilje, mTidIn, mTidUt})
         connect(a, &QAction::triggered, this, [this, a] { toggleColumn(a); });
 
-    connect(mSkrivAktuell, &QAction::triggered, this, &JaktList::cmdPrint_Click);
-    connect(mSkrivAllt, &QAction::triggered, this, &JaktList::cmdPrintAll_Click);
-    connect(mForhGr, &QAction::triggered, this, &JaktList::mForhGr_Click);
-    connect(mForhGr2, &QAction::triggered, this, &JaktList::mForhGr_Click);
-    connect(mSparaPdf, &QAction::triggered, this, &JaktList::mSparaPdf_Click);
-    connect(mSparaPdfAllt, &QAction::triggered, this, &JaktList::mSparaPdfAllt_Click);
-    connect(mExportLista, &QAction::triggered, this, &JaktList::mExportLista_Click);
-    connect(mSkrivut, &QAction::triggered, this, &JaktList::mSkrivut_Click);
-    connect(mMarg, &QAction::triggered, this, &JaktList::mMarg_Click);
+    connect(mSkrivAktuell, &QAction::triggered, this, &JaktList::onPrint);
+    connect(mSkrivAllt, &QAction::triggered, this, &JaktList::onPrintAll);
+    connect(mForhGr, &QAction::triggered, this, &JaktList::onPreviewList);
+    connect(mForhGr2, &QAction::triggered, this, &JaktList::onPreviewList);
+    connect(mSparaPdf, &QAction::triggered, this, &JaktList::onSavePdf);
+    connect(mSparaPdfAllt, &QAction::triggered, this, &JaktList::onSaveAllPdf);
+    connect(mExportLista, &QAction::triggered, this, &JaktList::onExportList);
+    connect(mSkrivut, &QAction::triggered, this, &JaktList::onPrintList);
+    connect(mMarg, &QAction::triggered, this, &JaktList::onMargins);
     connect(mAvsluta, &QAction::triggered, this, &JaktList::quitRequested);
-    connect(mGareg, &QAction::triggered, this, &JaktList::mGareg_Click);
-    connect(mUppdatera, &QAction::triggered, this, &JaktList::mUppdatera_Click);
-    connect(mNextStig, &QAction::triggered, this, &JaktList::mNextStig_Click);
-    connect(mPrevStig, &QAction::triggered, this, &JaktList::mPrevStig_Click);
+    connect(mGareg, &QAction::triggered, this, &JaktList::onAutoDisplay);
+    connect(mUppdatera, &QAction::triggered, this, &JaktList::onRefreshList);
+    connect(mNextStig, &QAction::triggered, this, &JaktList::onNextTrail);
+    connect(mPrevStig, &QAction::triggered, this, &JaktList::onPreviousTrail);
     connect(mScoreChart, &QAction::triggered, this, [this] {
         mScoreChart->setChecked(!mScoreChart->isChecked()); // the handler decides
-        mScoreChart_Click();
+        onScoreChart();
     });
 }
 
@@ -295,20 +295,20 @@ const Snapshot* JaktList::rows() const {
 }
 
 void JaktList::fillClassList() {
-    const int position = Combo1->currentIndex();
+    const int position = classCombo->currentIndex();
     const QStringList entries = m_competition.trailSettings().listWindowEntries();
-    Combo1->clear();
-    Combo1->addItems(entries);
+    classCombo->clear();
+    classCombo->addItems(entries);
     if (position >= 0 && position < entries.size())
-        Combo1->setCurrentIndex(position);
+        classCombo->setCurrentIndex(position);
     autoInst->setClassNames(m_competition.classes());
 }
 
-void JaktList::Combo1_Click() {
+void JaktList::onClassChosen() {
     strSort = QStringLiteral("Plista DESC");
-    if (Combo1->currentIndex() < 0 && Combo1->count() > 0)
-        Combo1->setCurrentIndex(0);
-    strSort = ListQuery::initialSort(Combo1->currentIndex());
+    if (classCombo->currentIndex() < 0 && classCombo->count() > 0)
+        classCombo->setCurrentIndex(0);
+    strSort = ListQuery::initialSort(classCombo->currentIndex());
     ShowList();
 }
 
@@ -318,22 +318,23 @@ void JaktList::ShowList() {
         return;
     if (strSort.isEmpty())
         strSort = QStringLiteral("Plista DESC");
-    int position = Combo1->currentIndex();
+    int position = classCombo->currentIndex();
     if (position < 0) {
         position = 0;
-        if (Combo1->count() > 0)
-            Combo1->setCurrentIndex(0);
+        if (classCombo->count() > 0)
+            classCombo->setCurrentIndex(0);
     }
     strSQL = ListQuery::listSql(position, x.lStigID, strSort);
     const long color = m_competition.currentTrailColor();
     if (color >= 0 && color != m_shownColor) {
         m_shownColor = color;
-        for (QWidget* w : std::initializer_list<QWidget*>{lblKlass, Combo1, lblAntal, Label1})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{lblKlass, classCombo, lblAntal, listLabel})
             setBackground(w, bgrColor(color));
     }
 
     if (autoOn()) {
-        QString title = Combo1->currentText().toUpper();
+        QString title = classCombo->currentText().toUpper();
         if (autoInst->chkVisaNamn->isChecked())
             title += QStringLiteral(" - ") + m_competition.currentTrailName().toUpper();
         lblKlass->setText(title);
@@ -361,16 +362,16 @@ void JaktList::setPlaces(const QStringList& places) {
 void JaktList::ShowCol() {
     const ListColumns shown = columns();
     const double tx = Twips::perPixelX(this);
-    const QFontMetrics metrics(DBGrid1->font());
+    const QFontMetrics metrics(listGrid->font());
     double fixedWidth = 0;
     // Only what changes is touched: every change makes the grid lay its header out again.
     auto setWidth = [this](int c, int px) {
-        if (DBGrid1->columnWidth(c) != px)
-            DBGrid1->setColumnWidth(c, px);
+        if (listGrid->columnWidth(c) != px)
+            listGrid->setColumnWidth(c, px);
     };
     for (int c = 0; c < ListQuery::ColumnCount; ++c)
-        if (DBGrid1->isColumnHidden(c) != !shown.shows(c))
-            DBGrid1->setColumnHidden(c, !shown.shows(c));
+        if (listGrid->isColumnHidden(c) != !shown.shows(c))
+            listGrid->setColumnHidden(c, !shown.shows(c));
     for (int c : ListRows::gridColumns(shown)) {
         if (!ListRows::isFixedColumn(c))
             continue;
@@ -386,21 +387,21 @@ void JaktList::ShowCol() {
     for (int c : visible)
         if (!ListRows::isFixedColumn(c))
             ++sharedCount;
-    const double gridWidth = Twips::fromPixels(DBGrid1->width(), tx);
+    const double gridWidth = Twips::fromPixels(listGrid->width(), tx);
     const double free =
-        gridWidth - (DBGrid1->verticalHeader()->isVisible() ? 550 : 223) - fixedWidth;
+        gridWidth - (listGrid->verticalHeader()->isVisible() ? 550 : 223) - fixedWidth;
     if (free > 0 && sharedCount > 0)
         for (int c = ListQuery::ColNamn; c <= ListQuery::ColJaktklubb; ++c)
             if (shown.shows(c))
                 setWidth(c, Twips::toPixels(free / sharedCount, tx));
 }
 
-void JaktList::DBGrid1_HeadClick(int column) {
+void JaktList::onGridHeaderClicked(int column) {
     strSort = ListQuery::toggledSort(strSort, ListQuery::fieldName(column));
     ShowList();
 }
 
-void JaktList::DBGrid1_MouseDown(int row, int column) {
+void JaktList::onGridPressed(int row, int column) {
     ColValue = column;
     KlickNr = 0;
     const Snapshot* r = rows();
@@ -411,31 +412,31 @@ void JaktList::DBGrid1_MouseDown(int row, int column) {
     }
 }
 
-void JaktList::DBGrid1_DblClick() {
+void JaktList::onGridDoubleClicked() {
     if (ColValue != -1 || KlickNr <= 0)
         return;
-    Combo1->setFocus();
+    classCombo->setFocus();
     if (autoOn()) {
-        subSetAuto(false);
+        setAutoDisplay(false);
         lblKlass->clear();
     }
     emit cardRequested(NumText(KlickNr)); // the desk takes the list's place with the card
 }
 
-void JaktList::mGareg_Click() {
+void JaktList::onAutoDisplay() {
     if (autoOn()) {
-        subSetAuto(false);
+        setAutoDisplay(false);
         lblKlass->clear();
     }
     emit deskRequested(); // the desk takes the list's place
 }
 
-void JaktList::mNextStig_Click() {
+void JaktList::onNextTrail() {
     m_competition.nextTrail();
     ShowList();
 }
 
-void JaktList::mPrevStig_Click() {
+void JaktList::onPreviousTrail() {
     m_competition.previousTrail();
     ShowList();
 }
@@ -451,8 +452,8 @@ void JaktList::followTrail() {
 
 void JaktList::showChosenList() {
     ShowCol();
-    Combo1_Click();
-    Combo1->setFocus();
+    onClassChosen();
+    classCombo->setFocus();
 }
 
 void JaktList::setSecondsPerPage(const QString& seconds) {
@@ -467,7 +468,7 @@ void JaktList::startUnattended() {
     if (!any)
         for (QCheckBox* box : autoInst->chkVisaKlass)
             box->setChecked(true);
-    subSetAuto(true);
+    setAutoDisplay(true);
 }
 
 void JaktList::LoadMargSettings() {
@@ -475,9 +476,9 @@ void JaktList::LoadMargSettings() {
     marg->LoadMargSettings(db);
 }
 
-void JaktList::mMarg_Click() {
+void JaktList::onMargins() {
     if (autoOn())
-        subSetAuto(false);
+        setAutoDisplay(false);
     LoadMargSettings();
     marg->adjustSize();
     marg->move(geometry().center() - marg->rect().center());
@@ -492,7 +493,7 @@ void JaktList::showContact(bool lost) {
     lblErr->setVisible(lost);
 }
 
-void JaktList::Form_Resize() {
+void JaktList::relayout() {
     QWidget* form = centralWidget();
     const double tx = Twips::perPixelX(this);
     const double ty = Twips::perPixelY(this);
@@ -500,18 +501,18 @@ void JaktList::Form_Resize() {
     auto py = [ty](double t) { return Twips::toPixels(t, ty); };
     const double W = Twips::fromPixels(form->width(), tx);
     const double H = Twips::fromPixels(form->height(), ty);
-    const bool on = Timer1->isActive();
+    const bool on = displayTimer->isActive();
 
     // The chooser row, or the large title of the unattended display.
-    Label1->setGeometry(px(120), py(120), px(1100), py(315));
-    Combo1->setGeometry(px(1260), py(90), px(3000), py(360));
+    listLabel->setGeometry(px(120), py(120), px(1100), py(315));
+    classCombo->setGeometry(px(1260), py(90), px(3000), py(360));
     lblAntal->setGeometry(px(4400), py(120), px(2400), py(315));
     cmdPrint->setGeometry(0, 0, px(1300), py(360));
     cmdPrintAll->setGeometry(px(1400), 0, px(1500), py(360));
-    Picture1->resize(px(2900), py(360));
-    Picture1->move(px(std::max(3360.0, W - 2900 - 240)), py(90));
-    if (!on && Picture1->x() < lblAntal->geometry().right())
-        Picture1->move(lblAntal->geometry().right() + px(120), py(90));
+    buttonPanel->resize(px(2900), py(360));
+    buttonPanel->move(px(std::max(3360.0, W - 2900 - 240)), py(90));
+    if (!on && buttonPanel->x() < lblAntal->geometry().right())
+        buttonPanel->move(lblAntal->geometry().right() + px(120), py(90));
     double gridTop = 600;
     if (on) {
         const QFontMetrics m(lblKlass->font());
@@ -524,7 +525,7 @@ void JaktList::Form_Resize() {
     const double placeWidth = Twips::fromPixels(DBPlac->width(), tx);
     DBPlac->setGeometry(px(120), py(gridTop), DBPlac->width(), py(height));
     width = std::max(855.0, width - placeWidth);
-    DBGrid1->setGeometry(px(120 + placeWidth), py(gridTop), px(width), py(height));
+    listGrid->setGeometry(px(120 + placeWidth), py(gridTop), px(width), py(height));
     lblErr->setGeometry(px(120), py(gridTop + height + 120), px(3000), py(315));
     if (!on)
         lblKlass->setGeometry(px(7000), py(120), 0, 0);
@@ -533,7 +534,7 @@ void JaktList::Form_Resize() {
 
 void JaktList::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    Form_Resize();
+    relayout();
 }
 
 void JaktList::closeEvent(QCloseEvent* event) {

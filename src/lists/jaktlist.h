@@ -49,33 +49,33 @@ public:
     // --- The list ---
     void ShowList();
     void ShowCol();
-    void Combo1_Click();
-    void fillClassList(); // Combo1 from the trail settings, keeping the chosen entry
-    void DBGrid1_HeadClick(int column);
+    void onClassChosen();
+    void fillClassList(); // classCombo from the trail settings, keeping the chosen entry
+    void onGridHeaderClicked(int column);
     // A press over the grid: column (-1 on the row selectors) and row (-1 when none).
-    void DBGrid1_MouseDown(int row, int column);
-    void DBGrid1_DblClick();
-    void Form_Resize();
+    void onGridPressed(int row, int column);
+    void onGridDoubleClicked();
+    void relayout();
     void showContact(bool lost);
     ListColumns columns() const;
     const Snapshot* rows() const;
 
     // --- Menu commands ---
-    void mGareg_Click();
-    void mUppdatera_Click() { ShowList(); }
-    void mNextStig_Click();
-    void mPrevStig_Click();
-    void mMarg_Click();
+    void onAutoDisplay();
+    void onRefreshList() { ShowList(); }
+    void onNextTrail();
+    void onPreviousTrail();
+    void onMargins();
     void LoadMargSettings();
     void toggleColumn(QAction* item);
 
     // --- Printing (jaktlist_print.cpp) ---
-    void cmdPrint_Click();
-    void cmdPrintAll_Click();
-    void mForhGr_Click();
-    void mSkrivut_Click();
-    void mSparaPdf_Click();
-    void mSparaPdfAllt_Click();
+    void onPrint();
+    void onPrintAll();
+    void onPreviewList();
+    void onPrintList();
+    void onSavePdf();
+    void onSaveAllPdf();
     // Prints (FHG false) or previews (FHG true) the current list.
     void SkrivLista();
     // The current list as PDF; false when nothing was written.
@@ -87,12 +87,12 @@ public:
     bool printing() const { return m_printing; }
 
     // --- Export (jaktlist_export.cpp) ---
-    void mExportLista_Click();
+    void onExportList();
 
     // --- Unattended display (jaktlist_auto.cpp) ---
-    void mScoreChart_Click();
-    void subSetAuto(bool on);
-    void Timer1_Timer();
+    void onScoreChart();
+    void setAutoDisplay(bool on);
+    void onDisplayTick();
     bool autoOn() const;
 
     QString strSort = QStringLiteral("Plista DESC");
@@ -101,17 +101,17 @@ public:
     int ColValue = -1;
 
     // --- Controls ---
-    QLabel* Label1;
-    QComboBox* Combo1;
+    QLabel* listLabel;
+    QComboBox* classCombo;
     QLabel* lblAntal;
     QLabel* lblKlass;
     QLabel* lblErr;
     QTableView* DBPlac;
-    QTableView* DBGrid1;
-    QFrame* Picture1;
+    QTableView* listGrid;
+    QFrame* buttonPanel;
     QPushButton* cmdPrint;
     QPushButton* cmdPrintAll;
-    QTimer* Timer1;
+    QTimer* displayTimer;
     LPT* lpt;
     PrtStat* prtStat;
     Marg* marg;

@@ -28,7 +28,7 @@ bool JaktList::autoOn() const {
     return mScoreChart->isChecked();
 }
 
-void JaktList::mScoreChart_Click() {
+void JaktList::onScoreChart() {
     if (!autoOn()) {
         autoInst->setClassNames(m_competition.classes());
         autoInst->adjustSize();
@@ -38,16 +38,16 @@ void JaktList::mScoreChart_Click() {
         setWindowTitle(listCaption() +
                        QStringLiteral(" - Listor skapade med Vovize Viza, www.vovizeviza.se"));
     } else {
-        subSetAuto(false);
+        setAutoDisplay(false);
         lblKlass->clear();
     }
 }
 
-void JaktList::subSetAuto(bool on) {
+void JaktList::setAutoDisplay(bool on) {
     mScoreChart->setChecked(on);
     const double listSize = on ? std::max(1.0, Val(autoInst->txtFontList->text())) : 8;
     const double headSize = on ? std::max(1.0, Val(autoInst->txtFontRub->text())) : 8;
-    for (QTableView* grid : {DBGrid1, DBPlac}) {
+    for (QTableView* grid : {listGrid, DBPlac}) {
         QFont f = grid->font();
         f.setPointSizeF(listSize);
         grid->setFont(f);
@@ -56,16 +56,16 @@ void JaktList::subSetAuto(bool on) {
         grid->horizontalHeader()->setFont(h);
         grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdPrint, cmdPrintAll, Combo1, lblAntal})
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdPrint, cmdPrintAll, classCombo, lblAntal})
         w->setVisible(!on);
-    Picture1->setVisible(!on);
+    buttonPanel->setVisible(!on);
     lblKlass->setVisible(on);
     QFont k = lblKlass->font();
     k.setPointSizeF(std::max(1.0, Val(autoInst->txtFontKlass->text())));
     lblKlass->setFont(k);
     DBPlac->resize(QFontMetrics(DBPlac->font()).horizontalAdvance(QStringLiteral("999")) + 24,
                    DBPlac->height());
-    DBGrid1->verticalHeader()->setVisible(!on);
+    listGrid->verticalHeader()->setVisible(!on);
 
     long interval = ValLong(autoInst->txtTimeDelay->text()) * 1000;
     if (interval < 1000) {
@@ -75,27 +75,27 @@ void JaktList::subSetAuto(bool on) {
         interval = 60000;
         autoInst->txtTimeDelay->setText(QStringLiteral("60"));
     }
-    Timer1->setInterval(int(interval));
+    displayTimer->setInterval(int(interval));
     if (on)
-        Timer1->start();
+        displayTimer->start();
     else
-        Timer1->stop();
-    Form_Resize();
-    if (Combo1->isVisible())
-        Combo1->setFocus();
+        displayTimer->stop();
+    relayout();
+    if (classCombo->isVisible())
+        classCombo->setFocus();
 }
 
 void JaktList::showEmptyClass() {
     if (autoOn())
         lblKlass->setText(QStringLiteral("Väntar på skyttar..."));
     strSQL = QStringLiteral("SELECT Kval FROM Viza WHERE ID=0");
-    static_cast<ListModel*>(DBGrid1->model())->setRows(nullptr);
+    static_cast<ListModel*>(listGrid->model())->setRows(nullptr);
     lblAntal->setText(QStringLiteral("Antal i listan: 0"));
     if (auto places = ListQuery::placeNumbers(m_competition.exchange().env().programDir(), 1))
         static_cast<QStringListModel*>(DBPlac->model())->setStringList(*places);
 }
 
-void JaktList::Timer1_Timer() {
+void JaktList::onDisplayTick() {
     // Nothing here may stop the cycle: a replaced database, a failed query or a failed count
     // only shows less this time; the next tick reads the current data again.
     // Nobody started on the trail yet: the last count read stays when the database cannot be
@@ -108,23 +108,23 @@ void JaktList::Timer1_Timer() {
     if (m_startedSeen < 1 && autoOn()) {
         lblKlass->setText(QStringLiteral("Väntar på skyttar..."));
         DBPlac->hide();
-        DBGrid1->hide();
+        listGrid->hide();
         return;
     }
     DBPlac->show();
-    DBGrid1->show();
+    listGrid->show();
     Exchange& x = m_competition.exchange();
     const long stig = x.lStigID;
-    const long current = Combo1->currentIndex() + 2;
+    const long current = classCombo->currentIndex() + 2;
     const AutoCycle::Next next = AutoCycle::next(current, autoInst->ticked(), [&x, stig](long k) {
         clsDB db = x.db();
-        return db.fncCheckClass(NumText(k), stig);
+        return db.checkClass(NumText(k), stig);
     });
     if (next.found < 1) {
-        Combo1->setCurrentIndex(int(next.klass - 2));
+        classCombo->setCurrentIndex(int(next.klass - 2));
         showEmptyClass();
         return;
     }
-    Combo1->setCurrentIndex(int(next.klass - 2));
-    Combo1_Click();
+    classCombo->setCurrentIndex(int(next.klass - 2));
+    onClassChosen();
 }

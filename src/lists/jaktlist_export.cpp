@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-void JaktList::mExportLista_Click() {
+void JaktList::onExportList() {
     if (m_printing)
         return;
     Prompts& prompts = m_competition.prompts();

@@ -34,7 +34,7 @@ const QString kNoPrinter = QStringLiteral("Du måste välja en standardskrivare!
 } // namespace
 
 QString JaktList::listTitle() const {
-    const int position = Combo1->currentIndex();
+    const int position = classCombo->currentIndex();
     switch (ListQuery::kindOf(position)) {
     case ListQuery::Kind::All:
         return QStringLiteral("Deltagare A - Ö");
@@ -45,7 +45,7 @@ QString JaktList::listTitle() const {
     case ListQuery::Kind::Class:
         break;
     }
-    return QStringLiteral("Placeringar ") + Combo1->currentText();
+    return QStringLiteral("Placeringar ") + classCombo->currentText();
 }
 
 std::unique_ptr<ListPrintJob> JaktList::printJob() {
@@ -85,25 +85,25 @@ void JaktList::finishCaption() {
                    m_competition.exchange().env().now().toString(QStringLiteral("HH:mm")));
 }
 
-void JaktList::cmdPrint_Click() {
+void JaktList::onPrint() {
     FHG = false;
     bSkrivAllt = false;
     SkrivLista();
 }
 
-void JaktList::mForhGr_Click() {
+void JaktList::onPreviewList() {
     FHG = true;
     SkrivLista();
 }
 
-void JaktList::mSkrivut_Click() {
+void JaktList::onPrintList() {
     if (autoOn())
-        subSetAuto(false);
+        setAutoDisplay(false);
     bSkrivAllt = false;
     PrinterChoice::setupDialog(this);
 }
 
-void JaktList::cmdPrintAll_Click() {
+void JaktList::onPrintAll() {
     if (m_printing)
         return;
     if (m_competition.prompts().message(
@@ -114,9 +114,9 @@ void JaktList::cmdPrintAll_Click() {
     FHG = false;
     bSkrivAllt = true;
     prtStat->Term = false;
-    for (int p = 0; p < ListQuery::kClassCount && p < Combo1->count(); ++p) {
-        Combo1->setCurrentIndex(p);
-        Combo1_Click();
+    for (int p = 0; p < ListQuery::kClassCount && p < classCombo->count(); ++p) {
+        classCombo->setCurrentIndex(p);
+        onClassChosen();
         SkrivLista();
         if (prtStat->Term)
             break; // "Avbryt" ends the whole series
@@ -128,14 +128,14 @@ void JaktList::SkrivLista() {
     if (m_printing)
         return;
     if (autoOn())
-        subSetAuto(false);
+        setAutoDisplay(false);
     Prompts& prompts = m_competition.prompts();
     if (!FHG && !PrinterChoice::available()) {
         showMessage(&prompts, kNoPrinter, QStringLiteral("Viza Utskrifter"),
                     PromptIcon::Exclamation);
         return;
     }
-    lpt->Label1->clear();
+    lpt->pageLabel->clear();
     prtStat->Term = false;
     auto job = printJob();
     if (!job) {
@@ -154,8 +154,8 @@ void JaktList::SkrivLista() {
         auto target = PageTarget::toPreview(0.8 * screenHeight / inches, layout);
         if (target->begin()) {
             ListPrint::draw(*target, *job, 1, [this](int n, int m) {
-                lpt->Label1->setText(QStringLiteral("Sida ") + QString::number(n) +
-                                     QStringLiteral(" av ") + QString::number(m));
+                lpt->pageLabel->setText(QStringLiteral("Sida ") + QString::number(n) +
+                                        QStringLiteral(" av ") + QString::number(m));
                 return true;
             });
             target->finish();
@@ -175,7 +175,7 @@ void JaktList::SkrivLista() {
         } else {
             prtStat->show();
             ListPrint::draw(*target, *job, -1, [this](int n, int m) {
-                prtStat->Label1->setText(
+                prtStat->statusLabel->setText(
                     prtStat->Term ? QStringLiteral("Avbryter utskrift...")
                                   : QStringLiteral("Skriver ut sida ") + QString::number(n) +
                                         QStringLiteral(" av ") + QString::number(m));
@@ -212,13 +212,13 @@ QString JaktList::askPdfFile() {
     return file;
 }
 
-void JaktList::mSparaPdf_Click() {
+void JaktList::onSavePdf() {
     const QString file = askPdfFile();
     if (!file.isEmpty())
         saveListPdf(file, false);
 }
 
-void JaktList::mSparaPdfAllt_Click() {
+void JaktList::onSaveAllPdf() {
     const QString file = askPdfFile();
     if (!file.isEmpty())
         saveListPdf(file, true);
@@ -228,13 +228,13 @@ bool JaktList::saveListPdf(const QString& fileName, bool allClasses) {
     if (m_printing)
         return false;
     if (autoOn())
-        subSetAuto(false);
+        setAutoDisplay(false);
     Prompts& prompts = m_competition.prompts();
     std::vector<std::unique_ptr<ListPrintJob>> jobs;
     if (allClasses) {
-        for (int p = 0; p < ListQuery::kClassCount && p < Combo1->count(); ++p) {
-            Combo1->setCurrentIndex(p);
-            Combo1_Click();
+        for (int p = 0; p < ListQuery::kClassCount && p < classCombo->count(); ++p) {
+            classCombo->setCurrentIndex(p);
+            onClassChosen();
             if (auto job = printJob())
                 jobs.push_back(std::move(job));
         }

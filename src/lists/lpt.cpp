@@ -14,8 +14,8 @@
 LPT::LPT(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("LPT"));
     setWindowTitle(QStringLiteral("Förhandsgranska"));
-    Label1 = new QLabel(QStringLiteral("Sida 1 av ?"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    pageLabel = new QLabel(QStringLiteral("Sida 1 av ?"), this);
+    pageLabel->setObjectName(QStringLiteral("pageLabel"));
     auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
@@ -28,7 +28,7 @@ LPT::LPT(QWidget* parent) : QWidget(parent, Qt::Window) {
     Pic->setObjectName(QStringLiteral("Pic"));
     Pic->setFrameShape(QFrame::Box);
     auto* top = new QHBoxLayout;
-    top->addWidget(Label1);
+    top->addWidget(pageLabel);
     top->addStretch();
     top->addWidget(cmdFormat);
     top->addWidget(cmdPrint);

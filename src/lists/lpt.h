@@ -18,7 +18,7 @@ public:
     QImage page() const { return m_page; }
 
     QLabel* Pic;
-    QLabel* Label1;
+    QLabel* pageLabel;
     QPushButton* cmdFormat;
     QPushButton* cmdPrint;
     QPushButton* cmdClose;

@@ -9,14 +9,14 @@
 PrtStat::PrtStat(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("PrtStat"));
     setWindowTitle(QStringLiteral("Utskrift pågår..."));
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setMinimumWidth(220);
-    Command1 = new QPushButton(QStringLiteral("Avbryt"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    statusLabel = new QLabel(this);
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel->setMinimumWidth(220);
+    cancelButton = new QPushButton(QStringLiteral("Avbryt"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Command1, 0, Qt::AlignHCenter);
-    connect(Command1, &QPushButton::clicked, this, &PrtStat::Command1_Click);
+    layout->addWidget(statusLabel);
+    layout->addWidget(cancelButton, 0, Qt::AlignHCenter);
+    connect(cancelButton, &QPushButton::clicked, this, &PrtStat::onCancel);
     keepInFront(this);
 }

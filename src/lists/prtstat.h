@@ -12,9 +12,9 @@ class PrtStat : public QWidget {
 public:
     explicit PrtStat(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QPushButton* Command1;
+    QLabel* statusLabel;
+    QPushButton* cancelButton;
     bool Term = false; // "Avbryt" was pressed
 
-    void Command1_Click() { Term = true; }
+    void onCancel() { Term = true; }
 };

@@ -117,7 +117,7 @@ QString ListQuery::fieldName(int column) {
 }
 
 std::unique_ptr<Snapshot> ListQuery::run(clsDB& db, const QString& sql) {
-    auto rows = db.fncSelect(sql);
+    auto rows = db.selectRows(sql);
     if (rows && rows->columnCount() != ColumnCount)
         return nullptr;
     return rows;
@@ -128,7 +128,7 @@ std::unique_ptr<QStringList> ListQuery::placeNumbers(const QString& programDir, 
     if (n < 1 || !QFileInfo::exists(file))
         return nullptr;
     clsDB db;
-    auto rows = db.fncSelectMDB(QStringLiteral("SELECT TOP ") + NumText(n) +
+    auto rows = db.selectRowsIn(QStringLiteral("SELECT TOP ") + NumText(n) +
                                     QStringLiteral(" Nr FROM Plac ORDER BY Nr;"),
                                 file);
     if (!rows)

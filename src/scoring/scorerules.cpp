@@ -11,7 +11,7 @@ TrailRules TrailRules::forType(const QString& stigtyp, int antStat) {
         r.lMaxPointsStation = 11;
         r.lMaxPointsSkilje = 440;
     }
-    r.AntStat = antStat;
+    r.stationCount = antStat;
     return r;
 }
 
@@ -68,7 +68,7 @@ TotalEntry parseTotalEntry(const QString& sumTot) {
     return e;
 }
 
-long fncPlista(const QString& sumTot, const QString& tieBreak) {
+long rankingKey(const QString& sumTot, const QString& tieBreak) {
     const double key = std::nearbyint(Val(sumTot) * 422101.0) + Val(tieBreak);
     return long(std::llround(key));
 }

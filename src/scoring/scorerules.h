@@ -9,14 +9,14 @@ struct TrailRules {
     int IndexSkilje = 20;        // number of point fields; index of the tie-break field
     long lMaxPointsStation = 10; // highest value of one point field
     long lMaxPointsSkilje = 200; // highest tie-break value
-    int AntStat = 8;             // stations of the competition
+    int stationCount = 8;        // stations of the competition
 
     // "Hagelstig" has two point fields per station; any other type ("Kulstig") four.
     static TrailRules forType(const QString& stigtyp, int antStat);
 
     int fieldsPerStation() const { return IndexSkilje / 10; }
-    // The point fields in use: Sum(0) ... Sum(fieldsInUse() - 1).
-    int fieldsInUse() const { return fieldsPerStation() * AntStat; }
+    // The point fields in use: pointEdits(0) ... pointEdits(fieldsInUse() - 1).
+    int fieldsInUse() const { return fieldsPerStation() * stationCount; }
     long highestTotal() const { return fieldsInUse() * lMaxPointsStation; }
 };
 
@@ -49,7 +49,7 @@ struct TotalEntry {
 TotalEntry parseTotalEntry(const QString& sumTot);
 
 // The ranking key: total * 422101 + tie-break, from the numeric values of the two texts.
-long fncPlista(const QString& sumTot, const QString& tieBreak);
+long rankingKey(const QString& sumTot, const QString& tieBreak);
 
 // The texts of the limit messages and of the question before point fields are wiped.
 QString pointLimitMessage(long maximum);

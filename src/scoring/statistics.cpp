@@ -15,7 +15,7 @@ const QString kCounts =
                    "SUM(CASE WHEN Ptotalt>'0' THEN 1 ELSE 0 END) FROM Viza WHERE ");
 
 std::optional<TrailCounts> counts(clsDB& db, const QString& where, const QVariantList& params) {
-    const auto s = db.fncSelect(kCounts + where, params);
+    const auto s = db.selectRows(kCounts + where, params);
     if (!s || !s->isOpen() || s->recordCount() < 1)
         return std::nullopt;
     // SUM over no rows is Null: no shooters.
@@ -29,7 +29,7 @@ std::optional<TrailCounts> countTrail(clsDB& db, long lStigID) {
 }
 
 std::optional<std::map<long, TrailCounts>> countByTrail(clsDB& db) {
-    const auto s = db.fncSelect(
+    const auto s = db.selectRows(
         QStringLiteral("SELECT StigID, SUM(CASE WHEN TidIn<>'' THEN 1 ELSE 0 END), "
                        "SUM(CASE WHEN Ptotalt>'0' THEN 1 ELSE 0 END) FROM Viza GROUP BY StigID"));
     if (!s || !s->isOpen())

@@ -32,8 +32,8 @@ CompetitionServer::CompetitionServer(ServerOptions options, QObject* parent)
     m_owner.onStartNrInterval = [this](int ms) { m_startNrTick.setInterval(ms); };
     m_startNrTick.setInterval(1000);
     m_writeDbTick.setInterval(1007);
-    connect(&m_startNrTick, &QTimer::timeout, this, [this] { m_exchange->TimerStartNr_Timer(); });
-    connect(&m_writeDbTick, &QTimer::timeout, this, [this] { m_exchange->TimerWriteDB_Timer(); });
+    connect(&m_startNrTick, &QTimer::timeout, this, [this] { m_exchange->onStartNumberTick(); });
+    connect(&m_writeDbTick, &QTimer::timeout, this, [this] { m_exchange->onApplyTick(); });
 }
 
 CompetitionServer::~CompetitionServer() {
@@ -98,14 +98,14 @@ bool CompetitionServer::start(QString& error) {
     settings->SaveSetting(kDB, QStringLiteral("Path"), m_options.folder);
     settings->sync();
     m_env = std::make_unique<Environment>(data, data, m_options.computerName, settings);
-    subChkPlacDB(data);
+    ensurePlaceDatabase(data);
 
     m_exchange = std::make_unique<Exchange>(*m_env, m_owner, m_owner);
     m_exchange->InfoKlubb = TrailSettings::storedKlubb(*settings);
     serverLog(QStringLiteral("Server för ") + m_options.folder + QStringLiteral(" som ") +
               m_exchange->sComp + QStringLiteral(", lokal databas i ") + data);
-    m_exchange->subLoadDB();
-    if (!m_exchange->bDBOK || !m_exchange->bIsSrv) {
+    m_exchange->loadDatabaseFolder();
+    if (!m_exchange->databaseOk || !m_exchange->isServer) {
         error = QStringLiteral("Databasmappen \"") + m_options.folder +
                 QStringLiteral("\" kunde inte läsas in (se meddelandena ovan och ") +
                 m_exchange->dbFile(QStringLiteral("Logs/")) + m_exchange->sComp +
@@ -121,7 +121,9 @@ bool CompetitionServer::start(QString& error) {
     if (m_options.web) {
         m_web = new ResultsWeb(
             data,
-            [this] { return m_exchange && m_exchange->bDBOK ? m_exchange->JaktDB : QString(); },
+            [this] {
+                return m_exchange && m_exchange->databaseOk ? m_exchange->JaktDB : QString();
+            },
             this);
         const QString webError = m_web->start(m_options.webAddress, m_options.webPort);
         if (!webError.isEmpty()) {

@@ -67,18 +67,17 @@ Info::Info(TrailSettings& store, Exchange& exchange, Prompts& prompts, SettingsS
     setWindowModality(Qt::WindowModal);
     createControls();
 
-    connect(scrAntStat, &QScrollBar::valueChanged, this, [this] { scrAntStat_Change(); });
-    connect(scrAntStigar, &QScrollBar::valueChanged, this, [this] { scrAntStigar_Change(); });
-    connect(txtStig, &QComboBox::activated, this, [this] { txtStig_Click(); });
-    txtStig->onDropDown = [this] { txtStig_DropDown(); };
-    connect(cmbJaktklass, &QComboBox::activated, this, [this] { cmbJaktklass_Click(); });
-    cmbJaktklass->onDropDown = [this] { cmbJaktklass_DropDown(); };
+    connect(scrAntStat, &QScrollBar::valueChanged, this, [this] { onStationCountChanged(); });
+    connect(scrAntStigar, &QScrollBar::valueChanged, this, [this] { onTrailCountChanged(); });
+    connect(txtStig, &QComboBox::activated, this, [this] { onTrailChosen(); });
+    txtStig->onDropDown = [this] { onTrailDropDown(); };
+    connect(cmbJaktklass, &QComboBox::activated, this, [this] { onClassChosen(); });
+    cmbJaktklass->onDropDown = [this] { onClassDropDown(); };
     // Typing only: choosing a class from the list is no change of the text.
-    connect(cmbJaktklass->lineEdit(), &QLineEdit::textEdited, this,
-            [this] { cmbJaktklass_Change(); });
-    connect(cmbPrinter, &QComboBox::activated, this, [this] { cmbPrinter_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdAbort, &QPushButton::clicked, this, [this] { cmdAbort_Click(); });
+    connect(cmbJaktklass->lineEdit(), &QLineEdit::textEdited, this, [this] { onClassEdited(); });
+    connect(cmbPrinter, &QComboBox::activated, this, [this] { onPrinterChosen(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { onOk(); });
+    connect(cmdAbort, &QPushButton::clicked, this, [this] { onCancel(); });
     txtStig->installEventFilter(this);
 }
 
@@ -197,17 +196,17 @@ int Info::labelledEntry(const QLabel* label) {
     return int(ValLong(label->text().right(1))) - 1;
 }
 
-void Info::scrAntStat_Change() {
+void Info::onStationCountChanged() {
     txtAntStat->setText(NumText(scrAntStat->value()));
 }
 
-void Info::scrAntStigar_Change() {
+void Info::onTrailCountChanged() {
     const int value = scrAntStigar->value();
     txtAntStigar->setText(NumText(value));
     while (txtStig->count() > value) {
         txtStig->removeItem(txtStig->count() - 1);
         txtStig->setCurrentIndex(0);
-        txtStig_Click();
+        onTrailChosen();
     }
     if (txtStig->count() >= 1) {
         while (txtStig->count() < value)
@@ -215,7 +214,7 @@ void Info::scrAntStigar_Change() {
     }
 }
 
-void Info::txtStig_Click() {
+void Info::onTrailChosen() {
     const QString number = StrNum(txtStig->currentIndex() + 1);
     lblStig->setText(QStringLiteral("Namn på stig") + number);
     lblPrtKort->setText(QStringLiteral("Skrivare för startkort på stig") + number);
@@ -227,7 +226,7 @@ void Info::showStoredPrinter() {
     cmbPrinter->setCurrentIndex(stored < 1 || stored > cmbPrinter->count() ? -1 : int(stored - 1));
 }
 
-void Info::txtStig_DropDown() {
+void Info::onTrailDropDown() {
     const int k = labelledEntry(lblStig);
     if (k < 0 || k >= txtStig->count())
         return;
@@ -236,11 +235,11 @@ void Info::txtStig_DropDown() {
     txtStig->setCurrentIndex(k);
 }
 
-void Info::cmbJaktklass_Click() {
+void Info::onClassChosen() {
     lblJaktklass->setText(QStringLiteral("Jaktklass") + StrNum(cmbJaktklass->currentIndex() + 1));
 }
 
-void Info::cmbJaktklass_DropDown() {
+void Info::onClassDropDown() {
     const int k = labelledEntry(lblJaktklass);
     if (k < 0 || k >= cmbJaktklass->count())
         return;
@@ -249,11 +248,11 @@ void Info::cmbJaktklass_DropDown() {
     cmbJaktklass->setCurrentIndex(k);
 }
 
-void Info::cmbJaktklass_Change() {
+void Info::onClassEdited() {
     txtTmp->setText(cmbJaktklass->currentText());
 }
 
-void Info::cmbPrinter_Click() {
+void Info::onPrinterChosen() {
     m_settings.SaveSetting(QStringLiteral("Print"),
                            QStringLiteral("Stig") + lblStig->text().right(1),
                            NumText(cmbPrinter->currentIndex() + 1));
@@ -283,10 +282,10 @@ void Info::putIntoStore() {
     TrailSettings::storeKlubb(m_settings, m_store.txtKlubb);
 }
 
-void Info::cmdOK_Click() {
+void Info::onOk() {
     // The entries being edited take their typed text. The class list's own text is committed,
     // not the text last typed: a class chosen from the list keeps its name.
-    txtStig_DropDown();
+    onTrailDropDown();
     const int k = labelledEntry(lblJaktklass);
     if (k >= 0 && k < cmbJaktklass->count())
         cmbJaktklass->setItemText(k, cmbJaktklass->currentText());
@@ -335,7 +334,7 @@ void Info::fail(const QString& text) {
     showMessage(&m_prompts, text, QStringLiteral("Vovize Viza"), PromptIcon::Exclamation);
 }
 
-void Info::cmdAbort_Click() {
+void Info::onCancel() {
     QDialog::reject();
     QStringList names = m_store.cmbJaktklass;
     const QSignalBlocker block(cmbJaktklass);
@@ -347,11 +346,11 @@ void Info::cmdAbort_Click() {
 }
 
 void Info::reject() {
-    cmdAbort_Click();
+    onCancel();
 }
 
 bool Info::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtStig && event->type() == QEvent::FocusOut)
-        txtStig_DropDown();
+        onTrailDropDown();
     return QDialog::eventFilter(watched, event);
 }

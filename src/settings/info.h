@@ -37,16 +37,16 @@ public:
     // Centres the dialog on its parent and opens it.
     void open() override;
 
-    void scrAntStat_Change();
-    void scrAntStigar_Change();
-    void txtStig_Click();
-    void txtStig_DropDown(); // also when the list loses the focus
-    void cmbJaktklass_Click();
-    void cmbJaktklass_DropDown();
-    void cmbJaktklass_Change();
-    void cmbPrinter_Click();
-    void cmdOK_Click();
-    void cmdAbort_Click(); // also Escape and closing the window
+    void onStationCountChanged();
+    void onTrailCountChanged();
+    void onTrailChosen();
+    void onTrailDropDown(); // also when the list loses the focus
+    void onClassChosen();
+    void onClassDropDown();
+    void onClassEdited();
+    void onPrinterChosen();
+    void onOk();
+    void onCancel(); // also Escape and closing the window
 
     // --- Controls ---
     QGroupBox* fraInfo;

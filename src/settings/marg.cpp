@@ -66,13 +66,13 @@ Marg::Marg(Exchange& exchange, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
-    connect(cmdSave, &QPushButton::clicked, this, &Marg::cmdSave_Click);
-    connect(cmdAbort, &QPushButton::clicked, this, &Marg::cmdAbort_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &Marg::onSave);
+    connect(cmdAbort, &QPushButton::clicked, this, &Marg::onCancel);
     keepInFront(this);
 }
 
 void Marg::LoadMargSettings(clsDB& db) {
-    auto row = db.fncSelect(QStringLiteral("SELECT * FROM Stig WHERE StigID=1"));
+    auto row = db.selectRows(QStringLiteral("SELECT * FROM Stig WHERE StigID=1"));
     if (!row || row->recordCount() < 1)
         return;
     txtMargV->setText(shown(row->value(0, QStringLiteral("MargV"))));
@@ -83,7 +83,7 @@ void Marg::LoadMargSettings(clsDB& db) {
     txtFontStrlT->setText(shown(row->value(0, QStringLiteral("FontStrlT"))));
 }
 
-void Marg::cmdSave_Click() {
+void Marg::onSave() {
     const QString file = m_exchange.TempFile(QStringLiteral(".trans"));
     if (file.isEmpty()) {
         m_exchange.SaveLog(
@@ -108,13 +108,13 @@ void Marg::cmdSave_Click() {
     hide();
 }
 
-void Marg::cmdAbort_Click() {
+void Marg::onCancel() {
     hide();
 }
 
 void Marg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        cmdAbort_Click();
+        onCancel();
         return;
     }
     QDialog::keyPressEvent(event);

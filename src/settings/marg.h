@@ -18,8 +18,8 @@ public:
     // Fills the six boxes from trail-settings row 1 (numbers shown with a decimal comma).
     void LoadMargSettings(clsDB& db);
 
-    void cmdSave_Click();
-    void cmdAbort_Click();
+    void onSave();
+    void onCancel();
 
     QLineEdit* txtMargV;
     QLineEdit* txtMargH;

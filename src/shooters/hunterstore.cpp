@@ -63,20 +63,20 @@ DropResult dropTransaction(Exchange& exchange, const QStringList& fields, const 
 std::optional<HunterRow> fetchHunter(clsDB& db, long startNr, long lStigID, int indexSkilje) {
     if (startNr < 1)
         return std::nullopt;
-    return firstRow(db.fncSelect(QStringLiteral("SELECT * FROM Viza WHERE StartNr=? AND StigID=?"),
-                                 {qlonglong(startNr), qlonglong(lStigID)}),
+    return firstRow(db.selectRows(QStringLiteral("SELECT * FROM Viza WHERE StartNr=? AND StigID=?"),
+                                  {qlonglong(startNr), qlonglong(lStigID)}),
                     indexSkilje);
 }
 
 std::optional<HunterRow> fetchHunterById(clsDB& db, long id, int indexSkilje) {
-    return firstRow(db.fncSelect(QStringLiteral("SELECT * FROM Viza WHERE ID=?"), {qlonglong(id)}),
+    return firstRow(db.selectRows(QStringLiteral("SELECT * FROM Viza WHERE ID=?"), {qlonglong(id)}),
                     indexSkilje);
 }
 
 std::optional<HunterRow> fetchTrailCard(clsDB& db, long startNr, long lStigID, int indexSkilje) {
-    return firstRow(db.fncSelect(QStringLiteral("SELECT * FROM Viza WHERE StartNr=? AND StigID=") +
-                                     NumText(lStigID),
-                                 {QVariant::fromValue<qlonglong>(startNr)}),
+    return firstRow(db.selectRows(QStringLiteral("SELECT * FROM Viza WHERE StartNr=? AND StigID=") +
+                                      NumText(lStigID),
+                                  {QVariant::fromValue<qlonglong>(startNr)}),
                     indexSkilje);
 }
 

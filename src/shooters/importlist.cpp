@@ -171,23 +171,23 @@ Record record(const QStringList& fields, const Columns& columns) {
         const int c = i + 1;
         auto is = [&](Role role) { return columns.column[size_t(role)] == c; };
         if (is(Namn)) {
-            first = fncLUCase(f);
+            first = capitalizeWords(f);
             r.hasName = true;
         }
         if (is(Efternamn)) {
-            surname = fncLUCase(f);
+            surname = capitalizeWords(f);
             r.hasName = true;
         }
         if (is(Telefon))
             r.telefon = f;
         if (is(Klubb))
-            r.klubb = fncLUCase(f);
+            r.klubb = capitalizeWords(f);
         if (is(Adress))
-            r.adress = fncLUCase(f);
+            r.adress = capitalizeWords(f);
         if (is(Postnr))
             postal = f;
         if (is(Ort))
-            town = fncLUCase(f);
+            town = capitalizeWords(f);
         if (is(StigID))
             r.stigID = ValLong(f);
         if (is(Klass))

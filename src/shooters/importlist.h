@@ -45,10 +45,10 @@ long classNumber(const QString& field);
 // One shooter as the card gets it.
 struct Record {
     QString namn;         // first name and surname
-    QString adress;       // Txt3
-    QString postadress;   // postal code and town, Txt4
-    QString telefon;      // Txt5
-    QString klubb;        // Txt6
+    QString adress;       // addressEdit
+    QString postadress;   // postal code and town, postalAddressEdit
+    QString telefon;      // phoneEdit
+    QString klubb;        // clubEdit
     int classPos = 0;     // entry of the class list; 0 is "-"
     long stigID = 1;      // the STIGID column's number (1 when there is none)
     bool hasName = false; // a first name or surname was given

@@ -1,6 +1,6 @@
 #include "shooters/textrules.h"
 
-QString fncLUCase(const QString& sText) {
+QString capitalizeWords(const QString& sText) {
     if (sText.isEmpty())
         return QString();
     const QString trimmed = sText.trimmed();
@@ -37,7 +37,7 @@ QString normaliseCardField(CardField field, const QString& sText) {
     case CardField::Namn:
     case CardField::Adress:
     case CardField::Postnummer:
-        return fncLUCase(text);
+        return capitalizeWords(text);
     case CardField::Jaktklubb:
         return text.toUpper();
     case CardField::Telefon:

@@ -60,7 +60,7 @@ QStringList scoreTransFields(const ScoreCard& card, long lStigID, const TrailRul
             value = NumText(qMin(v, rules.lMaxPointsStation));
         f << QStringLiteral("P") + QString::number(i) << value;
     }
-    f << QStringLiteral("Plista") << NumText(fncPlista(card.sumTot, card.tieBreak));
+    f << QStringLiteral("Plista") << NumText(rankingKey(card.sumTot, card.tieBreak));
     f << QStringLiteral("*END");
     return f;
 }

@@ -7,16 +7,16 @@
 
 // The identity part of the registration card as it is saved.
 struct HunterCard {
-    QString startNr;  // the text of Txt1
+    QString startNr;  // the text of startNumberEdit
     int classPos = 0; // position in the class list; 0 is "-"
     QString namn, adress, postnummer, telefon, jaktklubb;
 };
 
 // The scores part of the card as it is saved.
 struct ScoreCard {
-    QString startNr;         // the text of Txt1
-    QStringList pointFields; // Sum(0) ... Sum(IndexSkilje - 1)
-    QString tieBreak;        // Sum(IndexSkilje)
+    QString startNr;         // the text of startNumberEdit
+    QStringList pointFields; // pointEdits(0) ... pointEdits(IndexSkilje - 1)
+    QString tieBreak;        // pointEdits(IndexSkilje)
     QString sumTot;
 };
 

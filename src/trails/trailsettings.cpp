@@ -71,7 +71,7 @@ void TrailSettings::load(clsDB& db, SettingsStore& settings, const QString& dbPa
 
     txtStig.clear();
     long trails = 0;
-    auto row = db.fncSelect(QStringLiteral("SELECT * FROM Stig WHERE StigID=1"));
+    auto row = db.selectRows(QStringLiteral("SELECT * FROM Stig WHERE StigID=1"));
     const bool haveRow = row && row->recordCount() > 0;
     if (haveRow) {
         txtWWW = textOf(row->field(QStringLiteral("hemsida")));
@@ -102,7 +102,7 @@ void TrailSettings::load(clsDB& db, SettingsStore& settings, const QString& dbPa
 
     for (long i = 2; i <= trails; ++i) {
         auto name =
-            db.fncSelect(QStringLiteral("SELECT Vodorave FROM Stig WHERE StigID=") + NumText(i));
+            db.selectRows(QStringLiteral("SELECT Vodorave FROM Stig WHERE StigID=") + NumText(i));
         if (name && name->recordCount() > 0)
             txtStig << textOf(name->field(QStringLiteral("Vodorave")));
     }
@@ -139,7 +139,7 @@ void TrailSettings::storeKlubb(SettingsStore& settings, const QString& klubb) {
 }
 
 std::optional<long> TrailSettings::storedStations(clsDB& db) {
-    auto row = db.fncSelect(QStringLiteral("SELECT Stationer FROM Stig WHERE StigID=1"));
+    auto row = db.selectRows(QStringLiteral("SELECT Stationer FROM Stig WHERE StigID=1"));
     if (!row || row->recordCount() < 1)
         return std::nullopt;
     return ValLong(row->value(0, 0).toString());

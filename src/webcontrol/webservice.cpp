@@ -39,7 +39,7 @@ WebService& WebService::of(Competition& competition) {
         competition.env().settings(), competition.env().programDir(),
         [c] {
             const Exchange& x = c->exchange();
-            return x.bDBOK ? x.JaktDB : QString();
+            return x.databaseOk ? x.JaktDB : QString();
         },
         &competition);
 }

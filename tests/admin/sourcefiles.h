@@ -30,7 +30,7 @@ inline bool makeCurrentFile(const QString& path, const QStringList& statements) 
     v.version = QStringLiteral("2.1.100");
     v.programDir = QStringLiteral("C:/Viza");
     v.datum = QStringLiteral("2023-05-01");
-    if (clsDB().fncCreateMDB(path, v) != 0)
+    if (clsDB().createDatabase(path, v) != 0)
         return false;
     DbError e;
     auto db = DbConnection::open(path, e);

@@ -45,7 +45,7 @@ private slots:
         QtPrompts prompts;
         JaktMain w(env, prompts, JaktMain::Timers::Stopped);
         prompts.setParent(&w);
-        w.Form_Load();
+        w.startUp();
         QVERIFY(activate(&w));
         Exchange& x = w.exchange();
         dropAndApply(x, {QStringLiteral("new"),
@@ -55,38 +55,38 @@ private slots:
                          QStringLiteral("StigID"), QStringLiteral("1"), QStringLiteral("*END")});
 
         // Nothing found: OK back to the text, the search window still in front.
-        w.mSok_Click();
+        w.onSearchName();
         auto* sok = w.findChild<SokRuta*>();
         QVERIFY(sok && QTest::qWaitForWindowActive(sok));
-        QTest::keyClicks(sok->Text1, QStringLiteral("%"));
+        QTest::keyClicks(sok->searchEdit, QStringLiteral("%"));
         answerMessageBox(QStringLiteral("Hittade inget som matchade!"), QMessageBox::Ok);
-        QTest::keyClick(sok->Text1, Qt::Key_Return);
+        QTest::keyClick(sok->searchEdit, Qt::Key_Return);
         QVERIFY(sok->isVisible());
         QTRY_VERIFY(sok->isActiveWindow());
-        QTRY_COMPARE(QApplication::focusWidget(), sok->Text1);
+        QTRY_COMPARE(QApplication::focusWidget(), sok->searchEdit);
 
         // Found: Enter on the line loads the card in the desk, which has the activation again.
-        sok->Text1->clear();
-        QTest::keyClicks(sok->Text1, QStringLiteral("o'ne"));
-        QTest::keyClick(sok->Text1, Qt::Key_Return);
-        QCOMPARE(sok->List1->count(), 1);
-        QTest::keyClick(sok->List1, Qt::Key_Return);
+        sok->searchEdit->clear();
+        QTest::keyClicks(sok->searchEdit, QStringLiteral("o'ne"));
+        QTest::keyClick(sok->searchEdit, Qt::Key_Return);
+        QCOMPARE(sok->resultList->count(), 1);
+        QTest::keyClick(sok->resultList, Qt::Key_Return);
         QVERIFY(!sok->isVisible());
         QTRY_VERIFY(w.isActiveWindow());
-        QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna O'neil"));
-        QTRY_COMPARE(QApplication::focusWidget(), controls(w).Picture1);
+        QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Anna O'neil"));
+        QTRY_COMPARE(QApplication::focusWidget(), controls(w).focusParking);
 
         // The removal question: No keeps the card, Yes empties it and drops the removal.
         const QString question =
             QStringLiteral("Är du säker på att du vill radera Anna O'neil från Gröna Stigen?");
         answerMessageBox(question, QMessageBox::No);
-        w.mTabort_Click();
-        QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna O'neil"));
+        w.onRemoveShooter();
+        QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Anna O'neil"));
         answerMessageBox(question, QMessageBox::Yes);
-        w.mTabort_Click();
-        QVERIFY(controls(w).Txt2->text().isEmpty());
-        x.TimerWriteDB_Timer();
-        QCOMPARE(x.db().fncCheckNr(12, 1), 0L);
+        w.onRemoveShooter();
+        QVERIFY(controls(w).nameEdit->text().isEmpty());
+        x.onApplyTick();
+        QCOMPARE(x.db().checkStartNumber(12, 1), 0L);
         QTRY_VERIFY(w.isActiveWindow());
     }
 };

@@ -32,28 +32,28 @@ void TstAdminWindow::rebuildThroughTheWindow() {
                                                   "1, '08:15')")}));
     d.prompts.answer(PromptAnswer::Yes);
     d.prompts.answerText(file);
-    w.mOppna_Click();
+    w.onOpenDatabase();
     QCOMPARE(d.prompts.asked().at(0).title, QStringLiteral("Vovize Viza - Öppna MDB-databas"));
     QCOMPARE(d.prompts.asked().at(0).defaultButton, 2);
-    QVERIFY(d.x().bDBOK);
+    QVERIFY(d.x().databaseOk);
     QVERIFY(!w.cardFilling());
     QCOMPARE(controls(w).DBN->text(), QStringLiteral("Startar upd..."));
-    QVERIFY(controls(w).Txt2->text().isEmpty());
+    QVERIFY(controls(w).nameEdit->text().isEmpty());
     d.apply();
     // The card works as before: an edit marks it, the rebuilt shooter comes up.
     d.lookUp(31);
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Åsa Öberg"));
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Åsa Öberg"));
     QCOMPARE(controls(w).lblTid->text(), QStringLiteral("08:15"));
-    controls(w).Txt3->setFocus();
+    controls(w).addressEdit->setFocus();
     d.type(QStringLiteral("x"));
     QVERIFY(d.edited());
 
     // A new empty database here; the card is emptied.
     d.prompts.answer(PromptAnswer::Yes);
-    w.mNydb_Click();
+    w.onNewDatabase();
     QCOMPARE(d.prompts.pendingAnswers(), 0);
-    QVERIFY(d.x().bDBOK);
-    QVERIFY(controls(w).Txt2->text().isEmpty());
+    QVERIFY(d.x().databaseOk);
+    QVERIFY(controls(w).nameEdit->text().isEmpty());
     d.apply();
     d.lookUp(31);
     QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Startnr 31 finns inte i DB"));
@@ -67,30 +67,30 @@ void TstAdminWindow::searchWithRealBoxes() {
     QtPrompts prompts;
     JaktMain w(env, prompts, JaktMain::Timers::Stopped);
     prompts.setParent(&w);
-    w.Form_Load();
+    w.startUp();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QVERIFY(w.exchange().bDBOK);
+    QVERIFY(w.exchange().databaseOk);
 
-    w.mSok_Click();
+    w.onSearchName();
     auto* sok = w.findChild<SokRuta*>();
     QVERIFY(sok && QTest::qWaitForWindowActive(sok));
-    QTest::keyClicks(sok->Text1, QStringLiteral("ingen"));
+    QTest::keyClicks(sok->searchEdit, QStringLiteral("ingen"));
     answerMessageBox(QStringLiteral("Hittade inget som matchade!"), QMessageBox::Ok);
-    QTest::keyClick(sok->Text1, Qt::Key_Return);
+    QTest::keyClick(sok->searchEdit, Qt::Key_Return);
     QVERIFY(sok->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(sok));
-    QTRY_COMPARE(QApplication::focusWidget(), sok->Text1);
+    QTRY_COMPARE(QApplication::focusWidget(), sok->searchEdit);
 
     answerMessageBox(QStringLiteral("Hittade inget som matchade!"), QMessageBox::Cancel);
-    QTest::keyClick(sok->Text1, Qt::Key_Return);
+    QTest::keyClick(sok->searchEdit, Qt::Key_Return);
     QTRY_VERIFY(!sok->isVisible());
 
-    w.mSok_Click();
+    w.onSearchName();
     QVERIFY(QTest::qWaitForWindowActive(sok));
-    QTest::keyClick(sok->Text1, Qt::Key_Escape);
+    QTest::keyClick(sok->searchEdit, Qt::Key_Escape);
     QVERIFY(!sok->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(QApplication::focusWidget(), controls(w).Picture1);
+    QCOMPARE(QApplication::focusWidget(), controls(w).focusParking);
 }
 
 QTEST_MAIN(TstAdminWindow)

@@ -35,7 +35,7 @@ void TstDatabaseChoice::connectAnswers() {
     d->prompts.answerText(QStringLiteral("  pc7 "));
     connectToServer(*d->ex);
     QCOMPARE(storedPath(*d), QStringLiteral("\\\\pc7\\JaktDB"));
-    QVERIFY(!d->ex->bDBOK);
+    QVERIFY(!d->ex->databaseOk);
     QVERIFY(d->ex->bWaitForServer);
     QCOMPARE(d->view.dbn, QStringLiteral("Väntar på server..."));
     QCOMPARE(d->prompts.asked().at(0).title, QStringLiteral("Anslut till Vovize Viza server"));
@@ -62,7 +62,7 @@ void TstDatabaseChoice::connectAnswers() {
     d->prompts.answerText(QStringLiteral("c:"));
     connectToServer(*d->ex);
     QCOMPARE(storedPath(*d), own);
-    QVERIFY(d->ex->bDBOK && d->ex->bIsSrv);
+    QVERIFY(d->ex->databaseOk && d->ex->isServer);
     QCOMPARE(d->prompts.asked().size(), 1);
 }
 
@@ -72,25 +72,25 @@ void TstDatabaseChoice::deskWaitsForServerAndLoads() {
     Competition comp(tmp.path());
     QDir(comp.serverFolder).removeRecursively();
     auto d = comp.desk(QStringLiteral("DESK1"));
-    d->ex->subLoadDB();
-    QVERIFY(!d->ex->bDBOK);
-    d->ex->TimerWriteDB_Timer();
+    d->ex->loadDatabaseFolder();
+    QVERIFY(!d->ex->databaseOk);
+    d->ex->onApplyTick();
     QCOMPARE(d->view.dbn, QStringLiteral("Väntar på server..."));
-    QVERIFY(!d->ex->bDBOK);
+    QVERIFY(!d->ex->databaseOk);
 
     QDir().mkpath(comp.serverFolder);
     auto srv = comp.server();
-    srv->ex->subLoadDB();
+    srv->ex->loadDatabaseFolder();
     QVERIFY(srv->drop(newShooter(3, 1, QStringLiteral("Tidig Skytt"))));
-    srv->ex->TimerWriteDB_Timer();
+    srv->ex->onApplyTick();
 
-    d->ex->TimerWriteDB_Timer(); // within 5 seconds of the last try: still waiting
-    QVERIFY(!d->ex->bDBOK);
+    d->ex->onApplyTick(); // within 5 seconds of the last try: still waiting
+    QVERIFY(!d->ex->databaseOk);
     d->env->advanceClock(6);
-    d->ex->TimerWriteDB_Timer();
-    QVERIFY(d->ex->bDBOK);
+    d->ex->onApplyTick();
+    QVERIFY(d->ex->databaseOk);
     QVERIFY(!d->ex->bWaitForServer);
-    d->ex->TimerWriteDB_Timer();
+    d->ex->onApplyTick();
     QCOMPARE(d->rows(), srv->rows());
 }
 
@@ -101,30 +101,30 @@ void TstDatabaseChoice::newDatabaseOnFormerDesk() {
     QTemporaryDir tmp;
     Competition comp(tmp.path());
     auto srv = comp.server();
-    srv->ex->subLoadDB();
+    srv->ex->loadDatabaseFolder();
     QVERIFY(srv->drop(newShooter(1, 1, QStringLiteral("På Servern"))));
-    srv->ex->TimerWriteDB_Timer();
+    srv->ex->onApplyTick();
     const QStringList shareFiles = filesIn(comp.serverFolder);
 
     // The computer first ran a competition of its own ...
     auto pc = comp.desk(QStringLiteral("PC2"));
     const QString own = pc->env->programDir() + QStringLiteral("/JaktDB");
     pc->env->settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("Path"), own);
-    pc->ex->subLoadDB();
-    QVERIFY(pc->ex->bIsSrv);
+    pc->ex->loadDatabaseFolder();
+    QVERIFY(pc->ex->isServer);
     QVERIFY(pc->drop(newShooter(7, 1, QStringLiteral("Gammal Lokal"))));
-    pc->ex->TimerWriteDB_Timer();
+    pc->ex->onApplyTick();
     QCOMPARE(pc->rows().size(), 1);
     // ... then worked as a desk of the server.
     pc->env->settings().SaveSetting(
         QStringLiteral("DB"), QStringLiteral("Path"),
         testSharePath(tmp.path() + QStringLiteral("/share"), QStringLiteral("srv/JaktDB")));
-    pc->ex->subLoadDB();
-    QVERIFY(pc->ex->bDBOK && !pc->ex->bIsSrv);
+    pc->ex->loadDatabaseFolder();
+    QVERIFY(pc->ex->databaseOk && !pc->ex->isServer);
 
     pc->prompts.answer(PromptAnswer::No);
     newLocalDatabase(*pc->ex, AdminHooks{});
-    QVERIFY(!pc->ex->bIsSrv);
+    QVERIFY(!pc->ex->isServer);
 
     bool cleared = false;
     AdminHooks hooks;
@@ -134,13 +134,13 @@ void TstDatabaseChoice::newDatabaseOnFormerDesk() {
     newLocalDatabase(*pc->ex, hooks);
     QCOMPARE(pc->prompts.asked().at(0).title, QStringLiteral("Vovize Viza - Ny databas"));
     QCOMPARE(pc->prompts.asked().at(0).defaultButton, 2);
-    QVERIFY(pc->ex->bDBOK && pc->ex->bIsSrv);
+    QVERIFY(pc->ex->databaseOk && pc->ex->isServer);
     QVERIFY(cleared);
     QCOMPARE(storedPath(*pc), own);
     QVERIFY(QFileInfo::exists(own + QStringLiteral("/TransBackup.1/0.trans")));
     QVERIFY(!QFileInfo::exists(own + QStringLiteral("/0.trans")));
     for (int i = 0; i < 3; ++i)
-        pc->ex->TimerWriteDB_Timer();
+        pc->ex->onApplyTick();
     QVERIFY(pc->rows().isEmpty());
     QVERIFY(pc->log().contains(QStringLiteral("Skapade en ny tom databas [JaktMain.mNydb_Click]")));
     QCOMPARE(filesIn(comp.serverFolder), shareFiles);

@@ -138,7 +138,7 @@ void TstForeignFile::damagedJetFileChangesNothing() {
     QVERIFY(sd.loadServerAndDesk());
     Instance& srv = *sd.srv;
     QVERIFY(srv.drop(newShooter(4, 1, QStringLiteral("Kvar Här"))));
-    srv.ex->TimerWriteDB_Timer();
+    srv.ex->onApplyTick();
     const QStringList before = folderState(srv);
     const QString file = sd.tmp->filePath(QStringLiteral("SKADAD.MDB"));
     QVERIFY(writePatched(m_sample, file, patches));
@@ -148,7 +148,7 @@ void TstForeignFile::damagedJetFileChangesNothing() {
     QCOMPARE(srv.prompts.texts(),
              QStringList{QStringLiteral("Filen kan inte läsas: ") + failure + QLatin1Char('.')});
     QCOMPARE(srv.prompts.asked().first().icon, PromptIcon::Exclamation);
-    QVERIFY(srv.ex->bDBOK);
+    QVERIFY(srv.ex->databaseOk);
     QCOMPARE(folderState(srv), before);
     // One log line; mdbtools' warnings (hundreds of megabytes of them for a zero-length
     // record) reach it as two lines at most.
@@ -200,7 +200,7 @@ void TstForeignFile::hostileOwnFormat() {
     QVERIFY(sd.loadServerAndDesk());
     Instance& srv = *sd.srv;
     QVERIFY(srv.drop(newShooter(4, 1, QStringLiteral("Kvar Här"))));
-    srv.ex->TimerWriteDB_Timer();
+    srv.ex->onApplyTick();
     const QStringList before = folderState(srv);
     const QString file = sd.tmp->filePath(QStringLiteral("FIENTLIG.MDB"));
     QVERIFY(makeCurrentFile(file, statements));
@@ -210,7 +210,7 @@ void TstForeignFile::hostileOwnFormat() {
     rebuildFromFile(*srv.ex, AdminHooks{}, file);
     QCOMPARE(srv.prompts.texts(),
              QStringList{QStringLiteral("Filen kan inte läsas: ") + failure + QLatin1Char('.')});
-    QVERIFY(srv.ex->bDBOK);
+    QVERIFY(srv.ex->databaseOk);
     QCOMPARE(folderState(srv), before);
     QCOMPARE(readBytes(file), fileBytes);
     // Nothing is left beside it either (the file keeps a write-ahead log).

@@ -18,12 +18,12 @@ namespace {
 void importFile(Desk& d, const QString& path) {
     d.prompts.answerText(path);
     d.prompts.answer(PromptAnswer::Yes);
-    d.w->mImportDB_Click();
+    d.w->onImportShooters();
 }
 
 QStringList namesIn(Exchange& x) {
     QStringList out;
-    auto s = x.db().fncSelect(QStringLiteral(
+    auto s = x.db().selectRows(QStringLiteral(
         "SELECT Namn, Klass, StigID, StartNr, Jaktklubb, Postnummer FROM Viza ORDER BY Namn"));
     for (int r = 0; s && r < s->recordCount(); ++r)
         out << QStringLiteral("%1|%2|%3|%4|%5|%6")
@@ -208,7 +208,7 @@ void TstImport::importTwiceThroughTheWindow() {
     QCOMPARE(namesIn(d.x()),
              (QStringList{QStringLiteral("Anna Svensson|3|2||Umeå Jvk|901 87 Umeå"),
                           QStringLiteral("O'neil|6|1||-|-"), QStringLiteral("Per Ek|10|1||-|-")}));
-    QVERIFY(controls(d.w).Txt2->text().isEmpty());
+    QVERIFY(controls(d.w).nameEdit->text().isEmpty());
 
     // The same file again: everyone is found.
     importFile(d, file);
@@ -227,11 +227,11 @@ void TstImport::importTwiceThroughTheWindow() {
 
     // Unsaved edits kept: the import does not start.
     showShooter(d, 5, QStringLiteral("Redan Här"), 2);
-    controls(d.w).Txt3->setFocus();
+    controls(d.w).addressEdit->setFocus();
     d.type(QStringLiteral("x"));
-    controls(d.w).Combo1->setCurrentIndex(0);
+    controls(d.w).classCombo->setCurrentIndex(0);
     d.prompts.answer(PromptAnswer::No);
-    d.w->mImportDB_Click();
+    d.w->onImportShooters();
     QCOMPARE(d.prompts.asked().last().text,
              QStringLiteral("Ingen klass angivet. Vill du kasta ändringar?"));
     QVERIFY(d.edited());
@@ -278,7 +278,7 @@ void TstImport::headingsThatStop() {
     const QString none = d.root.filePath(QStringLiteral("none.txt"));
     writeBytes(none, "Foo\tBar\nx\ty\n");
     d.prompts.answerText(none);
-    d.w->mImportDB_Click();
+    d.w->onImportShooters();
     QCOMPARE(controls(d.w).lblStatus->text(),
              QStringLiteral("Import avbruten då inga fält hittades i importfilen"));
 
@@ -291,13 +291,13 @@ void TstImport::headingsThatStop() {
     QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 0 skyttar"));
 
     d.prompts.answerText(d.root.filePath(QStringLiteral("saknas.txt")));
-    d.w->mImportDB_Click();
+    d.w->onImportShooters();
     QVERIFY(d.prompts.asked().last().text.startsWith(
         QStringLiteral("Kunde inte importera databas, fel: ")));
 
     d.prompts.answerText(noName);
     d.prompts.answer(PromptAnswer::No);
-    d.w->mImportDB_Click();
+    d.w->onImportShooters();
     QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Import avbruten av användaren"));
     QVERIFY(d.dropped().isEmpty());
 }
@@ -355,7 +355,7 @@ void TstImport::fromLibreOffice() {
                           QStringLiteral("Cilla \"cissi\" Dahl|3|1||Norra Jvk|123 45"),
                           QStringLiteral("Åsa Öberg|6|1||Älvsby Jvk|-")}));
     auto address =
-        d.x().db().fncSelect(QStringLiteral("SELECT Adress FROM Viza WHERE Namn LIKE 'Cilla%'"));
+        d.x().db().selectRows(QStringLiteral("SELECT Adress FROM Viza WHERE Namn LIKE 'Cilla%'"));
     QVERIFY(address && address->recordCount() == 1);
     QCOMPARE(address->value(0, 0).toString(), QStringLiteral("Storgatan 1 Lgh 1102"));
 }

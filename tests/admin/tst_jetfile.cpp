@@ -70,7 +70,7 @@ void TstJetFile::missingTableAndNoInProcessRead() {
     QCOMPARE(refusal, ForeignExchange::Refusal::TooManyRows);
     // The program's own database layer never hands such a file to mdbtools.
     clsDB db;
-    QVERIFY(!db.fncSelectMDB(QStringLiteral("SELECT * FROM FPdev"), m_mdb));
+    QVERIFY(!db.selectRowsIn(QStringLiteral("SELECT * FROM FPdev"), m_mdb));
     QCOMPARE(db.lastError().number, long(DbErrorCode::NotADatabase));
 }
 
@@ -80,7 +80,7 @@ void TstJetFile::notACompetitionChangesNothing() {
     QVERIFY(sd.loadServerAndDesk());
     Instance& srv = *sd.srv;
     QVERIFY(srv.drop(newShooter(4, 1, QStringLiteral("Kvar Här"))));
-    srv.ex->TimerWriteDB_Timer();
+    srv.ex->onApplyTick();
     const QStringList files = filesIn(srv.ex->dbDir());
     const QByteArray sample = readBytes(m_mdb);
     const QStringList rows = srv.rows();
@@ -95,7 +95,7 @@ void TstJetFile::notACompetitionChangesNothing() {
                                QStringLiteral("'. [JaktMain.mOppna_Click]")));
     QCOMPARE(filesIn(srv.ex->dbDir()), files);
     QCOMPARE(srv.rows(), rows);
-    QVERIFY(srv.ex->bDBOK);
+    QVERIFY(srv.ex->databaseOk);
     QCOMPARE(readBytes(m_mdb), sample);
 }
 

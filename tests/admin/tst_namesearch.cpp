@@ -24,8 +24,8 @@ struct SearchDesk {
             return false;
         setCompetition(d, 2, 8, 0);
         desk2 = comp.desk(QStringLiteral("DESK2"));
-        desk2->ex->subLoadDB();
-        return desk2->ex->bDBOK;
+        desk2->ex->loadDatabaseFolder();
+        return desk2->ex->databaseOk;
     }
     JaktMain& w() { return *d.w; }
     // A menu shortcut typed in the main window (through the window system, as shortcuts are).
@@ -35,17 +35,17 @@ struct SearchDesk {
     bool openSearch() {
         shortcut(Qt::Key_F4);
         return sok() && sok()->isVisible() && QTest::qWaitForWindowActive(sok()) &&
-               d.focus() == sok()->Text1;
+               d.focus() == sok()->searchEdit;
     }
     QStringList lines() {
         QStringList out;
-        for (int i = 0; i < sok()->List1->count(); ++i)
-            out << sok()->List1->item(i)->text();
+        for (int i = 0; i < sok()->resultList->count(); ++i)
+            out << sok()->resultList->item(i)->text();
         return out;
     }
     void applyEverywhere() {
         d.apply();
-        desk2->ex->TimerWriteDB_Timer();
+        desk2->ex->onApplyTick();
     }
     QStringList vizaRows(Instance& in) { return in.rows(); }
 };
@@ -53,7 +53,7 @@ struct SearchDesk {
 // The rows as Instance::rows() shows them, for the windowed desk.
 QStringList rowsOf(Exchange& x) {
     QStringList out;
-    auto s = x.db().fncSelect(
+    auto s = x.db().selectRows(
         QStringLiteral("SELECT StartNr, StigID, Klass, Namn, Jaktklubb, Ptotalt, TidIn FROM Viza "
                        "ORDER BY StigID, StartNr, Namn"));
     for (int r = 0; s && r < s->recordCount(); ++r) {
@@ -66,7 +66,7 @@ QStringList rowsOf(Exchange& x) {
 }
 
 long idOf(Exchange& x, const QString& name) {
-    auto s = x.db().fncSelect(QStringLiteral("SELECT ID FROM Viza WHERE Namn=?"), {name});
+    auto s = x.db().selectRows(QStringLiteral("SELECT ID FROM Viza WHERE Namn=?"), {name});
     return (s && s->recordCount() > 0) ? long(s->value(0, 0).toLongLong()) : -1;
 }
 
@@ -104,21 +104,21 @@ void TstNameSearch::searchByTypedText() {
     addShooter(s.d, 1, 12, QStringLiteral("Anna O'neil"), 2);
     addShooter(s.d, 2, 15, QStringLiteral("Per_Olof Berg"), 3);
     addShooter(s.d, 1, 16, QStringLiteral("Peraolof Svensson"), 1);
-    const QString class1 = controls(w).Combo1->itemText(1);
-    const QString class2 = controls(w).Combo1->itemText(2);
+    const QString class1 = controls(w).classCombo->itemText(1);
+    const QString class2 = controls(w).classCombo->itemText(2);
 
     // An apostrophe is plain text.
     QVERIFY(s.openSearch());
-    QVERIFY(!s.sok()->List1->isVisible());
+    QVERIFY(!s.sok()->resultList->isVisible());
     s.d.type(QStringLiteral("o'ne"));
     s.d.enter();
     QCOMPARE(s.lines(), QStringList{QStringLiteral("12 - Anna O'neil (") + class1 +
                                     QStringLiteral("), Storgatan 1, 901 87 Umeå / Gröna Stigen")});
-    QCOMPARE(s.d.focus(), s.sok()->List1);
+    QCOMPARE(s.d.focus(), s.sok()->resultList);
     s.d.enter();
     QVERIFY(!s.sok()->isVisible());
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna O'neil"));
-    QCOMPARE(controls(w).Txt1->text(), QStringLiteral("12"));
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Anna O'neil"));
+    QCOMPARE(controls(w).startNumberEdit->text(), QStringLiteral("12"));
 
     // "_" is an underscore, not any one character; the trail follows the chosen line.
     QVERIFY(s.openSearch());
@@ -128,7 +128,7 @@ void TstNameSearch::searchByTypedText() {
                                     QStringLiteral("), Storgatan 1, 901 87 Umeå / Gula Stigen")});
     s.d.enter();
     QCOMPARE(s.d.x().lStigID, 2L);
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Per_Olof Berg"));
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Per_Olof Berg"));
     QCOMPARE(controls(w).DBN->text(), QStringLiteral("Gula Stigen"));
 
     // "%" finds nothing: the message, OK back to the text, Escape back to the desk.
@@ -140,11 +140,11 @@ void TstNameSearch::searchByTypedText() {
     QCOMPARE(s.d.prompts.asked().last().buttons, PromptButtons::OKCancel);
     QVERIFY(s.sok()->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(s.sok()));
-    QCOMPARE(s.d.focus(), s.sok()->Text1);
+    QCOMPARE(s.d.focus(), s.sok()->searchEdit);
     s.d.escape();
     QVERIFY(!s.sok()->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(s.d.focus(), controls(w).Picture1);
+    QCOMPARE(s.d.focus(), controls(w).focusParking);
 
     // Blanks only: every row; Cancel on the message hides the window.
     QVERIFY(s.openSearch());
@@ -157,12 +157,12 @@ void TstNameSearch::searchByTypedText() {
     // Unsaved edits without a class, kept: the search does not open.
     QVERIFY(QTest::qWaitForWindowActive(&w));
     s.d.lookUp(16);
-    controls(w).Txt3->setFocus();
+    controls(w).addressEdit->setFocus();
     s.d.type(QStringLiteral("x"));
-    controls(w).Combo1->setCurrentIndex(0);
+    controls(w).classCombo->setCurrentIndex(0);
     QVERIFY(s.d.edited());
     s.d.prompts.answer(PromptAnswer::No);
-    w.mSok_Click();
+    w.onSearchName();
     QCOMPARE(s.d.prompts.asked().last().text,
              QStringLiteral("Ingen klass angivet. Vill du kasta ändringar?"));
     QVERIFY(!s.sok()->isVisible());
@@ -177,7 +177,7 @@ void TstNameSearch::numberlessShooterFromSearch() {
     JaktMain& w = s.w();
     Exchange& x = s.d.x();
     dropAndApply(x, newShooter(0, 1, QStringLiteral("Utan Nummer")));
-    s.desk2->ex->TimerWriteDB_Timer();
+    s.desk2->ex->onApplyTick();
     const long id = idOf(x, QStringLiteral("Utan Nummer"));
     QVERIFY(id > 0);
 
@@ -186,12 +186,12 @@ void TstNameSearch::numberlessShooterFromSearch() {
         s.d.type(QStringLiteral("utan"));
         s.d.enter();
         QCOMPARE(s.lines(), QStringList{QStringLiteral("     - Utan Nummer (") +
-                                        controls(w).Combo1->itemText(1) +
+                                        controls(w).classCombo->itemText(1) +
                                         QStringLiteral("), Vägen 1, 123 45 Byn")});
         s.d.enter();
         QVERIFY(!s.sok()->isVisible());
-        QCOMPARE(controls(w).Txt1->text(), QStringLiteral("-"));
-        QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Utan Nummer"));
+        QCOMPARE(controls(w).startNumberEdit->text(), QStringLiteral("-"));
+        QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Utan Nummer"));
         QVERIFY(QFile::exists(x.requestFile()));
         QCOMPARE(w.searchedRowId(), id);
     };
@@ -199,24 +199,24 @@ void TstNameSearch::numberlessShooterFromSearch() {
     // Chosen, then abandoned for a new shooter: its registration must not remove the chosen row.
     choose();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(s.d.focus(), controls(w).Picture1);
+    QCOMPARE(s.d.focus(), controls(w).focusParking);
     s.shortcut(Qt::Key_F1);
-    QCOMPARE(s.d.focus(), controls(w).Txt2);
+    QCOMPARE(s.d.focus(), controls(w).nameEdit);
     QCOMPARE(w.searchedRowId(), -1L);
     s.d.escape();
-    x.TimerWriteDB_Timer(); // the request is answered
-    x.TimerStartNr_Timer();
-    x.TimerStartNr_Timer();
+    x.onApplyTick(); // the request is answered
+    x.onStartNumberTick();
+    x.onStartNumberTick();
     QFile::remove(x.answerFile());
 
     choose();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    x.TimerWriteDB_Timer();
-    x.TimerStartNr_Timer();
-    x.TimerStartNr_Timer();
-    const long nr = ValLong(controls(w).Txt1->text());
-    QVERIFY2(nr > 0, qPrintable(controls(w).Txt1->text()));
-    controls(w).Combo1->setFocus();
+    x.onApplyTick();
+    x.onStartNumberTick();
+    x.onStartNumberTick();
+    const long nr = ValLong(controls(w).startNumberEdit->text());
+    QVERIFY2(nr > 0, qPrintable(controls(w).startNumberEdit->text()));
+    controls(w).classCombo->setFocus();
     s.d.prompts.answer(PromptAnswer::Yes);
     s.d.enter();
     QCOMPARE(s.d.prompts.asked().last().text,
@@ -244,7 +244,7 @@ void TstNameSearch::removal() {
     Exchange& x = s.d.x();
     addShooter(s.d, 1, 12, QStringLiteral("Anna O'neil"), 2);
     addShooter(s.d, 2, 20, QStringLiteral("Bara Tvåan"), 2);
-    s.desk2->ex->TimerWriteDB_Timer();
+    s.desk2->ex->onApplyTick();
     const QString missing = QStringLiteral("Skytten du vill ta bort finns inte!");
 
     // No number, or a number only on another trail.
@@ -260,7 +260,7 @@ void TstNameSearch::removal() {
 
     // No: the freshly loaded card stays, not marked as edited.
     s.d.lookUp(12);
-    controls(w).Txt3->setFocus();
+    controls(w).addressEdit->setFocus();
     s.d.type(QStringLiteral("ändrad"));
     QVERIFY(s.d.edited());
     s.d.prompts.clear();
@@ -269,7 +269,7 @@ void TstNameSearch::removal() {
     QCOMPARE(s.d.prompts.asked().last().text,
              QStringLiteral("Är du säker på att du vill radera Anna O'neil från Gröna Stigen?"));
     QCOMPARE(s.d.prompts.asked().last().title, QStringLiteral("Ta bort skytt ur databasen"));
-    QCOMPARE(controls(w).Txt3->text(), QStringLiteral("Storgatan 1"));
+    QCOMPARE(controls(w).addressEdit->text(), QStringLiteral("Storgatan 1"));
     QVERIFY(!s.d.edited());
 
     // A removal that cannot be written: said so, and the card stays.
@@ -279,13 +279,13 @@ void TstNameSearch::removal() {
     controls(w).mTabort->trigger();
     QVERIFY(s.d.prompts.asked().last().text.startsWith(
         QStringLiteral("Kunde inte skapa raderingsbegäran, fel ")));
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna O'neil"));
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Anna O'neil"));
     QVERIFY(QDir().mkpath(rw));
 
     // Yes: three fields, the card emptied, a new number asked for; gone on every computer.
     s.d.prompts.answer(PromptAnswer::Yes);
     controls(w).mTabort->trigger();
-    QVERIFY(controls(w).Txt2->text().isEmpty());
+    QVERIFY(controls(w).nameEdit->text().isEmpty());
     QVERIFY(QFile::exists(x.requestFile()));
     const QStringList dels = QDir(rw).entryList({QStringLiteral("PC1.*.del")}, QDir::Files);
     QCOMPARE(dels.size(), 1);

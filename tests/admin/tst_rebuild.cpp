@@ -15,8 +15,8 @@ namespace {
 // Every row of a table of an instance's local database as text, in ID order.
 QStringList dump(Instance& in, const QString& table, const QString& order) {
     QStringList out;
-    auto s = in.ex->db().fncSelect(QStringLiteral("SELECT * FROM ") + table +
-                                   QStringLiteral(" ORDER BY ") + order);
+    auto s = in.ex->db().selectRows(QStringLiteral("SELECT * FROM ") + table +
+                                    QStringLiteral(" ORDER BY ") + order);
     if (!s)
         return {QStringLiteral("<no result>")};
     for (int r = 0; r < s->recordCount(); ++r) {
@@ -29,17 +29,17 @@ QStringList dump(Instance& in, const QString& table, const QString& order) {
 }
 
 QString value(Instance& in, const QString& sql) {
-    auto s = in.ex->db().fncSelect(sql);
+    auto s = in.ex->db().selectRows(sql);
     return (s && s->recordCount() > 0) ? s->value(0, 0).toString() : QStringLiteral("<none>");
 }
 
 // Ticks the server until RW is empty and everything is applied, then the desks.
 void settle(Instance& srv, const std::vector<Instance*>& desks) {
     for (int i = 0; i < 5; ++i)
-        srv.ex->TimerWriteDB_Timer();
+        srv.ex->onApplyTick();
     for (int i = 0; i < 3; ++i)
         for (Instance* d : desks)
-            d->ex->TimerWriteDB_Timer();
+            d->ex->onApplyTick();
 }
 
 // The state a refused open must leave alone: the folder's files and the local database.
@@ -69,16 +69,16 @@ private slots:
 };
 
 void TstRebuild::columnNames() {
-    QCOMPARE(fncMapPField(QStringLiteral("P00")), QStringLiteral("P1"));
-    QCOMPARE(fncMapPField(QStringLiteral("P21")), QStringLiteral("P6"));
-    QCOMPARE(fncMapPField(QStringLiteral("P91")), QStringLiteral("P20"));
-    QCOMPARE(fncMapPField(QStringLiteral("P12")), QStringLiteral("P12")); // no shot 2
-    QCOMPARE(fncMapPField(QStringLiteral("p00")), QStringLiteral("p00")); // case matters
-    QCOMPARE(fncMapPField(QStringLiteral("P1")), QStringLiteral("P1"));
-    QCOMPARE(fncMapPField(QStringLiteral("Namn")), QStringLiteral("Namn"));
+    QCOMPARE(mapPointField(QStringLiteral("P00")), QStringLiteral("P1"));
+    QCOMPARE(mapPointField(QStringLiteral("P21")), QStringLiteral("P6"));
+    QCOMPARE(mapPointField(QStringLiteral("P91")), QStringLiteral("P20"));
+    QCOMPARE(mapPointField(QStringLiteral("P12")), QStringLiteral("P12")); // no shot 2
+    QCOMPARE(mapPointField(QStringLiteral("p00")), QStringLiteral("p00")); // case matters
+    QCOMPARE(mapPointField(QStringLiteral("P1")), QStringLiteral("P1"));
+    QCOMPARE(mapPointField(QStringLiteral("Namn")), QStringLiteral("Namn"));
     Snapshot s({{QStringLiteral("hemsida")}, {QStringLiteral("StigID")}}, {});
-    QVERIFY(fncFieldExists(s, QStringLiteral("HEMSIDA")));
-    QVERIFY(!fncFieldExists(s, QStringLiteral("Hemsid")));
+    QVERIFY(fieldExists(s, QStringLiteral("HEMSIDA")));
+    QVERIFY(!fieldExists(s, QStringLiteral("Hemsid")));
 }
 
 void TstRebuild::rebuild_data() {
@@ -150,8 +150,8 @@ void TstRebuild::rebuild() {
     QVERIFY(sd.loadServerAndDesk());
     Instance& srv = *sd.srv;
     auto d2 = sd.comp->desk(QStringLiteral("DESK2"));
-    d2->ex->subLoadDB();
-    QVERIFY(d2->ex->bDBOK);
+    d2->ex->loadDatabaseFolder();
+    QVERIFY(d2->ex->databaseOk);
     // The competition before: a shooter that must not survive the rebuild.
     QVERIFY(sd.desk->drop(newShooter(1, 1, QStringLiteral("Gammal Tävling"))));
     settle(srv, {sd.desk.get(), d2.get()});
@@ -165,7 +165,7 @@ void TstRebuild::rebuild() {
     srv.prompts.answer(PromptAnswer::Yes);
     srv.prompts.answerText(file);
     openCompetitionFile(*srv.ex, AdminHooks{});
-    QVERIFY(srv.ex->bDBOK);
+    QVERIFY(srv.ex->databaseOk);
     QVERIFY(srv.ex->lUniqueNr != oldId);
     QCOMPARE(srv.view.dbn, QStringLiteral("Startar upd..."));
     QCOMPARE(srv.prompts.asked().at(1).title, QStringLiteral("Öppna Databas"));
@@ -189,7 +189,7 @@ void TstRebuild::rebuild() {
     settle(srv, {sd.desk.get(), d2.get()});
     QCOMPARE(srv.localCounter(), long(stig.size() + expected.size()));
     QStringList rows;
-    auto s = srv.ex->db().fncSelect(QStringLiteral(
+    auto s = srv.ex->db().selectRows(QStringLiteral(
         "SELECT StartNr, StigID, Klass, Namn, P1, P20, TidIn FROM Viza ORDER BY StartNr, ID"));
     QVERIFY(s);
     for (int r = 0; r < s->recordCount(); ++r) {
@@ -200,7 +200,7 @@ void TstRebuild::rebuild() {
     }
     QCOMPARE(rows, expected);
     QStringList trails;
-    s = srv.ex->db().fncSelect(
+    s = srv.ex->db().selectRows(
         QStringLiteral("SELECT StigID, Stigar, Vodorave, Stigtyp FROM Stig ORDER BY StigID"));
     for (int r = 0; r < s->recordCount(); ++r)
         trails << QStringLiteral("%1|%2|%3|%4")
@@ -209,7 +209,7 @@ void TstRebuild::rebuild() {
     QCOMPARE(trails, stig);
 
     for (Instance* d : {sd.desk.get(), d2.get()}) {
-        QVERIFY2(d->ex->bDBOK, qPrintable(d->ex->sComp));
+        QVERIFY2(d->ex->databaseOk, qPrintable(d->ex->sComp));
         QCOMPARE(d->ex->lUniqueNr, srv.ex->lUniqueNr);
         QCOMPARE(dump(*d, QStringLiteral("Viza"), QStringLiteral("ID")),
                  dump(srv, QStringLiteral("Viza"), QStringLiteral("ID")));
@@ -289,7 +289,7 @@ void TstRebuild::refusalsChangeNothing() {
         srv.prompts.clear();
         rebuildFromFile(*srv.ex, AdminHooks{}, c.file);
         QCOMPARE(srv.prompts.texts(), QStringList{c.message});
-        QVERIFY(srv.ex->bDBOK);
+        QVERIFY(srv.ex->databaseOk);
         QCOMPARE(folderState(srv), before);
     }
     // A missing file: nothing, not even a message.
@@ -399,7 +399,7 @@ void TstRebuild::rowsThatCannotBeTaken() {
 
     if (answer == PromptAnswer::No) {
         QCOMPARE(folderState(srv), before);
-        QVERIFY(srv.ex->bDBOK);
+        QVERIFY(srv.ex->databaseOk);
         QVERIFY(!srv.log().filter(QStringLiteral("Öppnade inte MDB")).isEmpty());
         QVERIFY(srv.log().filter(QStringLiteral("Öppnade MDB")).isEmpty());
         return;

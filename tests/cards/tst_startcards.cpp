@@ -30,7 +30,7 @@ void withPreview(JaktMain& w, const std::function<void(CardPreview*)>& inDialog)
             preview->reject();
         }
     });
-    w.mForhandsKort_Click();
+    w.onPreviewCard();
     QVERIFY(seen);
 }
 
@@ -53,7 +53,7 @@ void TestStartCards::noPrinterIsReported() {
     QCOMPARE(d.prompts.texts(), QStringList{QStringLiteral("Du måste välja en standardskrivare!")});
     QCOMPARE(d.prompts.asked().first().title, QStringLiteral("Vovize Viza Utskrifter"));
     QCOMPARE(d.prompts.asked().first().icon, PromptIcon::Exclamation);
-    QCOMPARE(d.focus(), controls(d.w).Picture1);
+    QCOMPARE(d.focus(), controls(d.w).focusParking);
 }
 
 void TestStartCards::layoutFileMadeOnceAndKept() {
@@ -87,7 +87,7 @@ void TestStartCards::layoutFileMadeOnceAndKept() {
     d.x().DBPath = d.root.filePath(QStringLiteral("missing/JaktDB"));
     w.Info().txtDBPath = d.x().DBPath;
     d.prompts.clear();
-    w.mForhandsKort_Click();
+    w.onPreviewCard();
     const QString missing = StartkortFile::pathIn(w.cardFolder());
     QCOMPARE(d.prompts.texts(),
              QStringList{QStringLiteral("Kunde inte skapa filen '") + missing + QLatin1Char('\'')});
@@ -109,7 +109,7 @@ void TestStartCards::previewAndPdf() {
         QCOMPARE(preview->windowTitle(), QStringLiteral("Förhandsgranska startkort"));
         QCOMPARE(preview->preview->pageCount(), 1);
         QVERIFY(!preview->cmdPrint->isEnabled()); // no printer here
-        QVERIFY(preview->cmdPdf_Click());
+        QVERIFY(preview->onSavePdf());
     });
     const QString text = pdfText(pdf + QStringLiteral(".pdf"));
     QVERIFY2(text.contains(QStringLiteral("Anna Öberg")), qPrintable(text));
@@ -119,11 +119,11 @@ void TestStartCards::previewAndPdf() {
     const QByteArray first = testutil::readBytes(pdf + QStringLiteral(".pdf"));
     d.prompts.answerText(pdf + QStringLiteral(".pdf"));
     d.prompts.answer(PromptAnswer::No);
-    withPreview(w, [&](CardPreview* preview) { QVERIFY(!preview->cmdPdf_Click()); });
+    withPreview(w, [&](CardPreview* preview) { QVERIFY(!preview->onSavePdf()); });
     QCOMPARE(d.prompts.texts().last(),
              QStringLiteral("Filen finns redan och kommer att skrivas över! Vill du fortsätta?"));
     QCOMPARE(testutil::readBytes(pdf + QStringLiteral(".pdf")), first);
-    QTRY_COMPARE(d.focus(), controls(w).Picture1);
+    QTRY_COMPARE(d.focus(), controls(w).focusParking);
 }
 
 int main(int argc, char** argv) {

@@ -80,11 +80,11 @@ void TestStartCardsCups::ctrlPAfterNoPrintsTheStoredCard() {
     QVERIFY(d.start());
     JaktMain& w = *d.w;
     showShooter(d, 7, QStringLiteral("Anna Öberg"), 3);
-    controls(w).Txt2->setFocus();
+    controls(w).nameEdit->setFocus();
     d.key(Qt::Key_End);
     d.type(QStringLiteral("x"));
     QVERIFY(d.edited());
-    controls(w).Picture1->setFocus();
+    controls(w).focusParking->setFocus();
 
     d.prompts.answer(PromptAnswer::No);
     markCards();
@@ -102,7 +102,7 @@ void TestStartCardsCups::ctrlPAfterNoPrintsTheStoredCard() {
     QVERIFY(text.contains(QStringLiteral("Umeå")));
     QVERIFY(text.contains(QStringLiteral("Dam")));
     QVERIFY(text.contains(QStringLiteral("Gröna Stigen")));
-    QCOMPARE(d.focus(), controls(w).Picture1);
+    QCOMPARE(d.focus(), controls(w).focusParking);
     // The layout file was made on the way, in the database folder.
     QVERIFY(QFileInfo::exists(d.x().dbFile(QStringLiteral("Startkort.INI"))));
 }
@@ -114,11 +114,11 @@ void TestStartCardsCups::printedAtRegistration() {
     changeStig(w, 1, {QStringLiteral("AutoPrint"), QStringLiteral("1")});
     QCOMPARE(w.Info().chkAutoKort, 1);
 
-    controls(w).Txt1->setText(QStringLiteral("12"));
-    controls(w).Txt2->setText(QStringLiteral("Bo Ek"));
-    controls(w).Txt6->setText(QStringLiteral("JVK"));
-    controls(w).Combo1->setCurrentIndex(2);
-    controls(w).Combo1->setFocus();
+    controls(w).startNumberEdit->setText(QStringLiteral("12"));
+    controls(w).nameEdit->setText(QStringLiteral("Bo Ek"));
+    controls(w).clubEdit->setText(QStringLiteral("JVK"));
+    controls(w).classCombo->setCurrentIndex(2);
+    controls(w).classCombo->setFocus();
     d.prompts.answer(PromptAnswer::Yes);
     markCards();
     d.enter();
@@ -197,7 +197,7 @@ void TestStartCardsCups::previewPrints() {
         QTest::mouseClick(preview->cmdPrint, Qt::LeftButton);
     });
     markCards();
-    w.mForhandsKort_Click();
+    w.onPreviewCard();
     QVERIFY(seen);
     const QString pdf = waitForCard(9);
     QVERIFY(!pdf.isEmpty());

@@ -62,16 +62,16 @@ void TestCompetitionCore::serverAndDeskRunWithoutWindows() {
     QSignalSpy serverLoaded(&server.competition, &Competition::databaseReplaced);
     QSignalSpy serverSettings(&server.competition, &Competition::settingsReloaded);
     server.competition.open();
-    QVERIFY(server.competition.exchange().bDBOK);
-    QVERIFY(server.competition.exchange().bIsSrv);
+    QVERIFY(server.competition.exchange().databaseOk);
+    QVERIFY(server.competition.exchange().isServer);
     QCOMPARE(serverLoaded.count(), 1);
     QCOMPARE(serverSettings.count(), 1);
     QCOMPARE(server.competition.currentTrail(), 1L);
 
     Headless desk(root.path(), QStringLiteral("DESK1"), QStringLiteral("//srv/JaktDB"));
     desk.competition.open();
-    QVERIFY(desk.competition.exchange().bDBOK);
-    QVERIFY(!desk.competition.exchange().bIsSrv);
+    QVERIFY(desk.competition.exchange().databaseOk);
+    QVERIFY(!desk.competition.exchange().isServer);
     QVERIFY(!desk.competition.contactLost());
 
     QSignalSpy deskApplied(&desk.competition, &Competition::resultsApplied);

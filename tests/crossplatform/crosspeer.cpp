@@ -41,12 +41,12 @@ int work(Instance& in, long first, long count, long total) {
     // A desk may come up before the server has made the folder's counters: it tries again.
     QElapsedTimer loading;
     loading.start();
-    in.ex->subLoadDB();
-    while (!in.ex->bDBOK && loading.elapsed() < 60000) {
+    in.ex->loadDatabaseFolder();
+    while (!in.ex->databaseOk && loading.elapsed() < 60000) {
         QThread::msleep(500);
-        in.ex->subLoadDB();
+        in.ex->loadDatabaseFolder();
     }
-    if (!in.ex->bDBOK) {
+    if (!in.ex->databaseOk) {
         print(QStringLiteral("error: the database folder did not load"));
         return 2;
     }
@@ -58,8 +58,8 @@ int work(Instance& in, long first, long count, long total) {
     QElapsedTimer t;
     t.start();
     while (in.rows().size() < total && t.elapsed() < 180000) {
-        in.ex->TimerWriteDB_Timer();
-        in.ex->TimerStartNr_Timer();
+        in.ex->onApplyTick();
+        in.ex->onStartNumberTick();
         QCoreApplication::processEvents();
         QThread::msleep(100);
     }

@@ -36,14 +36,14 @@ private slots:
 
 void TestClsDB::selectGivesDetachedSnapshots() {
     DbFixture f;
-    QVERIFY(!f.db.fncSelect(QStringLiteral("SELECT * FROM Nowhere")));
+    QVERIFY(!f.db.selectRows(QStringLiteral("SELECT * FROM Nowhere")));
     QCOMPARE(f.db.lastError().number, DbErrorCode::MissingTable);
     QVERIFY(f.db.lastError().source.startsWith(QLatin1String("fncSelect:")));
     // One statement per call: a second one is refused, not run.
-    QVERIFY(!f.db.fncSelect(QStringLiteral("SELECT * FROM Trans; DROP TABLE Trans")));
+    QVERIFY(!f.db.selectRows(QStringLiteral("SELECT * FROM Trans; DROP TABLE Trans")));
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Trans")), 1);
 
-    auto none = f.db.fncSelect(QStringLiteral("SELECT * FROM Viza WHERE StartNr=99"));
+    auto none = f.db.selectRows(QStringLiteral("SELECT * FROM Viza WHERE StartNr=99"));
     QVERIFY(none && none->isOpen());
     QCOMPARE(none->recordCount(), 0);
     QCOMPARE(none->columnCount(), 55);
@@ -53,14 +53,14 @@ void TestClsDB::selectGivesDetachedSnapshots() {
              Snapshot::TypeSmallInt);
 
     QCOMPARE(f.addShooter(5, 1, QStringLiteral("Anna")), 0L);
-    auto rows = f.db.fncSelect(QStringLiteral("SELECT Namn AS N, StartNr FROM Viza"));
+    auto rows = f.db.selectRows(QStringLiteral("SELECT Namn AS N, StartNr FROM Viza"));
     f.addShooter(6, 1, QStringLiteral("Bo")); // a snapshot does not see later changes
     QCOMPARE(rows->recordCount(), 1);
     QCOMPARE(rows->field(QStringLiteral("n")).toString(), QStringLiteral("Anna"));
     QCOMPARE(rows->value(0, QStringLiteral("StartNr")).toInt(), 5);
 
     // A statement without rows gives a closed result.
-    auto deleted = f.db.fncSelect(QStringLiteral("DELETE * FROM Viza WHERE StartNr=?"), {6});
+    auto deleted = f.db.selectRows(QStringLiteral("DELETE * FROM Viza WHERE StartNr=?"), {6});
     QVERIFY(deleted && !deleted->isOpen());
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 1);
 }
@@ -72,49 +72,49 @@ void TestClsDB::checkNrAndCheckClassCount() {
     QCOMPARE(f.addShooter(13, 1, QStringLiteral("B"), 3), 0L);
     QCOMPARE(f.addShooter(0, 1, QStringLiteral("No number"), 3), 0L);
 
-    QCOMPARE(f.db.fncCheckNr(12, -1), 2L);
-    QCOMPARE(f.db.fncCheckNr(12, 2), 1L);
-    QCOMPARE(f.db.fncCheckNr(QStringLiteral("12abc"), 1), 1L); // leading number counts
-    QCOMPARE(f.db.fncCheckNr(QStringLiteral("x"), 1), 1L);     // no number: 0
-    QCOMPARE(f.db.fncCheckNr(14, -1), 0L);
-    QCOMPARE(f.db.fncCheckClass(QStringLiteral("3"), 1), 2L); // start number 0 left out
-    QCOMPARE(f.db.fncCheckClass(QStringLiteral("4"), 1), 0L);
+    QCOMPARE(f.db.checkStartNumber(12, -1), 2L);
+    QCOMPARE(f.db.checkStartNumber(12, 2), 1L);
+    QCOMPARE(f.db.checkStartNumber(QStringLiteral("12abc"), 1), 1L); // leading number counts
+    QCOMPARE(f.db.checkStartNumber(QStringLiteral("x"), 1), 1L);     // no number: 0
+    QCOMPARE(f.db.checkStartNumber(14, -1), 0L);
+    QCOMPARE(f.db.checkClass(QStringLiteral("3"), 1), 2L); // start number 0 left out
+    QCOMPARE(f.db.checkClass(QStringLiteral("4"), 1), 0L);
 }
 
 void TestClsDB::checkNrReportsEngineErrors() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing.MDB"));
     clsDB db(clsDB::connectionString(path));
-    QCOMPARE(db.fncCheckNr(1, 1), -1L);
+    QCOMPARE(db.checkStartNumber(1, 1), -1L);
     QVERIFY(db.lastError().source.startsWith(QLatin1String("fncCheckNr:")));
     QVERIFY(!QFile::exists(path)); // opening never makes a file
-    QCOMPARE(db.fncCheckClass(QStringLiteral("2"), 1), -1L);
+    QCOMPARE(db.checkClass(QStringLiteral("2"), 1), -1L);
     QVERIFY(db.lastError().source.startsWith(QLatin1String("fncCheckClass:")));
 }
 
 void TestClsDB::incMDBTransRaisesCounter() {
     DbFixture f;
-    QCOMPARE(f.db.fncIncMDBTrans(), 0L);
-    QCOMPARE(f.db.fncIncMDBTrans(), 0L);
+    QCOMPARE(f.db.incrementTransCounter(), 0L);
+    QCOMPARE(f.db.incrementTransCounter(), 0L);
     QCOMPARE(f.one(QStringLiteral("SELECT Nr FROM Trans")).toInt(), 2);
-    f.db.fncSelect(QStringLiteral("DELETE * FROM Trans"));
-    QCOMPARE(f.db.fncIncMDBTrans(), DbErrorCode::NoCurrentRecord);
+    f.db.selectRows(QStringLiteral("DELETE * FROM Trans"));
+    QCOMPARE(f.db.incrementTransCounter(), DbErrorCode::NoCurrentRecord);
 }
 
 void TestClsDB::eraseHunterNeedsExactlyOneRow() {
     DbFixture f;
     f.addShooter(7, 1, QStringLiteral("A"));
-    f.db.fncBatchUpdateDB({QStringLiteral("new"), QStringLiteral("SELECT * FROM Viza WHERE 1=0"),
-                           QStringLiteral("StartNr"), QStringLiteral("7"), QStringLiteral("StigID"),
-                           QStringLiteral("1"), kEnd});
-    QCOMPARE(f.db.fncEraseHunter({QStringLiteral("del"), byNr(7, 1), kEnd}), -2L);
-    QCOMPARE(f.db.fncEraseHunter({QStringLiteral("del"), byNr(8, 1), kEnd}), -2L);
+    f.db.batchUpdate({QStringLiteral("new"), QStringLiteral("SELECT * FROM Viza WHERE 1=0"),
+                      QStringLiteral("StartNr"), QStringLiteral("7"), QStringLiteral("StigID"),
+                      QStringLiteral("1"), kEnd});
+    QCOMPARE(f.db.eraseHunter({QStringLiteral("del"), byNr(7, 1), kEnd}), -2L);
+    QCOMPARE(f.db.eraseHunter({QStringLiteral("del"), byNr(8, 1), kEnd}), -2L);
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 2);
-    QCOMPARE(f.db.fncEraseHunter({QStringLiteral("upd"), byNr(7, 1), kEnd}), -1L);
+    QCOMPARE(f.db.eraseHunter({QStringLiteral("upd"), byNr(7, 1), kEnd}), -1L);
 
     f.addShooter(9, 2, QStringLiteral("B"));
-    QCOMPARE(f.db.fncEraseHunter({QStringLiteral("del"), byNr(9, 2), kEnd}), 0L);
-    QCOMPARE(f.db.fncCheckNr(9, -1), 0L);
+    QCOMPARE(f.db.eraseHunter({QStringLiteral("del"), byNr(9, 2), kEnd}), 0L);
+    QCOMPARE(f.db.checkStartNumber(9, -1), 0L);
 }
 
 void TestClsDB::batchUpdateAddsAndUpdates() {
@@ -123,46 +123,45 @@ void TestClsDB::batchUpdateAddsAndUpdates() {
     QCOMPARE(f.addShooter(3, 1, QStringLiteral("Anna Svensson")), 0L);
     QCOMPARE(f.one(QStringLiteral("SELECT Ptotalt FROM Viza")).toString(), QStringLiteral(" "));
     // "new" on an existing row changes it, no second row.
-    QCOMPARE(
-        f.db.fncBatchUpdateDB({QStringLiteral("new"), byNr(3, 1), QStringLiteral("Ptotalt"),
+    QCOMPARE(f.db.batchUpdate({QStringLiteral("new"), byNr(3, 1), QStringLiteral("Ptotalt"),
                                QStringLiteral("57"), QStringLiteral("TidUt"), QString(), kEnd}),
-        0L);
+             0L);
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 1);
     QCOMPARE(f.one(QStringLiteral("SELECT Ptotalt FROM Viza")).toString(), QStringLiteral("57"));
     QCOMPARE(f.one(QStringLiteral("SELECT TidUt FROM Viza")).toString(), QString());
     // "upd" without a row changes nothing.
-    QCOMPARE(f.db.fncBatchUpdateDB({QStringLiteral("upd"), byNr(4, 1), QStringLiteral("Namn"),
-                                    QStringLiteral("X"), kEnd}),
+    QCOMPARE(f.db.batchUpdate({QStringLiteral("upd"), byNr(4, 1), QStringLiteral("Namn"),
+                               QStringLiteral("X"), kEnd}),
              -1L);
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 1);
     // Trail settings.
-    QCOMPARE(f.db.fncBatchUpdateDB({QStringLiteral("upd"),
-                                    QStringLiteral("SELECT * FROM Stig WHERE StigID=1"),
-                                    QStringLiteral("MargV"), QStringLiteral("1,5"),
-                                    QStringLiteral("FontStrlR"), QStringLiteral("18"), kEnd}),
+    QCOMPARE(f.db.batchUpdate({QStringLiteral("upd"),
+                               QStringLiteral("SELECT * FROM Stig WHERE StigID=1"),
+                               QStringLiteral("MargV"), QStringLiteral("1,5"),
+                               QStringLiteral("FontStrlR"), QStringLiteral("18"), kEnd}),
              0L);
     QCOMPARE(f.one(QStringLiteral("SELECT MargV FROM Stig")).toDouble(), 1.5);
-    QCOMPARE(f.db.fncBatchUpdateDB({QStringLiteral("new"),
-                                    QStringLiteral("SELECT * FROM Stig WHERE StigID=2"),
-                                    QStringLiteral("StigID"), QStringLiteral("2"),
-                                    QStringLiteral("Vodorave"), QStringLiteral("Blå"), kEnd}),
+    QCOMPARE(f.db.batchUpdate({QStringLiteral("new"),
+                               QStringLiteral("SELECT * FROM Stig WHERE StigID=2"),
+                               QStringLiteral("StigID"), QStringLiteral("2"),
+                               QStringLiteral("Vodorave"), QStringLiteral("Blå"), kEnd}),
              0L);
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Stig")), 2);
-    QCOMPARE(f.db.fncBatchUpdateDB(
-                 {QStringLiteral("req"), QStringLiteral("PC1"), QStringLiteral("1"), kEnd}),
-             -1L);
+    QCOMPARE(
+        f.db.batchUpdate({QStringLiteral("req"), QStringLiteral("PC1"), QStringLiteral("1"), kEnd}),
+        -1L);
 }
 
 void TestClsDB::batchUpdateConvertsAndCuts() {
     DbFixture f;
     const QString longName(60, QLatin1Char('a'));
-    QCOMPARE(f.db.fncBatchUpdateDB(
+    QCOMPARE(f.db.batchUpdate(
                  {QStringLiteral("new"), QStringLiteral("SELECT * FROM Viza WHERE 1=0"),
                   QStringLiteral("Namn"), longName, QStringLiteral("P1"), QStringLiteral("10X9"),
                   QStringLiteral("Plista"), QStringLiteral("abc"), QStringLiteral("Klass"),
                   QStringLiteral(" 12 "), QStringLiteral("StartNr"), QStringLiteral("8x"), kEnd}),
              0L);
-    auto row = f.db.fncSelect(QStringLiteral("SELECT * FROM Viza"));
+    auto row = f.db.selectRows(QStringLiteral("SELECT * FROM Viza"));
     QCOMPARE(row->field(QStringLiteral("Namn")).toString(), longName.left(50));
     QCOMPARE(row->field(QStringLiteral("P1")).toString(), QStringLiteral("10X"));
     QCOMPARE(row->field(QStringLiteral("Plista")), QVariant(0));
@@ -214,7 +213,7 @@ void TestClsDB::batchUpdateReadsNumbers() {
     QFETCH(double, stored);
     DbFixture f;
     QCOMPARE(f.addShooter(1, 1, QStringLiteral("Anna")), 0L);
-    QCOMPARE(f.db.fncBatchUpdateDB({QStringLiteral("upd"), statement, column, text, kEnd}), 0L);
+    QCOMPARE(f.db.batchUpdate({QStringLiteral("upd"), statement, column, text, kEnd}), 0L);
     const QString table = statement.section(QLatin1Char(' '), 3, 3);
     QCOMPARE(f.one(QStringLiteral("SELECT %1 FROM %2").arg(column, table)).toDouble(), stored);
 }
@@ -237,7 +236,7 @@ void TestClsDB::batchUpdateStopsOnBadPair() {
     DbFixture f;
     QStringList fields{QStringLiteral("new"), QStringLiteral("SELECT * FROM Viza WHERE 1=0")};
     fields << pairs << kEnd;
-    QCOMPARE(f.db.fncBatchUpdateDB(fields), error);
+    QCOMPARE(f.db.batchUpdate(fields), error);
     QVERIFY(!f.db.lastError().description.isEmpty());
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 0);
 }
@@ -275,11 +274,11 @@ void TestClsDB::refusesStatementsNotWrittenByProgram() {
     QFETCH(QStringList, fields);
     DbFixture f;
     f.addShooter(1, 1, QStringLiteral("Anna"));
-    const long r = fields[0] == QLatin1String("del") ? f.db.fncEraseHunter(fields)
-                                                     : f.db.fncBatchUpdateDB(fields);
+    const long r =
+        fields[0] == QLatin1String("del") ? f.db.eraseHunter(fields) : f.db.batchUpdate(fields);
     QCOMPARE(r, -1L);
     QVERIFY(!f.db.lastError().description.isEmpty());
-    const clsDB::ApplyResult applied = f.db.fncApplyNumbered(fields);
+    const clsDB::ApplyResult applied = f.db.applyNumbered(fields);
     QCOMPARE(applied.change, -1L);
     QCOMPARE(applied.counter, 0L); // the transaction still counts as done
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza WHERE Namn='Anna'")), 1);
@@ -295,12 +294,12 @@ void TestClsDB::removalOnlyTakesShooters() {
     for (const QString& sql : {QStringLiteral("SELECT * FROM Stig WHERE StigID=1"),
                                QStringLiteral("SELECT * FROM Stig WHERE StigID=2")}) {
         const QStringList fields{QStringLiteral("del"), sql, kEnd};
-        QCOMPARE(f.db.fncEraseHunter(fields), -1L);
-        QCOMPARE(f.db.fncApplyNumbered(fields).change, -1L);
+        QCOMPARE(f.db.eraseHunter(fields), -1L);
+        QCOMPARE(f.db.applyNumbered(fields).change, -1L);
     }
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Stig")), stigRows);
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Stig WHERE StigID=1")), 1);
-    QCOMPARE(f.db.fncEraseHunter({QStringLiteral("del"), byNr(1, 1), kEnd}), 0L);
+    QCOMPARE(f.db.eraseHunter({QStringLiteral("del"), byNr(1, 1), kEnd}), 0L);
 }
 
 void TestClsDB::selectMDBRefusesForeignFiles() {
@@ -311,27 +310,27 @@ void TestClsDB::selectMDBRefusesForeignFiles() {
     file.write("Standard notes, not a database\n");
     file.close();
     clsDB db;
-    QVERIFY(!db.fncSelectMDB(QStringLiteral("SELECT * FROM Stig"), text));
+    QVERIFY(!db.selectRowsIn(QStringLiteral("SELECT * FROM Stig"), text));
     QCOMPARE(db.lastError().number, DbErrorCode::NotADatabase);
-    QVERIFY(!db.fncSelectMDB(QStringLiteral("SELECT * FROM Stig"),
+    QVERIFY(!db.selectRowsIn(QStringLiteral("SELECT * FROM Stig"),
                              dir.filePath(QStringLiteral("none.MDB"))));
     QCOMPARE(db.lastError().number, DbErrorCode::FileNotFound);
 
     DbFixture f;
-    auto stig = db.fncSelectMDB(QStringLiteral("SELECT * FROM Stig"), f.path);
+    auto stig = db.selectRowsIn(QStringLiteral("SELECT * FROM Stig"), f.path);
     QVERIFY(stig && stig->recordCount() == 1);
 }
 
 void TestClsDB::applyNumberedIsAllOrNothing() {
     DbFixture f;
-    const clsDB::ApplyResult ok = f.db.fncApplyNumbered(
+    const clsDB::ApplyResult ok = f.db.applyNumbered(
         {QStringLiteral("new"), byNr(1, 1), QStringLiteral("Namn"), QStringLiteral("Anna"), kEnd});
     QCOMPARE(ok.change, 0L);
     QCOMPARE(ok.counter, 0L);
     QCOMPARE(f.one(QStringLiteral("SELECT Nr FROM Trans")).toInt(), 1);
 
     // A change that fails still moves the counter on.
-    const clsDB::ApplyResult failed = f.db.fncApplyNumbered(
+    const clsDB::ApplyResult failed = f.db.applyNumbered(
         {QStringLiteral("upd"), byNr(2, 1), QStringLiteral("Namn"), QStringLiteral("Bo"), kEnd});
     QCOMPARE(failed.change, -1L);
     QCOMPARE(failed.counter, 0L);
@@ -339,17 +338,17 @@ void TestClsDB::applyNumberedIsAllOrNothing() {
 
     // When the counter cannot be raised nothing is kept.
     clsDB::setCounterFailureForTest(DbErrorCode::EngineFailure);
-    const clsDB::ApplyResult rolledBack = f.db.fncApplyNumbered(
+    const clsDB::ApplyResult rolledBack = f.db.applyNumbered(
         {QStringLiteral("new"), byNr(3, 1), QStringLiteral("Namn"), QStringLiteral("Cilla"), kEnd});
     const clsDB::ApplyResult noDelete =
-        f.db.fncApplyNumbered({QStringLiteral("del"), byNr(1, 1), kEnd});
+        f.db.applyNumbered({QStringLiteral("del"), byNr(1, 1), kEnd});
     clsDB::setCounterFailureForTest(0);
     QCOMPARE(rolledBack.change, 0L);
     QCOMPARE(rolledBack.counter, DbErrorCode::EngineFailure);
     QCOMPARE(noDelete.counter, DbErrorCode::EngineFailure);
     QCOMPARE(f.one(QStringLiteral("SELECT Nr FROM Trans")).toInt(), 2);
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 1);
-    QCOMPARE(f.db.fncCheckNr(3, 1), 0L);
+    QCOMPARE(f.db.checkStartNumber(3, 1), 0L);
 }
 
 // A run dropped before its commit (as by a crash) leaves the database as it was, so replaying it
@@ -391,11 +390,11 @@ void TestClsDB::releasedFileCanBeReplaced() {
     // Moved aside with its log folded in: the moved file holds the row.
     const QString moved = f.dir.filePath(QStringLiteral("Backup.MDB"));
     QVERIFY(QFile::rename(f.path, moved));
-    QCOMPARE(clsDB().fncSelectMDB(QStringLiteral("SELECT * FROM Viza"), moved)->recordCount(), 1);
+    QCOMPARE(clsDB().selectRowsIn(QStringLiteral("SELECT * FROM Viza"), moved)->recordCount(), 1);
     clsDB::releaseFile(moved);
     NewDatabaseValues v;
     v.version = QStringLiteral("2.1.150");
-    QCOMPARE(f.db.fncCreateMDB(f.path, v), 0L);
+    QCOMPARE(f.db.createDatabase(f.path, v), 0L);
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 0);
 }
 

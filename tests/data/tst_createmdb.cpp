@@ -35,10 +35,10 @@ void TestCreateMDB::createsTablesIndexesAndRows() {
     const QString path = dir.filePath(QStringLiteral("Viza.MDB"));
     ScriptedPrompts prompts;
     clsDB db(clsDB::connectionString(path), &prompts);
-    QCOMPARE(db.fncCreateMDB(path, values(dir.path())), 0L);
+    QCOMPARE(db.createDatabase(path, values(dir.path())), 0L);
     QVERIFY(prompts.asked().isEmpty());
 
-    auto viza = db.fncSelect(QStringLiteral("SELECT * FROM Viza"));
+    auto viza = db.selectRows(QStringLiteral("SELECT * FROM Viza"));
     QCOMPARE(viza->recordCount(), 0);
     QStringList expected{"ID",         "StartNr", "Klass",     "Namn", "Adress",
                          "Postnummer", "Telefon", "Jaktklubb", "Kval", "Ptotalt"};
@@ -53,14 +53,14 @@ void TestCreateMDB::createsTablesIndexesAndRows() {
     QCOMPARE(viza->column(viza->columnIndex(QStringLiteral("P40"))).definedSize, 3);
     QCOMPARE(viza->column(viza->columnIndex(QStringLiteral("Kval"))).type, Snapshot::TypeBoolean);
 
-    auto indexes = db.fncSelect(QStringLiteral(
+    auto indexes = db.selectRows(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='Viza' ORDER BY rowid"));
     QStringList names;
     for (int i = 0; i < indexes->recordCount(); ++i)
         names << indexes->value(i, 0).toString();
     QCOMPARE(names, (QStringList{"ID", "StartNr", "Klass", "Namn", "Ptotalt", "Plista"}));
 
-    auto trans = db.fncSelect(QStringLiteral("SELECT * FROM Trans"));
+    auto trans = db.selectRows(QStringLiteral("SELECT * FROM Trans"));
     QCOMPARE(trans->columnNames(), (QStringList{"Nr", "Id", "Ver", "StartNr"}));
     QCOMPARE(trans->recordCount(), 1);
     QCOMPARE(trans->field(QStringLiteral("Nr")).toInt(), 0);
@@ -68,27 +68,16 @@ void TestCreateMDB::createsTablesIndexesAndRows() {
     QCOMPARE(trans->field(QStringLiteral("Ver")).toString(), QStringLiteral("2.1.150"));
     QCOMPARE(trans->field(QStringLiteral("StartNr")).toInt(), 1);
 
-    auto stig = db.fncSelect(QStringLiteral("SELECT * FROM Stig"));
+    auto stig = db.selectRows(QStringLiteral("SELECT * FROM Stig"));
     QCOMPARE(stig->columnCount(), 25);
     QCOMPARE(stig->columnName(24), QStringLiteral("Stigtyp"));
     QCOMPARE(stig->recordCount(), 1);
-    const QVariantList want{1,
-                            1,
-                            QString(""),
-                            8,
-                            QStringLiteral("Skogsbyns JVK"),
-                            QStringLiteral("Gröna Stigen"),
-                            QStringLiteral("2024-05-12"),
-                            0.88,
-                            1.41,
-                            0.88,
-                            1.76,
-                            24,
-                            10,
+    const QVariantList want{1, 1, QString(""), 8, QStringLiteral("Skogsbyns JVK"),
+                            QStringLiteral("Gröna Stigen"), QStringLiteral("2024-05-12"), 0.88,
+                            1.41, 0.88, 1.76, 24, 10,
                             // The column holds 50 characters: a longer path (Windows' temporary
                             // folder) is cut there, as the original's field cut it.
-                            dir.filePath(QStringLiteral("Startkort.INI")).left(50),
-                            0};
+                            dir.filePath(QStringLiteral("Startkort.INI")).left(50), 0};
     for (int i = 0; i < want.size(); ++i)
         QCOMPARE(stig->value(0, i), want[i]);
     for (int k = 1; k <= 9; ++k)
@@ -100,8 +89,8 @@ void TestCreateMDB::createsTablesIndexesAndRows() {
 void TestCreateMDB::replacesAnExistingFile() {
     DbFixture f;
     QCOMPARE(f.addShooter(1, 1, QStringLiteral("Anna")), 0L);
-    QCOMPARE(f.db.fncIncMDBTrans(), 0L);
-    QCOMPARE(f.db.fncCreateMDB(f.path, values(f.dir.path())), 0L);
+    QCOMPARE(f.db.incrementTransCounter(), 0L);
+    QCOMPARE(f.db.createDatabase(f.path, values(f.dir.path())), 0L);
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 0);
     QCOMPARE(f.one(QStringLiteral("SELECT Nr FROM Trans")).toInt(), 0);
     // Same start number on two trails is allowed.
@@ -114,7 +103,7 @@ void TestCreateMDB::reportsFileThatCannotBeMade() {
     const QString path = dir.filePath(QStringLiteral("no/such/folder/Viza.MDB"));
     ScriptedPrompts prompts;
     clsDB db(clsDB::connectionString(path), &prompts);
-    const long r = db.fncCreateMDB(path, values(dir.path()));
+    const long r = db.createDatabase(path, values(dir.path()));
     QCOMPARE(r, DbErrorCode::InvalidPath);
     QCOMPARE(prompts.asked().size(), 1);
     const auto& asked = prompts.asked().first();
@@ -133,7 +122,7 @@ void TestCreateMDB::reportsFailedTransRow() {
     clsDB db(clsDB::connectionString(path), &prompts);
     NewDatabaseValues v = values(dir.path());
     v.version = QString(); // Ver refuses the empty text
-    QCOMPARE(db.fncCreateMDB(path, v), -1L);
+    QCOMPARE(db.createDatabase(path, v), -1L);
     QCOMPARE(prompts.texts(),
              QStringList{QStringLiteral("Kunde inte skapa tabell 'TRANS'. Fel:3315 (") +
                          db.lastError().description + QLatin1Char(')')});
@@ -144,9 +133,9 @@ void TestCreateMDB::reportsFailedTransRow() {
 void TestCreateMDB::placDBIsMadeOnce() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("PlacDB.MDB"));
-    subChkPlacDB(dir.path());
+    ensurePlaceDatabase(dir.path());
     clsDB db;
-    auto plac = db.fncSelectMDB(QStringLiteral("SELECT TOP 100 Nr FROM Plac ORDER BY Nr;"), path);
+    auto plac = db.selectRowsIn(QStringLiteral("SELECT TOP 100 Nr FROM Plac ORDER BY Nr;"), path);
     QVERIFY(plac);
     QCOMPARE(plac->recordCount(), 100);
     QCOMPARE(plac->value(0, 0).toInt(), 1);
@@ -156,7 +145,7 @@ void TestCreateMDB::placDBIsMadeOnce() {
 
     // Present: not touched.
     const QDateTime before = QFileInfo(path).lastModified();
-    subChkPlacDB(dir.path());
+    ensurePlaceDatabase(dir.path());
     QCOMPARE(QFileInfo(path).lastModified(), before);
 }
 

@@ -85,7 +85,7 @@ void TestDbEngine::columnRules() {
     QFETCH(QVariant, value);
     QFETCH(long, error);
     DbFixture f;
-    auto r = f.db.fncSelect(sql, {value});
+    auto r = f.db.selectRows(sql, {value});
     QCOMPARE(r ? 0L : f.db.lastError().number, error);
     if (error)
         QVERIFY(!f.db.lastError().description.isEmpty());
@@ -168,7 +168,7 @@ void TestDbEngine::dialectRunsOnDatabase() {
     for (int i = 0; i < names.size(); ++i)
         QCOMPARE(f.addShooter(i + 1, 1, names[i], i % 2 ? 3 : 2), 0L);
 
-    auto ordered = f.db.fncSelect(QStringLiteral("SELECT Namn FROM Viza ORDER BY Namn"));
+    auto ordered = f.db.selectRows(QStringLiteral("SELECT Namn FROM Viza ORDER BY Namn"));
     QStringList got;
     for (ordered->moveFirst(); !ordered->eof(); ordered->moveNext())
         got << ordered->field(QStringLiteral("Namn")).toString();
@@ -181,13 +181,13 @@ void TestDbEngine::dialectRunsOnDatabase() {
                                     "'*z*' ORDER BY Namn")),
              1);
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza WHERE Namn LIKE ?")), 0);
-    QCOMPARE(f.db.fncSelect(QStringLiteral("SELECT * FROM Viza WHERE Namn LIKE ?"),
-                            {QStringLiteral("*ärl*")})
+    QCOMPARE(f.db.selectRows(QStringLiteral("SELECT * FROM Viza WHERE Namn LIKE ?"),
+                             {QStringLiteral("*ärl*")})
                  ->recordCount(),
              1);
     QCOMPARE(f.count(QStringLiteral("SELECT TOP 2 Namn FROM Viza ORDER BY StartNr DESC")), 2);
 
-    auto grouped = f.db.fncSelect(QStringLiteral(
+    auto grouped = f.db.selectRows(QStringLiteral(
         "SELECT Klass AS K, COUNT(*) AS Antal FROM Viza WHERE Klass IN (2,3,4) GROUP BY Klass "
         "HAVING COUNT(*)>2 ORDER BY Klass"));
     QVERIFY(grouped);
@@ -196,7 +196,7 @@ void TestDbEngine::dialectRunsOnDatabase() {
     QCOMPARE(grouped->field(QStringLiteral("Antal")).toInt(), 3);
     QCOMPARE(grouped->column(1).type, Snapshot::TypeInteger);
 
-    f.db.fncSelect(QStringLiteral("DELETE * FROM Viza WHERE Namn LIKE 'å*'"));
+    f.db.selectRows(QStringLiteral("DELETE * FROM Viza WHERE Namn LIKE 'å*'"));
     QCOMPARE(f.count(QStringLiteral("SELECT * FROM Viza")), 4);
 }
 

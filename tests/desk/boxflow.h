@@ -83,14 +83,14 @@ struct BoxDesk : TempRoot, Desk {
     bool start() {
         w = std::make_unique<JaktMain>(env, boxes, JaktMain::Timers::Stopped);
         boxes.setParent(w.get());
-        w->Form_Load();
+        w->startUp();
         if (!QTest::qWaitForWindowActive(w.get(), 1000)) {
             w->activateWindow(); // a new window waits for the operator's click
             if (!QTest::qWaitForWindowActive(w.get()))
                 return false;
         }
-        controls(w).Picture1->setFocus();
-        return x().bDBOK;
+        controls(w).focusParking->setFocus();
+        return x().databaseOk;
     }
 
     // After a box the desk must get the activation back by itself. On a real X server that is
@@ -118,14 +118,15 @@ struct BoxDesk : TempRoot, Desk {
         type(QString::number(nr));
         enter();
     }
-    // The desk's own request answered by this (server) computer: the number reaches Txt1.
+    // The desk's own request answered by this (server) computer: the number reaches
+    // startNumberEdit.
     long takeStartNumber() {
-        for (int i = 0; i < 5 && ValLong(controls(w).Txt1->text()) < 1; ++i) {
+        for (int i = 0; i < 5 && ValLong(controls(w).startNumberEdit->text()) < 1; ++i) {
             apply();
-            x().TimerStartNr_Timer();
-            x().TimerStartNr_Timer();
+            x().onStartNumberTick();
+            x().onStartNumberTick();
         }
-        return ValLong(controls(w).Txt1->text());
+        return ValLong(controls(w).startNumberEdit->text());
     }
 
     // The background colour of a field as &HBBGGRR.

@@ -41,19 +41,19 @@ struct DeskControls {
         lblM6 = label(QStringLiteral("lblM6"));
         lblM7 = label(QStringLiteral("lblM7"));
         lblM8 = label(QStringLiteral("lblM8"));
-        Txt1 = edit(QStringLiteral("Txt1"));
-        Combo1 = form.findChild<QComboBox*>(QStringLiteral("Combo1"));
-        Txt2 = edit(QStringLiteral("Txt2"));
-        Txt3 = edit(QStringLiteral("Txt3"));
-        Txt4 = edit(QStringLiteral("Txt4"));
-        Txt5 = edit(QStringLiteral("Txt5"));
-        Txt6 = edit(QStringLiteral("Txt6"));
+        startNumberEdit = edit(QStringLiteral("Txt1"));
+        classCombo = form.findChild<QComboBox*>(QStringLiteral("Combo1"));
+        nameEdit = edit(QStringLiteral("Txt2"));
+        addressEdit = edit(QStringLiteral("Txt3"));
+        postalAddressEdit = edit(QStringLiteral("Txt4"));
+        phoneEdit = edit(QStringLiteral("Txt5"));
+        clubEdit = edit(QStringLiteral("Txt6"));
         lblTid = label(QStringLiteral("lblTid"));
         cmdTimeIn = form.findChild<QPushButton*>(QStringLiteral("cmdTimeIn"));
         fraPoint = form.findChild<QGroupBox*>(QStringLiteral("fraPoint"));
         for (int i = 0; i <= 40; ++i)
-            Sum.push_back(edit(QStringLiteral("Sum(%1)").arg(i)));
-        SumTot = edit(QStringLiteral("SumTot"));
+            pointEdits.push_back(edit(QStringLiteral("Sum(%1)").arg(i)));
+        totalEdit = edit(QStringLiteral("SumTot"));
         for (int i = 0; i <= 11; ++i)
             lblS.push_back(label(QStringLiteral("lblS(%1)").arg(i)));
         fraStat = form.findChild<QGroupBox*>(QStringLiteral("fraStat"));
@@ -66,7 +66,7 @@ struct DeskControls {
         DBN = label(QStringLiteral("DBN"));
         lblStatus = label(QStringLiteral("lblStatus"));
         picUpdate = label(QStringLiteral("picUpdate"));
-        Picture1 = form.findChild<QFrame*>(QStringLiteral("Picture1"));
+        focusParking = form.findChild<QFrame*>(QStringLiteral("Picture1"));
         // The exchange's timers are the desk's own competition's (a child of the window).
         TimerStartNr = w.findChild<QTimer*>(QStringLiteral("TimerStartNr"));
         TimerWriteDB = w.findChild<QTimer*>(QStringLiteral("TimerWriteDB"));
@@ -101,20 +101,20 @@ struct DeskControls {
     }
 
     QLabel *lblM1, *lblM2, *lblM3, *lblM4, *lblM5, *lblM6, *lblM7, *lblM8;
-    QLineEdit* Txt1;
-    QComboBox* Combo1;
-    QLineEdit *Txt2, *Txt3, *Txt4, *Txt5, *Txt6;
+    QLineEdit* startNumberEdit;
+    QComboBox* classCombo;
+    QLineEdit *nameEdit, *addressEdit, *postalAddressEdit, *phoneEdit, *clubEdit;
     QLabel* lblTid;
     QPushButton* cmdTimeIn;
     QGroupBox* fraPoint;
-    std::vector<QLineEdit*> Sum; // Sum(0) ... Sum(40)
-    QLineEdit* SumTot;
+    std::vector<QLineEdit*> pointEdits; // pointEdits(0) ... pointEdits(40)
+    QLineEdit* totalEdit;
     std::vector<QLabel*> lblS; // lblS(0) ... lblS(11)
     QGroupBox* fraStat;
     QLineEdit *Stat1, *Stat2, *Stat3;
     QLabel *lblA1, *lblA2, *lblA3;
     QLabel *DBN, *lblStatus, *picUpdate;
-    QFrame* Picture1;
+    QFrame* focusParking;
     QTimer *TimerStartNr, *TimerWriteDB, *TimerStatistik;
     QMenu* mArkiv;
     QAction *mNydb, *mOpenURL, *mOppna, *mImportDB, *mSkrivut, *mSkrivKort, *mForhandsKort,

@@ -33,13 +33,13 @@ struct Desk : DeskFixture {
             if (!QTest::qWaitForWindowActive(w.get()))
                 return false;
         }
-        controls(w).Picture1->setFocus();
-        return x().bDBOK;
+        controls(w).focusParking->setFocus();
+        return x().databaseOk;
     }
 
     Exchange& x() { return w->exchange(); }
     // One tick of the apply timer: on the server the housekeeping too.
-    void apply() { x().TimerWriteDB_Timer(); }
+    void apply() { x().onApplyTick(); }
     QWidget* focus() const { return QApplication::focusWidget(); }
 
     // Types the text into whatever has the focus, one key stroke per character.
@@ -73,7 +73,7 @@ struct Desk : DeskFixture {
         QList<QStringList> out;
         for (const QString& n : names) {
             QStringList fields;
-            clsDB().fncReadTrans(rw.filePath(n), x().SepChar, fields);
+            clsDB().readTransFile(rw.filePath(n), x().SepChar, fields);
             out << fields;
         }
         return out;
@@ -106,7 +106,7 @@ inline void setCompetition(Desk& d, int trails, int stations, int stigtyp) {
     nameTrails(*d.w, trails);
     d.w->LoadInfo();
     d.w->InitForm();
-    controls(d.w).Picture1->setFocus();
+    controls(d.w).focusParking->setFocus();
 }
 
 // A shooter row on a trail; further column/value pairs (TidIn, Ptotalt, P1, ...) as given.

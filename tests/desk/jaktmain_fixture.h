@@ -37,7 +37,7 @@ struct DeskFixture {
     // The window opened and started up.
     std::unique_ptr<JaktMain> load(const QStringList& args = {}) {
         auto w = open(args);
-        w->Form_Load();
+        w->startUp();
         return w;
     }
 
@@ -61,8 +61,8 @@ struct TempDeskFixture : TempRoot, DeskFixture {
 inline void dropAndApply(Exchange& x, const QStringList& fields) {
     const QString file = x.TempFile(QStringLiteral(".trans"));
     QVERIFY(!file.isEmpty());
-    QCOMPARE(clsDB().fncWriteTrans(file, x.SepChar, fields), 0L);
-    x.TimerWriteDB_Timer();
+    QCOMPARE(clsDB().writeTransFile(file, x.SepChar, fields), 0L);
+    x.onApplyTick();
 }
 
 // Drops one "new" change of the Stig row `stigID` with the given name/value pairs and lets the

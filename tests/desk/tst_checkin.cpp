@@ -32,7 +32,7 @@ void TestCheckin::checkInAtFiveMinutesPastSeven() {
     showShooter(desk, 8, QStringLiteral("Eva Berg"), 2);
     QVERIFY(controls(w).cmdTimeIn->isVisibleTo(&w));
     QVERIFY(!controls(w).lblTid->isVisibleTo(&w));
-    QVERIFY(!controls(w).Sum[0]->isEnabled());
+    QVERIFY(!controls(w).pointEdits[0]->isEnabled());
 
     QTest::mouseClick(controls(w).cmdTimeIn, Qt::LeftButton);
     const QList<QStringList> saved = desk.dropped();
@@ -52,9 +52,9 @@ void TestCheckin::checkInAtFiveMinutesPastSeven() {
     QCOMPARE(controls(w).lblTid->text(), QStringLiteral("07:05"));
     QVERIFY(controls(w).lblTid->isVisibleTo(&w));
     QVERIFY(!controls(w).cmdTimeIn->isVisibleTo(&w));
-    QVERIFY(controls(w).Sum[0]->isEnabled());
+    QVERIFY(controls(w).pointEdits[0]->isEnabled());
     QCOMPARE(desk.x().lLastNr, 8L);
-    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(desk.focus(), controls(w).focusParking);
 
     // Once applied, the card shows the time from the database.
     desk.apply();
@@ -67,10 +67,10 @@ void TestCheckin::checkInWithoutClass() {
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     showShooter(desk, 9, QStringLiteral("Ola Alm"), 1);
-    w.cmdTimeIn_Click();
+    w.onCheckIn();
     QVERIFY(desk.dropped().isEmpty());
     QCOMPARE(controls(w).lblTid->text(), QStringLiteral("-"));
-    QCOMPARE(desk.focus(), controls(w).Combo1);
+    QCOMPARE(desk.focus(), controls(w).classCombo);
 }
 
 // A shooter picked in the name search (a row without a start number) and checked in under a
@@ -82,21 +82,21 @@ void TestCheckin::checkInRemovesNameSearchCopy() {
     addShooter(desk, 1, 0, QStringLiteral("Eva Berg"), 2);
     addShooter(desk, 1, 4, QStringLiteral("Ola Alm"), 2);
     clsDB db = desk.x().db();
-    const auto copy = db.fncSelect(QStringLiteral("SELECT ID FROM Viza WHERE Namn=?"),
-                                   {QStringLiteral("Eva Berg")});
+    const auto copy = db.selectRows(QStringLiteral("SELECT ID FROM Viza WHERE Namn=?"),
+                                    {QStringLiteral("Eva Berg")});
     QVERIFY(copy && copy->recordCount() == 1);
     const long id = long(copy->value(0, 0).toLongLong());
 
     w.ShowID(id);
     w.setSearchedRowId(id);
-    controls(w).Txt1->setText(QStringLiteral("8"));
-    w.cmdTimeIn_Click();
+    controls(w).startNumberEdit->setText(QStringLiteral("8"));
+    w.onCheckIn();
     QCOMPARE(desk.dropped().size(), 1);
     QCOMPARE(w.searchedRowId(), -1L);
-    QCOMPARE(db.fncCheckNr(0, 1), 1L); // not before the change is applied
+    QCOMPARE(db.checkStartNumber(0, 1), 1L); // not before the change is applied
     desk.apply();
-    QCOMPARE(db.fncCheckNr(0, 1), 0L);
-    QCOMPARE(db.fncCheckNr(4, 1), 1L); // only that row goes
+    QCOMPARE(db.checkStartNumber(0, 1), 0L);
+    QCOMPARE(db.checkStartNumber(4, 1), 1L); // only that row goes
 }
 
 void TestCheckin::countsPerTrailAndCombined() {
@@ -116,7 +116,7 @@ void TestCheckin::countsPerTrailAndCombined() {
     controls(w).mVisaKombStat->trigger();
     QVERIFY(controls(w).mVisaKombStat->isChecked());
     QCOMPARE(stats(w), (QStringList{"", "", ""}));
-    w.TimerStatistik_Timer();
+    w.onStatisticsTick();
     QCOMPARE(stats(w), (QStringList{"3", "2", "1"}));
 
     setCompetition(desk, 2, 8, 0);
@@ -129,10 +129,10 @@ void TestCheckin::countsPerTrailAndCombined() {
     // While contact is lost the timer leaves the counts alone.
     addShooter(desk, 2, 6, QStringLiteral("F"), 2, {"TidIn", "09:00"});
     desk.x().bLostConn = true;
-    w.TimerStatistik_Timer();
+    w.onStatisticsTick();
     QCOMPARE(stats(w), (QStringList{"1 (4)", "1 (3)", "0 (1)"}));
     desk.x().bLostConn = false;
-    w.TimerStatistik_Timer();
+    w.onStatisticsTick();
     QCOMPARE(stats(w), (QStringList{"2 (5)", "1 (3)", "1 (2)"}));
 
     controls(w).mVisaKombStat->trigger();

@@ -33,8 +33,8 @@ void TestFocusFlows::newShooterAfterSaveLeavesTheLastOneAlone() {
     JaktMain& w = *desk.w;
     addShooter(desk, 1, 1, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:00"});
     desk.lookUp(1);
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
-    controls(w).Txt5->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
+    controls(w).phoneEdit->setFocus(Qt::MouseFocusReason);
     desk.type(QStringLiteral("090-1"));
     QVERIFY(desk.edited());
 
@@ -44,8 +44,8 @@ void TestFocusFlows::newShooterAfterSaveLeavesTheLastOneAlone() {
              QStringList{QStringLiteral("Ska uppgifterna för Bo Ek uppdateras?")});
     desk.apply();
     QVERIFY(desk.backToDesk());
-    QCOMPARE(desk.focus(), controls(w).Txt2);
-    QCOMPARE(controls(w).Txt2->text(), QString());
+    QCOMPARE(desk.focus(), controls(w).nameEdit);
+    QCOMPARE(controls(w).nameEdit->text(), QString());
     QVERIFY(ValLong(w.loadedStartNr()) <
             1); // the empty card has no number yet; 1 was the last card's
 
@@ -53,13 +53,13 @@ void TestFocusFlows::newShooterAfterSaveLeavesTheLastOneAlone() {
     desk.type(QStringLiteral("kalle"));
     desk.key(Qt::Key_F1);
     QCOMPARE(desk.boxes.texts().size(), 1);
-    QCOMPARE(desk.focus(), controls(w).Txt2);
-    QCOMPARE(controls(w).Txt2->text(), QString());
+    QCOMPARE(desk.focus(), controls(w).nameEdit);
+    QCOMPARE(controls(w).nameEdit->text(), QString());
 
     desk.type(QStringLiteral("kalle"));
     for (int i = 2; i <= 6; ++i)
         desk.enter();
-    QCOMPARE(desk.focus(), controls(w).Combo1);
+    QCOMPARE(desk.focus(), controls(w).classCombo);
     desk.key(Qt::Key_Down);
     const long nr = desk.takeStartNumber();
     QVERIFY(nr > 1);
@@ -75,9 +75,9 @@ void TestFocusFlows::newShooterAfterSaveLeavesTheLastOneAlone() {
     // Shooter 1 keeps what the first save gave it.
     desk.apply();
     desk.lookUp(1);
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
-    QCOMPARE(controls(w).Txt5->text(), QStringLiteral("090-1"));
-    QCOMPARE(controls(w).Combo1->currentIndex(), 2);
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(controls(w).phoneEdit->text(), QStringLiteral("090-1"));
+    QCOMPARE(controls(w).classCombo->currentIndex(), 2);
     QCOMPARE(controls(w).lblTid->text(), QStringLiteral("08:00"));
 }
 
@@ -89,11 +89,11 @@ void TestFocusFlows::nameLeftForABoxIsCapitalised() {
     JaktMain& w = *desk.w;
     addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:00"});
     desk.lookUp(7);
-    controls(w).Combo1->setFocus(Qt::MouseFocusReason);
+    controls(w).classCombo->setFocus(Qt::MouseFocusReason);
     for (int i = 0; i < 3; ++i)
         desk.key(Qt::Key_Up);
-    QCOMPARE(controls(w).Combo1->currentIndex(), 0);
-    controls(w).Txt2->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(controls(w).classCombo->currentIndex(), 0);
+    controls(w).nameEdit->setFocus(Qt::MouseFocusReason);
     desk.type(QStringLiteral("kalle svensson"));
 
     desk.boxes.answer(PromptAnswer::No);
@@ -101,10 +101,10 @@ void TestFocusFlows::nameLeftForABoxIsCapitalised() {
     QCOMPARE(desk.boxes.texts(),
              QStringList{QStringLiteral("Ingen klass angivet. Vill du kasta ändringar?")});
     QVERIFY(desk.backToDesk());
-    QCOMPARE(desk.focus(), controls(w).Combo1);
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Kalle Svensson"));
-    QVERIFY(BoxDesk::colour(controls(w).Txt2) != kFocusColour);
-    QCOMPARE(BoxDesk::colour(controls(w).Combo1), kFocusColour);
+    QCOMPARE(desk.focus(), controls(w).classCombo);
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Kalle Svensson"));
+    QVERIFY(BoxDesk::colour(controls(w).nameEdit) != kFocusColour);
+    QCOMPARE(BoxDesk::colour(controls(w).classCombo), kFocusColour);
 
     desk.key(Qt::Key_Down);
     desk.boxes.answer(PromptAnswer::Yes);
@@ -137,10 +137,10 @@ void TestFocusFlows::limitCancelWhileLeavingTheCard() {
     setCompetition(desk, 1, 10, 0);
     addShooter(desk, 1, 3, QStringLiteral("Bo Ek"), 2, {"TidIn", "08:00"});
     desk.lookUp(3);
-    controls(w).SumTot->setFocus(Qt::MouseFocusReason);
+    controls(w).totalEdit->setFocus(Qt::MouseFocusReason);
     desk.type(typed);
     QVERIFY(desk.edited());
-    const QString entered = controls(w).SumTot->text();
+    const QString entered = controls(w).totalEdit->text();
     QVERIFY(entered.endsWith(typed));
 
     desk.boxes.answer(PromptAnswer::Yes);
@@ -149,15 +149,15 @@ void TestFocusFlows::limitCancelWhileLeavingTheCard() {
     QCOMPARE(desk.boxes.texts(),
              (QStringList{QStringLiteral("Ska uppgifterna för Bo Ek uppdateras?"), box}));
     QVERIFY(desk.backToDesk());
-    QCOMPARE(desk.focus(), controls(w).SumTot);
-    QCOMPARE(controls(w).SumTot->text(), entered);
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(desk.focus(), controls(w).totalEdit);
+    QCOMPARE(controls(w).totalEdit->text(), entered);
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
     QVERIFY(desk.edited());
     QVERIFY(desk.dropped().isEmpty());
     QCOMPARE(desk.boxes.texts().size(), 2);
 
     // Corrected and saved: the typed points, never the maximum.
-    QTest::keyClick(controls(w).SumTot, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(controls(w).totalEdit, Qt::Key_A, Qt::ControlModifier);
     desk.type(QStringLiteral("180/57"));
     desk.enter();
     QCOMPARE(desk.boxes.texts().size(), 2);
@@ -165,7 +165,7 @@ void TestFocusFlows::limitCancelWhileLeavingTheCard() {
     QVERIFY(!saved.isEmpty());
     QCOMPARE(columnValue(saved.first(), "Ptotalt"), QStringLiteral("180"));
     QCOMPARE(columnValue(saved.first(), "Pskilje"), QStringLiteral("57"));
-    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(desk.focus(), controls(w).focusParking);
 }
 
 void TestFocusFlows::limitCancelReturnsToTheField_data() {
@@ -187,10 +187,10 @@ void TestFocusFlows::limitCancelReturnsToTheField() {
     setCompetition(desk, 1, 8, 0);
     addShooter(desk, 1, 3, QStringLiteral("Bo Ek"), 2, {"TidIn", "08:00"});
     desk.lookUp(3);
-    QVERIFY(controls(w).Sum[0]->isEnabled());
-    controls(w).Sum[size_t(field)]->setFocus(Qt::MouseFocusReason);
-    const long normal = BoxDesk::colour(controls(w).Sum[size_t(next)]);
-    const QString nextText = controls(w).Sum[size_t(next)]->text();
+    QVERIFY(controls(w).pointEdits[0]->isEnabled());
+    controls(w).pointEdits[size_t(field)]->setFocus(Qt::MouseFocusReason);
+    const long normal = BoxDesk::colour(controls(w).pointEdits[size_t(next)]);
+    const QString nextText = controls(w).pointEdits[size_t(next)]->text();
     QVERIFY(normal != kFocusColour);
 
     desk.type(QStringLiteral("15"));
@@ -199,19 +199,19 @@ void TestFocusFlows::limitCancelReturnsToTheField() {
     QCOMPARE(desk.boxes.asked().size(), 1);
     QCOMPARE(desk.boxes.asked().first().title, QStringLiteral("Poänginmatning"));
     QVERIFY(desk.backToDesk());
-    QCOMPARE(desk.focus(), controls(w).Sum[size_t(field)]);
-    QCOMPARE(controls(w).Sum[size_t(field)]->text(), QString());
-    QCOMPARE(BoxDesk::colour(controls(w).Sum[size_t(field)]), kFocusColour);
-    QCOMPARE(BoxDesk::colour(controls(w).Sum[size_t(next)]), normal);
-    QCOMPARE(controls(w).Sum[size_t(next)]->text(), nextText);
+    QCOMPARE(desk.focus(), controls(w).pointEdits[size_t(field)]);
+    QCOMPARE(controls(w).pointEdits[size_t(field)]->text(), QString());
+    QCOMPARE(BoxDesk::colour(controls(w).pointEdits[size_t(field)]), kFocusColour);
+    QCOMPARE(BoxDesk::colour(controls(w).pointEdits[size_t(next)]), normal);
+    QCOMPARE(controls(w).pointEdits[size_t(next)]->text(), nextText);
     QVERIFY(desk.dropped().isEmpty());
 
     // Typed again within the limit, the entry goes on to the next field.
     desk.type(QStringLiteral("9"));
     desk.enter();
-    QCOMPARE(desk.focus(), controls(w).Sum[size_t(next)]);
-    QCOMPARE(controls(w).Sum[size_t(field)]->text(), QStringLiteral("9"));
-    QCOMPARE(BoxDesk::colour(controls(w).Sum[size_t(next)]), kFocusColour);
+    QCOMPARE(desk.focus(), controls(w).pointEdits[size_t(next)]);
+    QCOMPARE(controls(w).pointEdits[size_t(field)]->text(), QStringLiteral("9"));
+    QCOMPARE(BoxDesk::colour(controls(w).pointEdits[size_t(next)]), kFocusColour);
 }
 
 // A shooter registered without time or class: the card offers the check-in and no point
@@ -223,15 +223,15 @@ void TestFocusFlows::checkInRefusedForClassIsCompletedBySave() {
     addShooter(desk, 1, 3, QStringLiteral("Bo Ek"), 2, {"TidIn", "08:00"});
     addShooter(desk, 1, 5, QStringLiteral("Per Al"), 1);
     desk.lookUp(3);
-    QVERIFY(controls(w).Sum[0]->isEnabled());
+    QVERIFY(controls(w).pointEdits[0]->isEnabled());
 
     desk.lookUp(5);
     QVERIFY(controls(w).cmdTimeIn->isVisibleTo(&w));
     QVERIFY(!controls(w).lblTid->isVisibleTo(&w));
-    QVERIFY(!controls(w).Sum[0]->isEnabled());
+    QVERIFY(!controls(w).pointEdits[0]->isEnabled());
 
     controls(w).cmdTimeIn->click();
-    QCOMPARE(desk.focus(), controls(w).Combo1);
+    QCOMPARE(desk.focus(), controls(w).classCombo);
     QVERIFY(desk.dropped().isEmpty());
     desk.key(Qt::Key_Down);
     desk.boxes.answer(PromptAnswer::Yes);
@@ -247,7 +247,7 @@ void TestFocusFlows::checkInRefusedForClassIsCompletedBySave() {
 
     // The next save of the same card is an update again.
     desk.apply();
-    controls(w).Txt5->setFocus(Qt::MouseFocusReason);
+    controls(w).phoneEdit->setFocus(Qt::MouseFocusReason);
     desk.type(QStringLiteral("090-1"));
     for (int i = 5; i <= 6; ++i)
         desk.enter();
@@ -268,7 +268,7 @@ void TestFocusFlows::classListLeftAfterSaveAsksOnce() {
     desk.type(QStringLiteral("isa"));
     for (int i = 2; i <= 6; ++i)
         desk.enter();
-    QCOMPARE(desk.focus(), controls(w).Combo1);
+    QCOMPARE(desk.focus(), controls(w).classCombo);
     desk.key(Qt::Key_Down);
 
     desk.boxes.answer(PromptAnswer::Yes);
@@ -276,7 +276,7 @@ void TestFocusFlows::classListLeftAfterSaveAsksOnce() {
     QCOMPARE(desk.boxes.texts(), QStringList{QStringLiteral("Ska Lisa läggas till Gröna Stigen?")});
     QCOMPARE(desk.dropped().size(), 1);
     QVERIFY(desk.backToDesk());
-    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(desk.focus(), controls(w).focusParking);
     QCOMPARE(w.lastFieldIndex(), 0L);
     QVERIFY(!desk.edited());
 }
@@ -291,7 +291,7 @@ void TestFocusFlows::saveQuestionAfterStartNumberWait() {
     for (int i = 2; i <= 6; ++i)
         desk.enter();
     desk.key(Qt::Key_Down);
-    QVERIFY(ValLong(controls(w).Txt1->text()) < 1);
+    QVERIFY(ValLong(controls(w).startNumberEdit->text()) < 1);
 
     long nr = 0;
     QTimer::singleShot(0, [&] { nr = desk.takeStartNumber(); });
@@ -304,7 +304,7 @@ void TestFocusFlows::saveQuestionAfterStartNumberWait() {
     QCOMPARE(columnValue(saved.first(), "StartNr"), QString::number(nr));
     QCOMPARE(columnValue(saved.first(), "TidIn"), QStringLiteral("07:05"));
     QVERIFY(desk.backToDesk());
-    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(desk.focus(), controls(w).focusParking);
     QVERIFY(w.keyPreviewOn());
     QVERIFY(!desk.edited());
 }

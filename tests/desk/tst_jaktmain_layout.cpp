@@ -44,19 +44,19 @@ void TestJaktMainLayout::hagelstigOfEightStations() {
     QCOMPARE(w->maxPointsPerStation(), 10L);
     QCOMPARE(w->maxTieBreakPoints(), 200L);
     for (int i = 0; i <= 40; ++i)
-        QVERIFY2(controls(w).Sum[size_t(i)]->isVisibleTo(w.get()) == (i <= 15 || i == 20),
+        QVERIFY2(controls(w).pointEdits[size_t(i)]->isVisibleTo(w.get()) == (i <= 15 || i == 20),
                  qPrintable(QString::number(i)));
     QVERIFY(controls(w).lblS[7]->isEnabled());
     QVERIFY(!controls(w).lblS[8]->isEnabled());
 
     setOuterSize(*w, 1024, 768);
     // Station 2's second field, the tie-break across both columns, the point frame.
-    QCOMPARE(controls(w).Sum[3]->geometry(),
+    QCOMPARE(controls(w).pointEdits[3]->geometry(),
              QRect(px(2800.584), px(1453.2), px(839.39328), px(529.38)));
-    QCOMPARE(controls(w).Sum[20]->geometry().left(), px(1916.19072));
-    QCOMPARE(controls(w).Sum[20]->width(), px(1723.78656));
+    QCOMPARE(controls(w).pointEdits[20]->geometry().left(), px(1916.19072));
+    QCOMPARE(controls(w).pointEdits[20]->width(), px(1723.78656));
     QCOMPARE(controls(w).fraPoint->geometry().left(), px(10760.64));
-    QCOMPARE(controls(w).Sum[3]->font().pointSizeF(), 15.8295);
+    QCOMPARE(controls(w).pointEdits[3]->font().pointSizeF(), 15.8295);
 }
 
 void TestJaktMainLayout::kulstigOfTenStations() {
@@ -68,42 +68,43 @@ void TestJaktMainLayout::kulstigOfTenStations() {
     QCOMPARE(w->maxPointsPerStation(), 11L);
     QCOMPARE(w->maxTieBreakPoints(), 440L);
     for (int i = 0; i <= 40; ++i)
-        QVERIFY2(controls(w).Sum[size_t(i)]->isVisibleTo(w.get()), qPrintable(QString::number(i)));
+        QVERIFY2(controls(w).pointEdits[size_t(i)]->isVisibleTo(w.get()),
+                 qPrintable(QString::number(i)));
     QVERIFY(controls(w).lblS[9]->isEnabled());
 
     setOuterSize(*w, 1920, 1080);
-    QCOMPARE(controls(w).Sum[6]->geometry(),
+    QCOMPARE(controls(w).pointEdits[6]->geometry(),
              QRect(px(5166.72), px(2108.4), px(786.9312), px(768.06)));
-    QCOMPARE(controls(w).Sum[40]->geometry().left(), px(3233.57184));
-    QCOMPARE(controls(w).Sum[40]->width(), px(3698.57664));
-    QCOMPARE(controls(w).SumTot->geometry().top(), px(13267.86));
+    QCOMPARE(controls(w).pointEdits[40]->geometry().left(), px(3233.57184));
+    QCOMPARE(controls(w).pointEdits[40]->width(), px(3698.57664));
+    QCOMPARE(controls(w).totalEdit->geometry().top(), px(13267.86));
 }
 
 void TestJaktMainLayout::stationsOutsideRangeKeepFields() {
     TempDeskFixture desk;
     auto w = desk.load();
     changeStig(*w, 1, {"Stationer", "9"});
-    QVERIFY(controls(w).Sum[17]->isVisibleTo(w.get()));
-    QVERIFY(!controls(w).Sum[18]->isVisibleTo(w.get()));
+    QVERIFY(controls(w).pointEdits[17]->isVisibleTo(w.get()));
+    QVERIFY(!controls(w).pointEdits[18]->isVisibleTo(w.get()));
     // A Stig row with 5 stations: InitForm leaves the point fields alone.
     changeStig(*w, 1, {"Stationer", "5"});
     QCOMPARE(w->stationCount(), 5L);
-    QVERIFY(controls(w).Sum[17]->isVisibleTo(w.get()));
-    QVERIFY(!controls(w).Sum[18]->isVisibleTo(w.get()));
+    QVERIFY(controls(w).pointEdits[17]->isVisibleTo(w.get()));
+    QVERIFY(!controls(w).pointEdits[18]->isVisibleTo(w.get()));
 }
 
 void TestJaktMainLayout::minimisedChangesNothing() {
     TempDeskFixture desk;
     auto w = desk.load();
     setOuterSize(*w, 1024, 768);
-    const QRect before = controls(w).Sum[3]->geometry();
+    const QRect before = controls(w).pointEdits[3]->geometry();
     w->setWindowState(Qt::WindowMinimized);
-    controls(w).Sum[3]->setGeometry(1, 1, 1, 1);
-    w->Form_Resize();
-    QCOMPARE(controls(w).Sum[3]->geometry(), QRect(1, 1, 1, 1));
+    controls(w).pointEdits[3]->setGeometry(1, 1, 1, 1);
+    w->relayout();
+    QCOMPARE(controls(w).pointEdits[3]->geometry(), QRect(1, 1, 1, 1));
     w->setWindowState(Qt::WindowNoState);
-    w->Form_Resize();
-    QCOMPARE(controls(w).Sum[3]->geometry(), before);
+    w->relayout();
+    QCOMPARE(controls(w).pointEdits[3]->geometry(), before);
 }
 
 void TestJaktMainLayout::pointFieldsFitTheirFrameInOrder_data() {
@@ -137,8 +138,8 @@ void TestJaktMainLayout::pointFieldsFitTheirFrameInOrder() {
     QCOMPARE(inUse, (stigtyp ? 4 : 2) * stations);
     QList<const QWidget*> fields;
     for (int i = 0; i < inUse; ++i)
-        fields << controls(w).Sum[size_t(i)];
-    fields << controls(w).Sum[size_t(w->tieBreakIndex())] << controls(w).SumTot;
+        fields << controls(w).pointEdits[size_t(i)];
+    fields << controls(w).pointEdits[size_t(w->tieBreakIndex())] << controls(w).totalEdit;
     const QRect frame = place(controls(w).fraPoint);
     for (int i = 0; i < fields.size(); ++i) {
         const QRect r = place(fields.at(i));

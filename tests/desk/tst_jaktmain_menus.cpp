@@ -113,11 +113,11 @@ void TestJaktMainMenus::formDisabledWhileLoading() {
     QVERIFY(!controls(w).mImportDB->isEnabled());
     QVERIFY(!controls(w).mSkrivKort->isEnabled());
     QVERIFY(controls(w).mNydb->isEnabled());
-    QVERIFY(!controls(w).Sum[40]->isEnabled());
+    QVERIFY(!controls(w).pointEdits[40]->isEnabled());
     QCOMPARE(w->lastFieldIndex(), 41L);
     w->ShowForm(true);
     QVERIFY(controls(w).mVisa->menuAction()->isEnabled());
-    QVERIFY(controls(w).Txt6->isEnabled());
+    QVERIFY(controls(w).clubEdit->isEnabled());
     // Items switched off in the design stay off.
     QVERIFY(!controls(w).mUppdat->isEnabled());
 }

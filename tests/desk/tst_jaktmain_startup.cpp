@@ -38,8 +38,8 @@ void TestJaktMainStartup::freshMachine() {
 
     // The default folder, this instance the server of a fresh empty competition.
     QCOMPARE(x.DBPath, joinPath(desk.env.programDir(), QStringLiteral("JaktDB")));
-    QVERIFY(x.bIsSrv);
-    QVERIFY(x.bDBOK);
+    QVERIFY(x.isServer);
+    QVERIFY(x.databaseOk);
     QVERIFY(QFile::exists(joinPath(desk.env.programDir(), QStringLiteral("Viza.MDB"))));
     QVERIFY(QFile::exists(joinPath(desk.env.programDir(), QStringLiteral("PlacDB.MDB"))));
     QCOMPARE(x.sComp, QStringLiteral("PC1"));
@@ -48,18 +48,18 @@ void TestJaktMainStartup::freshMachine() {
     // Laid out for a fresh competition: a "Hagelstig" of eight stations, form enabled.
     QCOMPARE(w->stationCount(), 8L);
     QCOMPARE(w->tieBreakIndex(), 20L);
-    QVERIFY(controls(w).Sum[15]->isVisibleTo(w.get()));
-    QVERIFY(!controls(w).Sum[16]->isVisibleTo(w.get()));
-    QVERIFY(controls(w).Txt1->isEnabled());
+    QVERIFY(controls(w).pointEdits[15]->isVisibleTo(w.get()));
+    QVERIFY(!controls(w).pointEdits[16]->isVisibleTo(w.get()));
+    QVERIFY(controls(w).startNumberEdit->isEnabled());
     QVERIFY(controls(w).mRedigera->menuAction()->isEnabled());
     QCOMPARE(w->windowTitle(), QStringLiteral("Vovize Vodorave (Gröna Stigen)"));
     QCOMPARE(controls(w).DBN->text(), QString()); // emptied at the end of start-up
-    QCOMPARE(controls(w).Combo1->count(), 10);
-    QCOMPARE(controls(w).Combo1->itemText(1), QStringLiteral("Öppen"));
+    QCOMPARE(controls(w).classCombo->count(), 10);
+    QCOMPARE(controls(w).classCombo->itemText(1), QStringLiteral("Öppen"));
     QCOMPARE(desk.prompts.asked().size(), 0);
 
     // The statistics tick shows the trail's name on its colour.
-    w->TimerStatistik_Timer();
+    w->onStatisticsTick();
     QCOMPARE(controls(w).DBN->text(), QStringLiteral("Gröna Stigen"));
     QCOMPARE(controls(w).DBN->palette().color(controls(w).DBN->backgroundRole()),
              QColor(0x40, 0xFF, 0x40));
@@ -91,7 +91,7 @@ void TestJaktMainStartup::storedGeometryRestoredAndStored() {
     auto w = desk.open();
     const double perPx = 1440.0 / w->screen()->logicalDotsPerInchX();
     QCOMPARE(perPx, 15.0);
-    w->Form_Load();
+    w->startUp();
     QCOMPARE(w->frameGeometry(), QRect(60, 45, 700, 500));
     QVERIFY(w->competition().columnShown(2));  // KolAdress
     QVERIFY(!w->competition().columnShown(1)); // KolNamn
@@ -100,7 +100,7 @@ void TestJaktMainStartup::storedGeometryRestoredAndStored() {
     w->move(120, 90);
     w->resize(800, 600);
     QTest::qWait(10);
-    w->mAvsluta_Click();
+    w->onQuit();
     QCOMPARE(s.GetSetting("Window", "WinLeft"), QStringLiteral("1800"));
     QCOMPARE(s.GetSetting("Window", "WinTop"), QStringLiteral("1350"));
     // The outer size, frame included.
@@ -121,12 +121,12 @@ void TestJaktMainStartup::maximisedStateIgnoresStoredGeometry() {
     s.SaveSetting("Window", "WinWidth", "10500");
     auto w = desk.open();
     const QSize designSize = w->frameGeometry().size();
-    w->Form_Load();
+    w->startUp();
     QVERIFY(w->windowState() & Qt::WindowMaximized);
     QVERIFY(w->frameGeometry().width() != 700);
     QVERIFY(designSize.width() != 700);
 
-    w->mAvsluta_Click();
+    w->onQuit();
     QCOMPARE(s.GetSetting("Window", "WinStat"), QStringLiteral("2"));
     QCOMPARE(s.GetSetting("Window", "WinLeft"), QStringLiteral("900")); // untouched
 }
@@ -136,13 +136,13 @@ void TestJaktMainStartup::onlyListWindowVisibleStoresItsPosition() {
     SettingsStore& s = desk.settings();
     s.SaveSetting("Window", "WinWidth", "4242");
     auto w = desk.load();
-    w->mGalist_Click(); // the desk hides, the list window takes its place
+    w->onShowList(); // the desk hides, the list window takes its place
     auto& list = *w->findChild<QMainWindow*>(QStringLiteral("JaktList"));
     list.setWindowState(Qt::WindowNoState);
     list.setGeometry(30, 40, 500, 300);
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QVERIFY(!w->isVisible());
-    w->mAvsluta_Click();
+    w->onQuit();
     QCOMPARE(s.GetSetting("Window", "WinStat"), QStringLiteral("0"));
     QCOMPARE(s.GetSetting("Window", "WinLeft"), QString::number(list.frameGeometry().left() * 15));
     QCOMPARE(s.GetSetting("Window", "WinTop"), QString::number(list.frameGeometry().top() * 15));
@@ -177,7 +177,7 @@ void TestJaktMainStartup::commandLine() {
         auto first = desk.load();
         makeTrails(*first, 4);
         QCOMPARE(first->Info().scrAntStigar, 4L);
-        first->mAvsluta_Click();
+        first->onQuit();
     }
     auto w = desk.load(args);
     QCOMPARE(w->exchange().lStigID, trail);

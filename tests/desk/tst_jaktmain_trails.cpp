@@ -54,9 +54,9 @@ void TestJaktMainTrails::wrapAround() {
     w->exchange().lStigID = from;
     const ::JaktList list(w->competition(), w.get()); // a list window follows the switch
     if (next)
-        w->mNextStig_Click();
+        w->onNextTrail();
     else
-        w->mPrevStig_Click();
+        w->onPreviousTrail();
     QCOMPARE(w->exchange().lStigID, to);
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(list.windowTitle(), title.replace("Vodorave (", "Vodorave - Listor ("));
@@ -77,11 +77,11 @@ void TestJaktMainTrails::discardQuestion() {
     TempDeskFixture desk;
     auto w = desk.load();
     makeTrails(*w, 2);
-    controls(w).Txt1->setText("12");
-    controls(w).Txt2->setText("Anna");
+    controls(w).startNumberEdit->setText("12");
+    controls(w).nameEdit->setText("Anna");
     w->setBackground(controls(w).picUpdate, bgrColor(0x8080FF)); // unsaved edits
     desk.prompts.answer(yes ? PromptAnswer::Yes : PromptAnswer::No);
-    w->mNextStig_Click();
+    w->onNextTrail();
 
     QCOMPARE(desk.prompts.asked().size(), 1);
     const auto& q = desk.prompts.asked().first();
@@ -95,11 +95,11 @@ void TestJaktMainTrails::discardQuestion() {
     if (yes) {
         QCOMPARE(w->exchange().lStigID, 2L);
         QVERIFY(marker != 0x8080FF);
-        QCOMPARE(controls(w).Txt1->text(), QStringLiteral("12"));
+        QCOMPARE(controls(w).startNumberEdit->text(), QStringLiteral("12"));
     } else {
         QCOMPARE(w->exchange().lStigID, 1L);
         QCOMPARE(marker, 0x8080FFL);
-        QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna"));
+        QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Anna"));
     }
 }
 
@@ -118,27 +118,27 @@ void TestJaktMainTrails::switchLoadsFiguresOfNewTrail() {
     score.tieBreak = "150";
     score.sumTot = "17";
     TrailRules rules;
-    rules.AntStat = 6;
+    rules.stationCount = 6;
     dropAndApply(w->exchange(), scoreTransFields(score, 2, rules, "10:40"));
 
-    controls(w).Txt1->setText("5");
-    controls(w).Combo1->setCurrentIndex(1);
+    controls(w).startNumberEdit->setText("5");
+    controls(w).classCombo->setCurrentIndex(1);
     controls(w).lblTid->setText("-");
     w->SaveCard(); // the card as loaded: nothing to discard
-    w->mNextStig_Click();
+    w->onNextTrail();
     QCOMPARE(w->exchange().lStigID, 2L);
-    QCOMPARE(controls(w).Sum[0]->text(), QStringLiteral("7"));
-    QCOMPARE(controls(w).Sum[1]->text(), QStringLiteral("X"));
-    QCOMPARE(controls(w).Sum[2]->text(), QStringLiteral("10"));
-    QCOMPARE(controls(w).Sum[20]->text(), QStringLiteral("150"));
-    QCOMPARE(controls(w).SumTot->text(), QStringLiteral("17"));
+    QCOMPARE(controls(w).pointEdits[0]->text(), QStringLiteral("7"));
+    QCOMPARE(controls(w).pointEdits[1]->text(), QStringLiteral("X"));
+    QCOMPARE(controls(w).pointEdits[2]->text(), QStringLiteral("10"));
+    QCOMPARE(controls(w).pointEdits[20]->text(), QStringLiteral("150"));
+    QCOMPARE(controls(w).totalEdit->text(), QStringLiteral("17"));
     QCOMPARE(controls(w).lblTid->text(), QStringLiteral("09:05 - 10:40"));
     QVERIFY(!w->cardFilling());
     // The focus is asserted on an active window (without the activation no widget has it).
     if (!QTest::qWaitForWindowActive(w.get(), 1000))
         w->activateWindow(); // the operator's click, where nothing else activates the window
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    QCOMPARE(QApplication::focusWidget(), controls(w).Picture1);
+    QCOMPARE(QApplication::focusWidget(), controls(w).focusParking);
 }
 
 QTEST_MAIN(TestJaktMainTrails)

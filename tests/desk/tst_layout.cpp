@@ -41,7 +41,7 @@ void TestLayout::pointFields_data() {
     QTest::addColumn<bool>("hagel");
     QTest::addColumn<double>("W");
     QTest::addColumn<double>("H");
-    QTest::addColumn<int>("index"); // Sum(index); 41 = SumTot
+    QTest::addColumn<int>("index"); // pointEdits(index); 41 = totalEdit
     QTest::addColumn<double>("left");
     QTest::addColumn<double>("top");
     QTest::addColumn<double>("width");
@@ -78,7 +78,7 @@ void TestLayout::pointFields() {
     QFETCH(double, top);
     QFETCH(double, width);
     const MainLayout L = layoutFor(hagel, W, H);
-    const ControlGeometry& g = index == 41 ? L.SumTot : L.Sum[size_t(index)];
+    const ControlGeometry& g = index == 41 ? L.totalEdit : L.pointEdits[size_t(index)];
     QVERIFY2(near(*g.left, left), qPrintable(QString::number(*g.left)));
     QVERIFY2(near(*g.top, top), qPrintable(QString::number(*g.top)));
     QVERIFY2(near(*g.width, width), qPrintable(QString::number(*g.width)));
@@ -110,11 +110,11 @@ void TestLayout::framesAndCard() {
     const MainLayout L = layoutFor(true, W, H);
     QVERIFY(near(*L.fraPoint.left, pointLeft));
     QVERIFY(near(*L.fraPoint.height, H - 1140));
-    QVERIFY(near(*L.Sum[0].fontPt, fontPt));
+    QVERIFY(near(*L.pointEdits[0].fontPt, fontPt));
     QVERIFY(near(*L.lblS[10].top, skiljeLabelTop));
     QVERIFY(!L.lblS[10].left); // keeps its design position
     QVERIFY(near(*L.fraStat.top, statTop));
-    QVERIFY(near(*L.Combo1.left, comboLeft));
+    QVERIFY(near(*L.classCombo.left, comboLeft));
     QVERIFY(near(*L.lblM[1].width, W * 0.064)); // the class label is narrower than the others
     QVERIFY(near(*L.lblM[2].width, W * 0.101));
     QVERIFY(!L.lblM[0].fontPt); // lblM1 keeps its design font
@@ -127,9 +127,9 @@ void TestLayout::startNumberFontShrinksAtThousand() {
     in.width = small_W;
     in.height = small_H;
     in.startedCount = 999;
-    QVERIFY(near(*MainLayout::compute(in).Txt1.fontPt, small_H / 350));
+    QVERIFY(near(*MainLayout::compute(in).startNumberEdit.fontPt, small_H / 350));
     in.startedCount = 1000;
-    QVERIFY(near(*MainLayout::compute(in).Txt1.fontPt, small_H / 450));
+    QVERIFY(near(*MainLayout::compute(in).startNumberEdit.fontPt, small_H / 450));
 }
 
 void TestLayout::tinyWindowGivesNoNegativeSizes() {
@@ -140,8 +140,8 @@ void TestLayout::tinyWindowGivesNoNegativeSizes() {
         QVERIFY(*L.fraPoint.height > 0);
         QVERIFY(*L.DBN.width > 0);
         QVERIFY(*L.lblStatus.width > 0);
-        QVERIFY(*L.Sum[0].fontPt >= MainLayout::minFontPt);
-        QVERIFY(*L.Picture1.top >= 0);
+        QVERIFY(*L.pointEdits[0].fontPt >= MainLayout::minFontPt);
+        QVERIFY(*L.focusParking.top >= 0);
         QVERIFY(*L.lblStatus.top >= 0);
     }
 }

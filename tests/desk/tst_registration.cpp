@@ -32,51 +32,51 @@ void TestRegistration::newShooterGetsNumberFromServer() {
     ScriptedPrompts srvPrompts;
     HeadlessView srvView;
     Exchange server(srvEnv, srvPrompts, srvView);
-    server.subLoadDB();
-    QVERIFY(server.bDBOK && server.bIsSrv);
+    server.loadDatabaseFolder();
+    QVERIFY(server.databaseOk && server.isServer);
 
     Desk desk(root.path(), QStringLiteral("DESK1"),
               testSharePath(share, QStringLiteral("SRV/JaktDB")), share);
     QVERIFY(desk.start());
-    QVERIFY(!desk.x().bIsSrv);
-    QCOMPARE(desk.focus(), controls(desk.w).Picture1);
+    QVERIFY(!desk.x().isServer);
+    QCOMPARE(desk.focus(), controls(desk.w).focusParking);
     JaktMain& w = *desk.w;
 
     // A letter at rest begins a new shooter; the number is asked for at once.
     desk.type(QStringLiteral("a"));
-    QCOMPARE(desk.focus(), controls(w).Txt2);
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("a"));
+    QCOMPARE(desk.focus(), controls(w).nameEdit);
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("a"));
     QVERIFY(!w.keyPreviewOn());
     QVERIFY(QFile::exists(desk.x().requestFile()));
 
     desk.type(QStringLiteral("nna o'NEIL"));
     desk.enter();
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna O'neil"));
-    QCOMPARE(desk.focus(), controls(w).Txt3);
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Anna O'neil"));
+    QCOMPARE(desk.focus(), controls(w).addressEdit);
     desk.enter(); // no address
     desk.type(QStringLiteral("901 87 umeå"));
     desk.enter();
     desk.enter(); // no telephone
     desk.type(QStringLiteral("umeå jvk"));
     desk.enter();
-    QCOMPARE(desk.focus(), controls(w).Combo1);
-    QCOMPARE(controls(w).Txt3->text(), QStringLiteral("-"));
-    QCOMPARE(controls(w).Txt4->text(), QStringLiteral("901 87 Umeå"));
-    QCOMPARE(controls(w).Txt6->text(), QStringLiteral("UMEÅ JVK"));
+    QCOMPARE(desk.focus(), controls(w).classCombo);
+    QCOMPARE(controls(w).addressEdit->text(), QStringLiteral("-"));
+    QCOMPARE(controls(w).postalAddressEdit->text(), QStringLiteral("901 87 Umeå"));
+    QCOMPARE(controls(w).clubEdit->text(), QStringLiteral("UMEÅ JVK"));
     desk.key(Qt::Key_Down); // the first class
-    QCOMPARE(controls(w).Combo1->currentIndex(), 1);
+    QCOMPARE(controls(w).classCombo->currentIndex(), 1);
     QVERIFY(desk.edited());
 
     // Enter before the number has come: the desk waits while the server answers.
-    QVERIFY(ValLong(controls(w).Txt1->text()) < 1);
+    QVERIFY(ValLong(controls(w).startNumberEdit->text()) < 1);
     QTimer::singleShot(0, [&] {
-        server.TimerWriteDB_Timer();   // takes the request, writes the answer
-        desk.x().TimerStartNr_Timer(); // sees the marker
-        desk.x().TimerStartNr_Timer(); // takes the number
+        server.onApplyTick();         // takes the request, writes the answer
+        desk.x().onStartNumberTick(); // sees the marker
+        desk.x().onStartNumberTick(); // takes the number
     });
     desk.prompts.answer(PromptAnswer::Yes);
     desk.enter();
-    const long nr = ValLong(controls(w).Txt1->text());
+    const long nr = ValLong(controls(w).startNumberEdit->text());
     QVERIFY(nr >= 1);
 
     // Leaving the list after the wait asks the save question.
@@ -102,22 +102,22 @@ void TestRegistration::newShooterGetsNumberFromServer() {
     QCOMPARE(controls(w).lblStatus->text(), "Uppdaterade startnr " + n);
     QCOMPARE(desk.x().lLastNr, nr);
     QVERIFY(!desk.edited());
-    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(desk.focus(), controls(w).focusParking);
     QVERIFY(w.keyPreviewOn());
 
     // The server numbers the change; both copies of the database get the name as typed.
-    server.TimerWriteDB_Timer();
+    server.onApplyTick();
     desk.apply();
-    auto row = desk.x().db().fncSelect(QStringLiteral("SELECT Namn FROM Viza WHERE Namn=?"),
-                                       {QStringLiteral("Anna O'neil")});
+    auto row = desk.x().db().selectRows(QStringLiteral("SELECT Namn FROM Viza WHERE Namn=?"),
+                                        {QStringLiteral("Anna O'neil")});
     QVERIFY(row);
     QCOMPARE(row->recordCount(), 1);
-    QCOMPARE(server.db().fncCheckNr(nr, 1), 1L);
+    QCOMPARE(server.db().checkStartNumber(nr, 1), 1L);
     desk.type(n);
     desk.enter();
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna O'neil"));
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Anna O'neil"));
     QCOMPARE(controls(w).lblTid->text(), QStringLiteral("07:05"));
-    QVERIFY(controls(w).Sum[0]->isEnabled());
+    QVERIFY(controls(w).pointEdits[0]->isEnabled());
 }
 
 void TestRegistration::lookupAcrossTrails() {
@@ -131,32 +131,32 @@ void TestRegistration::lookupAcrossTrails() {
 
     // Only on trail 3 of 4, from trail 1: the desk moves to trail 3 and shows it.
     desk.type(QStringLiteral("7"));
-    QCOMPARE(desk.focus(), controls(w).Txt1);
-    QCOMPARE(controls(w).Txt1->text(), QStringLiteral("7"));
+    QCOMPARE(desk.focus(), controls(w).startNumberEdit);
+    QCOMPARE(controls(w).startNumberEdit->text(), QStringLiteral("7"));
     desk.enter();
     QCOMPARE(desk.x().lStigID, 3L);
     QCOMPARE(controls(w).DBN->text(), QStringLiteral("Blåa Stigen"));
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
-    QCOMPARE(controls(w).Combo1->currentIndex(), 2);
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(controls(w).classCombo->currentIndex(), 2);
     QCOMPARE(controls(w).lblTid->text(), QStringLiteral("08:10"));
-    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(desk.focus(), controls(w).focusParking);
     QVERIFY(!desk.edited());
 
     // From trail 4 the search goes 1, 2, 3: trail 2 holds number 5 first.
     desk.x().lStigID = 4;
     desk.lookUp(5);
     QCOMPARE(desk.x().lStigID, 2L);
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Per Al"));
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Per Al"));
     // No check-in time and a class: the check-in button instead of the time.
     QVERIFY(controls(w).cmdTimeIn->isVisibleTo(&w));
-    QVERIFY(!controls(w).Sum[0]->isEnabled());
+    QVERIFY(!controls(w).pointEdits[0]->isEnabled());
 
     // On no trail: the status says so, the card is empty, the trail stays.
     desk.lookUp(12345);
     QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Startnr 1234 finns inte i DB"));
     QCOMPARE(desk.x().lStigID, 2L);
-    QCOMPARE(controls(w).Txt1->text(), QString());
-    QCOMPARE(controls(w).Txt2->text(), QString());
+    QCOMPARE(controls(w).startNumberEdit->text(), QString());
+    QCOMPARE(controls(w).nameEdit->text(), QString());
     QVERIFY(w.keyPreviewOn());
 }
 
@@ -165,23 +165,23 @@ void TestRegistration::startNumberEntryEdges() {
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     showShooter(desk, 7, QStringLiteral("Bo Ek"), 3);
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
 
     // Into the field and out with nothing or letters: the previous number is back, no lookup.
     for (const QString& typed : {QString(), QStringLiteral("ab")}) {
-        controls(w).Txt1->setFocus();
-        QCOMPARE(controls(w).Txt1->text(), QString());
+        controls(w).startNumberEdit->setFocus();
+        QCOMPARE(controls(w).startNumberEdit->text(), QString());
         desk.type(typed);
         desk.enter();
-        QCOMPARE(controls(w).Txt1->text(), QStringLiteral("7"));
-        QCOMPARE(desk.focus(), controls(w).Picture1);
+        QCOMPARE(controls(w).startNumberEdit->text(), QStringLiteral("7"));
+        QCOMPARE(desk.focus(), controls(w).focusParking);
         QVERIFY(w.keyPreviewOn());
     }
     // Escape keeps the card's own number.
     desk.type(QStringLiteral("9"));
     desk.escape();
-    QCOMPARE(controls(w).Txt1->text(), QStringLiteral("7"));
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(controls(w).startNumberEdit->text(), QStringLiteral("7"));
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
 
     // A digit typed on an empty desk and taken back leaves the desk ready for the next key.
     w.ClearTxt();
@@ -189,10 +189,10 @@ void TestRegistration::startNumberEntryEdges() {
     desk.type(QStringLiteral("3"));
     desk.key(Qt::Key_Backspace);
     desk.enter();
-    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(desk.focus(), controls(w).focusParking);
     QVERIFY(w.keyPreviewOn());
     desk.lookUp(7);
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
 }
 
 void TestRegistration::escapeAbandonsEdits() {
@@ -202,12 +202,12 @@ void TestRegistration::escapeAbandonsEdits() {
     showShooter(desk, 7, QStringLiteral("Bo Ek"), 3);
 
     // Unedited: Escape reloads without a question.
-    controls(w).Txt3->setFocus();
+    controls(w).addressEdit->setFocus();
     desk.escape();
     QVERIFY(desk.prompts.asked().isEmpty());
-    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(desk.focus(), controls(w).focusParking);
 
-    controls(w).Txt3->setFocus();
+    controls(w).addressEdit->setFocus();
     desk.type(QStringLiteral("Nya vägen 2"));
     QVERIFY(desk.edited());
     desk.prompts.answer(PromptAnswer::No);
@@ -218,16 +218,16 @@ void TestRegistration::escapeAbandonsEdits() {
     QCOMPARE(asked.title, QStringLiteral("Varning!"));
     QCOMPARE(asked.icon, PromptIcon::Exclamation);
     QCOMPARE(asked.defaultButton, 2);
-    QCOMPARE(controls(w).Txt3->text(), QStringLiteral("Nya vägen 2"));
+    QCOMPARE(controls(w).addressEdit->text(), QStringLiteral("Nya vägen 2"));
     QVERIFY(desk.edited());
-    QCOMPARE(desk.focus(), controls(w).Txt3);
+    QCOMPARE(desk.focus(), controls(w).addressEdit);
 
     desk.prompts.answer(PromptAnswer::Yes);
     desk.escape();
-    QCOMPARE(controls(w).Txt3->text(), QStringLiteral("Storgatan 1"));
-    QCOMPARE(controls(w).Txt1->text(), QStringLiteral("7"));
+    QCOMPARE(controls(w).addressEdit->text(), QStringLiteral("Storgatan 1"));
+    QCOMPARE(controls(w).startNumberEdit->text(), QStringLiteral("7"));
     QVERIFY(!desk.edited());
-    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(desk.focus(), controls(w).focusParking);
     QVERIFY(desk.dropped().isEmpty());
 }
 

@@ -29,14 +29,14 @@ void TestRegistrationSaving::classListEnterEdges() {
     showShooter(desk, 7, QStringLiteral("Bo Ek"), 1);
 
     // No class chosen: Enter does nothing.
-    controls(w).Combo1->setFocus();
+    controls(w).classCombo->setFocus();
     desk.enter();
-    QCOMPARE(desk.focus(), controls(w).Combo1);
+    QCOMPARE(desk.focus(), controls(w).classCombo);
     // No name: back to the name field (and no question).
-    controls(w).Txt2->clear();
+    controls(w).nameEdit->clear();
     desk.key(Qt::Key_Down);
     desk.enter();
-    QCOMPARE(desk.focus(), controls(w).Txt2);
+    QCOMPARE(desk.focus(), controls(w).nameEdit);
     QVERIFY(desk.prompts.asked().isEmpty());
     QVERIFY(desk.dropped().isEmpty());
 }
@@ -50,11 +50,11 @@ void TestRegistrationSaving::updateIsCopiedToOtherTrails() {
     addShooter(desk, 2, 7, QStringLiteral("Bo Ek"), 3);
     desk.lookUp(7);
 
-    controls(w).Txt3->setFocus();
+    controls(w).addressEdit->setFocus();
     desk.type(QStringLiteral("nya vägen 2"));
     for (int i = 3; i <= 6; ++i)
         desk.enter();
-    QCOMPARE(desk.focus(), controls(w).Combo1);
+    QCOMPARE(desk.focus(), controls(w).classCombo);
     desk.prompts.answer(PromptAnswer::Yes);
     desk.enter();
     QCOMPARE(desk.prompts.texts(),
@@ -73,7 +73,7 @@ void TestRegistrationSaving::updateIsCopiedToOtherTrails() {
     QCOMPARE(desk.x().lStigID, 1L);
     QCOMPARE(desk.x().lLastNr, 0L);
     QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Uppdaterade startnr 7"));
-    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(desk.focus(), controls(w).focusParking);
     QVERIFY(!desk.edited());
 }
 
@@ -93,12 +93,12 @@ void TestRegistrationSaving::leavingAnEditedCard() {
     addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:00", "Ptotalt", "120"});
     addShooter(desk, 1, 5, QStringLiteral("Per Al"), 2);
     desk.lookUp(7);
-    controls(w).Txt5->setFocus();
+    controls(w).phoneEdit->setFocus();
     desk.type(QStringLiteral("090-123"));
     QVERIFY(desk.edited());
 
     // Another start number: the edits are not dropped without an answer.
-    controls(w).Txt1->setFocus();
+    controls(w).startNumberEdit->setFocus();
     desk.type(QStringLiteral("5"));
     desk.prompts.answer(answer);
     desk.enter();
@@ -111,7 +111,7 @@ void TestRegistrationSaving::leavingAnEditedCard() {
         QCOMPARE(columnValue(saved.at(0), "Ptotalt"), QStringLiteral("120"));
         QCOMPARE(columnValue(saved.at(1), "Telefon"), QStringLiteral("090-123"));
     }
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Per Al"));
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Per Al"));
     QVERIFY(!desk.edited());
 }
 
@@ -121,14 +121,14 @@ void TestRegistrationSaving::newShooterSavedWhenLeft() {
     JaktMain& w = *desk.w;
     desk.type(QStringLiteral("L"));
     desk.apply(); // this computer is the server: it answers its own request
-    desk.x().TimerStartNr_Timer();
-    desk.x().TimerStartNr_Timer();
-    const long nr = ValLong(controls(w).Txt1->text());
+    desk.x().onStartNumberTick();
+    desk.x().onStartNumberTick();
+    const long nr = ValLong(controls(w).startNumberEdit->text());
     QVERIFY(nr >= 1);
     desk.type(QStringLiteral("isa"));
     desk.enter();
     desk.enter();
-    controls(w).Combo1->setCurrentIndex(2); // by the mouse wheel: the list never had the focus
+    controls(w).classCombo->setCurrentIndex(2); // by the mouse wheel: the list never had the focus
 
     // Leaving through the menu: saved as a check-in, without a start card.
     desk.prompts.answer(PromptAnswer::Yes);
@@ -141,7 +141,7 @@ void TestRegistrationSaving::newShooterSavedWhenLeft() {
     QCOMPARE(columnValue(saved.first(), "StartNr"), QString::number(nr));
     QCOMPARE(columnValue(saved.first(), "Klass"), QStringLiteral("3"));
     QCOMPARE(columnValue(saved.first(), "TidIn"), QStringLiteral("07:05"));
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Lisa")); // the card stays
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Lisa")); // the card stays
     QCOMPARE(desk.x().lLastNr, nr);
 }
 
@@ -150,12 +150,12 @@ void TestRegistrationSaving::newShooterWithoutClass() {
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     showShooter(desk, 7, QStringLiteral("Bo Ek"), 3);
-    controls(w).Combo1->setFocus();
+    controls(w).classCombo->setFocus();
     desk.key(Qt::Key_Up);
     desk.key(Qt::Key_Up);
     desk.key(Qt::Key_Up);
-    QCOMPARE(controls(w).Combo1->currentIndex(), 0);
-    controls(w).Txt2->setFocus();
+    QCOMPARE(controls(w).classCombo->currentIndex(), 0);
+    controls(w).nameEdit->setFocus();
     QVERIFY(desk.edited());
 
     desk.prompts.answer(PromptAnswer::No);
@@ -163,8 +163,8 @@ void TestRegistrationSaving::newShooterWithoutClass() {
     QCOMPARE(desk.prompts.texts(),
              QStringList{QStringLiteral("Ingen klass angivet. Vill du kasta ändringar?")});
     QCOMPARE(desk.prompts.asked().first().defaultButton, 2);
-    QCOMPARE(desk.focus(), controls(w).Combo1);
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(desk.focus(), controls(w).classCombo);
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
     QVERIFY(desk.edited());
     QVERIFY(desk.dropped().isEmpty());
 }
@@ -177,14 +177,14 @@ void TestRegistrationSaving::classChosenAfterStartNumberTyped() {
     JaktMain& w = *desk.w;
     addShooter(desk, 1, 5, QStringLiteral("Per Al"), 2);
     showShooter(desk, 7, QStringLiteral("Bo Ek"), 3);
-    controls(w).Combo1->setCurrentIndex(0);
+    controls(w).classCombo->setCurrentIndex(0);
     QVERIFY(desk.edited());
 
-    controls(w).Txt1->setFocus();
+    controls(w).startNumberEdit->setFocus();
     desk.type(QStringLiteral("5"));
     desk.prompts.answer(PromptAnswer::No);
     desk.enter();
-    QCOMPARE(desk.focus(), controls(w).Combo1);
+    QCOMPARE(desk.focus(), controls(w).classCombo);
     desk.key(Qt::Key_Down);
     desk.prompts.answer(PromptAnswer::Yes);
     desk.enter();
@@ -192,10 +192,10 @@ void TestRegistrationSaving::classChosenAfterStartNumberTyped() {
              (QStringList{QStringLiteral("Ingen klass angivet. Vill du kasta ändringar?"),
                           QStringLiteral("Ska uppgifterna för Bo Ek uppdateras?")}));
     QCOMPARE(desk.dropped().size(), 1);
-    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(desk.focus(), controls(w).focusParking);
 
     desk.lookUp(5);
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Per Al"));
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Per Al"));
 }
 
 // Closing the window with an edited card asks, as leaving the card for another trail does: No
@@ -206,7 +206,7 @@ void TestRegistrationSaving::closingWithAnEditedCard() {
     JaktMain& w = *desk.w;
     addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3);
     desk.lookUp(7);
-    controls(w).Txt5->setFocus();
+    controls(w).phoneEdit->setFocus();
     desk.type(QStringLiteral("090-123"));
     QVERIFY(desk.edited());
 
@@ -218,7 +218,7 @@ void TestRegistrationSaving::closingWithAnEditedCard() {
     QCOMPARE(desk.prompts.asked().first().defaultButton, 2);
     QVERIFY(w.isVisible());
     QVERIFY(desk.edited());
-    QCOMPARE(controls(w).Txt5->text(), QStringLiteral("090-123"));
+    QCOMPARE(controls(w).phoneEdit->text(), QStringLiteral("090-123"));
 
     desk.prompts.answer(PromptAnswer::Yes);
     QVERIFY(w.close());

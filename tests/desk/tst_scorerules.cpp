@@ -129,7 +129,7 @@ void TestScoreRules::plista() {
     QFETCH(QString, total);
     QFETCH(QString, tieBreak);
     QFETCH(qlonglong, key);
-    QCOMPARE(qlonglong(fncPlista(total, tieBreak)), key);
+    QCOMPARE(qlonglong(rankingKey(total, tieBreak)), key);
 }
 
 // Over every legal total and tie-break of both trail types, a higher key is a higher total or,
@@ -140,7 +140,7 @@ void TestScoreRules::plistaRanksByTotalThenTieBreak() {
         long previous = -1;
         for (long total = 0; total <= rules.highestTotal(); ++total) {
             for (long tieBreak = 0; tieBreak <= rules.lMaxPointsSkilje; ++tieBreak) {
-                const long key = fncPlista(QString::number(total), QString::number(tieBreak));
+                const long key = rankingKey(QString::number(total), QString::number(tieBreak));
                 if (key <= previous || key > 2147483647L)
                     QFAIL(qPrintable(QStringLiteral("%1: %2/%3 gives %4 after %5")
                                          .arg(type)

@@ -26,7 +26,7 @@ namespace {
 void openCard(Desk& desk, int stations, int stigtyp, const QStringList& more = {}) {
     setCompetition(desk, 1, stations, stigtyp);
     showShooter(desk, 3, QStringLiteral("Bo Ek"), 2, QStringList{"TidIn", "08:00"} + more);
-    QVERIFY(controls(desk.w).Sum[0]->isEnabled());
+    QVERIFY(controls(desk.w).pointEdits[0]->isEnabled());
 }
 
 } // namespace
@@ -37,34 +37,34 @@ void TestScoring::stationByStationOnHagelstig() {
     JaktMain& w = *desk.w;
     openCard(desk, 8, 0);
     controls(w).mPoang->trigger();
-    QCOMPARE(desk.focus(), controls(w).Sum[0]);
+    QCOMPARE(desk.focus(), controls(w).pointEdits[0]);
 
     const QStringList typed{"10", "10", "10", "9", "0", "x", "7a", "123",
                             "",   "8",  "8",  "8", "8", "8", "8",  "8"};
     for (int i = 0; i < typed.size(); ++i) {
-        QCOMPARE(desk.focus(), controls(w).Sum[size_t(i)]);
+        QCOMPARE(desk.focus(), controls(w).pointEdits[size_t(i)]);
         desk.type(typed.at(i));
         if (i == 7) {
             // 12 is above 10: Cancel to type again, then OK to take the maximum.
             desk.prompts.answer(PromptAnswer::Cancel);
             desk.enter();
-            QCOMPARE(desk.focus(), controls(w).Sum[7]);
-            QCOMPARE(controls(w).Sum[7]->text(), QString());
+            QCOMPARE(desk.focus(), controls(w).pointEdits[7]);
+            QCOMPARE(controls(w).pointEdits[7]->text(), QString());
             desk.type(typed.at(i));
             desk.prompts.answer(PromptAnswer::OK);
         }
         desk.enter();
         if (i == 3)
-            QCOMPARE(controls(w).Sum[20]->text(), QStringLiteral("39"));
+            QCOMPARE(controls(w).pointEdits[20]->text(), QStringLiteral("39"));
     }
     // Past the last station the tie-break field, holding the run of full scores plus one.
-    QCOMPARE(desk.focus(), controls(w).Sum[20]);
+    QCOMPARE(desk.focus(), controls(w).pointEdits[20]);
     const QStringList shown{"10", "10", "10", "9", "10", "X", "7", "10",
                             "X",  "8",  "8",  "8", "8",  "8", "8", "8"};
     for (int i = 0; i < shown.size(); ++i)
-        QCOMPARE(controls(w).Sum[size_t(i)]->text(), shown.at(i));
-    QCOMPARE(controls(w).Sum[20]->text(), QStringLiteral("39"));
-    QCOMPARE(controls(w).SumTot->text(), QStringLiteral("122"));
+        QCOMPARE(controls(w).pointEdits[size_t(i)]->text(), shown.at(i));
+    QCOMPARE(controls(w).pointEdits[20]->text(), QStringLiteral("39"));
+    QCOMPARE(controls(w).totalEdit->text(), QStringLiteral("122"));
     QVERIFY(desk.edited());
 
     const QString limit = pointLimitMessage(10);
@@ -76,7 +76,7 @@ void TestScoring::stationByStationOnHagelstig() {
 
     // Enter in the tie-break field goes through the total, which checks and saves the card.
     desk.enter();
-    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(desk.focus(), controls(w).focusParking);
     QVERIFY(!desk.edited());
     const QList<QStringList> saved = desk.dropped();
     QCOMPARE(saved.size(), 2);
@@ -86,7 +86,7 @@ void TestScoring::stationByStationOnHagelstig() {
                          "Pskilje", "39"};
     for (int i = 0; i < shown.size(); ++i)
         expected << QStringLiteral("P%1").arg(i + 1) << shown.at(i);
-    expected << "Plista" << QString::number(fncPlista("122", "39")) << "*END";
+    expected << "Plista" << QString::number(rankingKey("122", "39")) << "*END";
     QCOMPARE(saved.at(0), expected);
     // The identity is saved with it, without a new check-in time.
     QCOMPARE(columnValue(saved.at(1), "Namn"), QStringLiteral("Bo Ek"));
@@ -106,19 +106,19 @@ void TestScoring::stationByStationOnKulstig() {
     while (typed.size() < 24)
         typed << QStringLiteral("0"); // a full score on a Hagelstig, 10 here
     for (int i = 0; i < typed.size(); ++i) {
-        QCOMPARE(desk.focus(), controls(w).Sum[size_t(i)]);
+        QCOMPARE(desk.focus(), controls(w).pointEdits[size_t(i)]);
         desk.type(typed.at(i));
         desk.enter();
     }
-    QCOMPARE(desk.focus(), controls(w).Sum[40]);
-    QCOMPARE(controls(w).Sum[5]->text(), QStringLiteral("9"));
-    QCOMPARE(controls(w).Sum[23]->text(), QStringLiteral("10"));
-    QCOMPARE(controls(w).Sum[40]->text(), QStringLiteral("64")); // 5 x 11 + 9
-    QCOMPARE(controls(w).SumTot->text(), QStringLiteral("244")); // 55 + 9 + 18 x 10
+    QCOMPARE(desk.focus(), controls(w).pointEdits[40]);
+    QCOMPARE(controls(w).pointEdits[5]->text(), QStringLiteral("9"));
+    QCOMPARE(controls(w).pointEdits[23]->text(), QStringLiteral("10"));
+    QCOMPARE(controls(w).pointEdits[40]->text(), QStringLiteral("64")); // 5 x 11 + 9
+    QCOMPARE(controls(w).totalEdit->text(), QStringLiteral("244"));     // 55 + 9 + 18 x 10
     QVERIFY(desk.prompts.asked().isEmpty());
 
     desk.enter();
-    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(desk.focus(), controls(w).focusParking);
     const QList<QStringList> saved = desk.dropped();
     QVERIFY(!saved.isEmpty());
     const QStringList& score = saved.at(0);
@@ -157,8 +157,8 @@ void TestScoring::pointLimitByTrailType() {
         desk.prompts.answer(PromptAnswer::OK);
     desk.enter();
     QCOMPARE(desk.prompts.texts(), message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(controls(desk.w).Sum[0]->text(), kept);
-    QCOMPARE(desk.focus(), controls(desk.w).Sum[1]);
+    QCOMPARE(controls(desk.w).pointEdits[0]->text(), kept);
+    QCOMPARE(desk.focus(), controls(desk.w).pointEdits[1]);
 }
 
 void TestScoring::totalTypedDirectly_data() {
@@ -172,14 +172,14 @@ void TestScoring::totalTypedDirectly_data() {
     const PromptAnswer none = PromptAnswer::Retry; // no message expected
     QTest::newRow("150/45") << "150/45" << none << QString() << "150"
                             << "07:05"
-                            << "45" << QString::number(fncPlista("150", "45"));
+                            << "45" << QString::number(rankingKey("150", "45"));
     QTest::newRow("150/250, OK") << "150/250" << PromptAnswer::OK << tieBreakLimitMessage(200)
                                  << "150"
                                  << "07:05"
-                                 << "200" << QString::number(fncPlista("150", "200"));
+                                 << "200" << QString::number(rankingKey("150", "200"));
     QTest::newRow("250, OK") << "250" << PromptAnswer::OK << totalLimitMessage(200) << "200"
                              << "07:05"
-                             << " " << QString::number(fncPlista("200", ""));
+                             << " " << QString::number(rankingKey("200", ""));
     QTest::newRow("0") << "0" << none << QString() << " "
                        << ""
                        << " "
@@ -198,7 +198,7 @@ void TestScoring::totalTypedDirectly() {
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     openCard(desk, 10, 0);
-    controls(w).SumTot->setFocus();
+    controls(w).totalEdit->setFocus();
     desk.type(typed);
     if (!message.isEmpty())
         desk.prompts.answer(answer);
@@ -211,7 +211,7 @@ void TestScoring::totalTypedDirectly() {
     QCOMPARE(columnValue(saved.at(0), "Pskilje"), pskilje);
     QCOMPARE(columnValue(saved.at(0), "Plista"), plista);
     QCOMPARE(columnValue(saved.at(0), "P20"), QStringLiteral(" "));
-    QCOMPARE(desk.focus(), controls(w).Picture1);
+    QCOMPARE(desk.focus(), controls(w).focusParking);
 }
 
 void TestScoring::typingTotalOverPoints() {
@@ -219,10 +219,10 @@ void TestScoring::typingTotalOverPoints() {
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     openCard(desk, 10, 0, {"P1", "10", "P2", "9", "Pskilje", "19", "Ptotalt", "19"});
-    QCOMPARE(controls(w).SumTot->text(), QStringLiteral("19"));
+    QCOMPARE(controls(w).totalEdit->text(), QStringLiteral("19"));
 
-    controls(w).SumTot->setFocus();
-    QTest::keyClick(controls(w).SumTot, Qt::Key_A, Qt::ControlModifier);
+    controls(w).totalEdit->setFocus();
+    QTest::keyClick(controls(w).totalEdit, Qt::Key_A, Qt::ControlModifier);
     desk.prompts.answer(PromptAnswer::No);
     desk.type(QStringLiteral("1"));
     desk.prompts.answer(PromptAnswer::Yes);
@@ -231,14 +231,14 @@ void TestScoring::typingTotalOverPoints() {
     const QString question = deletePointsQuestion();
     QCOMPARE(desk.prompts.texts(), (QStringList{question, question}));
     QCOMPARE(desk.prompts.asked().first().title, QStringLiteral("Varning!"));
-    QCOMPARE(controls(w).Sum[0]->text(), QString());
-    QCOMPARE(controls(w).Sum[20]->text(), QString());
+    QCOMPARE(controls(w).pointEdits[0]->text(), QString());
+    QCOMPARE(controls(w).pointEdits[20]->text(), QString());
 
     // Cancelling a too high tie-break keeps the card open with its edits.
     desk.prompts.answer(PromptAnswer::Cancel);
     desk.enter();
     QVERIFY(!w.pointsAccepted());
-    QCOMPARE(desk.focus(), controls(w).SumTot);
+    QCOMPARE(desk.focus(), controls(w).totalEdit);
     QVERIFY(desk.dropped().isEmpty());
     QVERIFY(desk.edited());
 
@@ -253,7 +253,7 @@ void TestScoring::typingTotalOverPoints() {
     QCOMPARE(columnValue(saved.at(0), "Ptotalt"), QStringLiteral("150"));
     QCOMPARE(columnValue(saved.at(0), "Pskilje"), QStringLiteral("200"));
     QCOMPARE(columnValue(saved.at(0), "P1"), QStringLiteral(" "));
-    QCOMPARE(columnValue(saved.at(0), "Plista"), QString::number(fncPlista("150", "200")));
+    QCOMPARE(columnValue(saved.at(0), "Plista"), QString::number(rankingKey("150", "200")));
 }
 
 QTEST_MAIN(TestScoring)

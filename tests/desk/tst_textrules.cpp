@@ -39,7 +39,7 @@ void TestTextRules::luCase_data() {
 void TestTextRules::luCase() {
     QFETCH(QString, in);
     QFETCH(QString, out);
-    QCOMPARE(fncLUCase(in), out);
+    QCOMPARE(capitalizeWords(in), out);
 }
 
 void TestTextRules::normalise_data() {

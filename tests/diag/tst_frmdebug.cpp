@@ -62,7 +62,7 @@ void TestFrmDebug::filledBeforeFirstShown() {
     w.exchange().DBPath = "/srv/JaktDB";
     w.competition().startNrTimer()->setInterval(60000);
 
-    w.mDebug_Click();
+    w.onShowDebugWindow();
     QVERIFY(d->isVisible());
     QCOMPARE(d->txtTest->toPlainText(),
              QStringLiteral("2024-05-12 10:00:00 [NyttNr] Startnr: 12\n"
@@ -88,9 +88,9 @@ void TestFrmDebug::filledBeforeFirstShown() {
     QCOMPARE(bgrValue(d->txtLostConn->palette().color(QPalette::Base)), 0xC0FFC0L);
 
     // Closing only hides it; the text stays.
-    d->cmdClose_Click();
+    d->onClose();
     QVERIFY(!d->isVisible());
-    w.mDebug_Click();
+    w.onShowDebugWindow();
     QVERIFY(d->txtTest->toPlainText().contains("Stigändring"));
 }
 

@@ -37,13 +37,13 @@ struct Instance {
         const QString ext = fields.value(0) == QLatin1String("del") ? QStringLiteral(".del")
                                                                     : QStringLiteral(".trans");
         const QString name = ex->TempFile(ext);
-        return !name.isEmpty() && ex->db().fncWriteTrans(name, ex->SepChar, fields) == 0;
+        return !name.isEmpty() && ex->db().writeTransFile(name, ex->SepChar, fields) == 0;
     }
 
     // The Viza rows of the local database as comparable text, in start-number order.
     QStringList rows() const {
         QStringList out;
-        auto s = ex->db().fncSelect(QStringLiteral(
+        auto s = ex->db().selectRows(QStringLiteral(
             "SELECT StartNr, StigID, Klass, Namn, Jaktklubb, Ptotalt, TidIn FROM Viza "
             "ORDER BY StigID, StartNr, Namn"));
         if (!s)
@@ -58,7 +58,7 @@ struct Instance {
     }
 
     long localCounter() const {
-        auto s = ex->db().fncSelect(QStringLiteral("SELECT Nr FROM Trans"));
+        auto s = ex->db().selectRows(QStringLiteral("SELECT Nr FROM Trans"));
         return (s && s->recordCount() > 0) ? s->value(0, 0).toLongLong() : -1;
     }
 
@@ -98,9 +98,9 @@ struct ServerAndDesk {
         comp = std::make_unique<Competition>(tmp->path());
         srv = comp->server();
         desk = comp->desk(QStringLiteral("DESK1"));
-        srv->ex->subLoadDB();
-        desk->ex->subLoadDB();
-        return desk->ex->bDBOK;
+        srv->ex->loadDatabaseFolder();
+        desk->ex->loadDatabaseFolder();
+        return desk->ex->databaseOk;
     }
 };
 

@@ -33,12 +33,12 @@ inline QByteArray utf16(const QString& text, bool mark = true) {
 
 inline QStringList fieldsOf(const QString& path) {
     QStringList f;
-    clsDB().fncReadTrans(path, QStringLiteral("\t"), f);
+    clsDB().readTransFile(path, QStringLiteral("\t"), f);
     return f;
 }
 
 inline void writeFields(const QString& path, const QStringList& fields) {
-    clsDB().fncWriteTrans(path, QStringLiteral("\t"), fields);
+    clsDB().writeTransFile(path, QStringLiteral("\t"), fields);
 }
 
 // The names of the files in a folder, sorted.

@@ -114,7 +114,7 @@ struct ShareOutage {
         if (!QFile::exists(dbFile))
             return {};
         auto s =
-            clsDB().fncSelectMDB("SELECT StartNr, Namn FROM Viza ORDER BY StartNr, Namn", dbFile);
+            clsDB().selectRowsIn("SELECT StartNr, Namn FROM Viza ORDER BY StartNr, Namn", dbFile);
         QStringList out;
         for (int r = 0; s && r < s->recordCount(); ++r)
             out << s->value(r, 0).toString() + " " + s->value(r, 1).toString();
@@ -137,13 +137,13 @@ struct LinkedDesk : Desk {
             if (!QTest::qWaitForWindowActive(w.get()))
                 return false;
         }
-        controls(w).Picture1->setFocus();
-        return x().bDBOK;
+        controls(w).focusParking->setFocus();
+        return x().databaseOk;
     }
     // One tick of each share timer, as the running window has them.
     void tick() {
-        x().TimerStartNr_Timer();
-        x().TimerWriteDB_Timer();
+        x().onStartNumberTick();
+        x().onApplyTick();
     }
     // Ticks until done, at the timers' pace.
     bool tickUntil(const std::function<bool()>& done, int ms) {

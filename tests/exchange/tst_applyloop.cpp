@@ -30,8 +30,8 @@ private slots:
         tmp = std::make_unique<QTemporaryDir>();
         comp = std::make_unique<Competition>(tmp->path());
         srv = comp->server();
-        srv->ex->subLoadDB();
-        QVERIFY(srv->ex->bDBOK);
+        srv->ex->loadDatabaseFolder();
+        QVERIFY(srv->ex->databaseOk);
     }
 
     void appliesEveryKindAndLogsFailures() {
@@ -45,7 +45,7 @@ private slots:
                {"new", "SELECT * FROM Viza WHERE StartNr=12 AND StigID=1", "Okänd", "1", "*END"});
         number(7, {"upd", "SELECT * FROM Stig WHERE StigID=1", "MargV", "1.5", "*END"});
         setFolderCounter(8);
-        srv->ex->TimerWriteDB_Timer();
+        srv->ex->onApplyTick();
 
         QCOMPARE(srv->localCounter(), 8L);
         QCOMPARE(srv->rows(), (QStringList{"|1|2|Utan Nr|Jägarna| |", "|1|2|Utan Nr Två|Jägarna| |",
@@ -73,14 +73,14 @@ private slots:
         // Local counter ahead of the folder: nothing to do.
         setFolderCounter(7);
         const int lines = srv->log().size();
-        srv->ex->TimerWriteDB_Timer();
+        srv->ex->onApplyTick();
         QCOMPARE(srv->localCounter(), 8L);
         QCOMPARE(srv->log().size(), lines);
     }
 
     void missingCounterFileOnlyTraces() {
         QFile::remove(folder("current.trans"));
-        srv->ex->TimerWriteDB_Timer();
+        srv->ex->onApplyTick();
         QVERIFY(srv->view.traces.last().startsWith(
             QStringLiteral(" [TimerWriteDB_Timer] Kan inte läsa: ")));
         QCOMPARE(srv->localCounter(), 0L);
@@ -98,12 +98,12 @@ private slots:
         }
         setFolderCounter(4);
         for (int attempt = 1; attempt <= 4; ++attempt) {
-            srv->ex->TimerWriteDB_Timer();
+            srv->ex->onApplyTick();
             QVERIFY(srv->ex->bLostConn);
             QCOMPARE(srv->view.startNrInterval, 60000);
             QCOMPARE(srv->localCounter(), attempt < 4 ? 1L : 2L);
-            srv->ex->TimerWriteDB_Timer(); // rests while contact is lost
-            srv->ex->TimerStartNr_Timer(); // a quick look restores it
+            srv->ex->onApplyTick();       // rests while contact is lost
+            srv->ex->onStartNumberTick(); // a quick look restores it
             QVERIFY(!srv->ex->bLostConn);
             QCOMPARE(srv->view.startNrInterval, 1000);
         }
@@ -122,13 +122,13 @@ private slots:
                                       QStringLiteral("' gick inte att läsa och hoppades över.")));
 
         for (int attempt = 1; attempt <= 3; ++attempt) {
-            srv->ex->TimerWriteDB_Timer();
-            srv->ex->TimerStartNr_Timer();
+            srv->ex->onApplyTick();
+            srv->ex->onStartNumberTick();
         }
         QCOMPARE(srv->localCounter(), 2L); // 2.trans not skipped before its fourth failure
-        srv->ex->TimerWriteDB_Timer();
-        srv->ex->TimerStartNr_Timer();
-        srv->ex->TimerWriteDB_Timer();
+        srv->ex->onApplyTick();
+        srv->ex->onStartNumberTick();
+        srv->ex->onApplyTick();
         QCOMPARE(srv->localCounter(), 4L);
         QCOMPARE(srv->rows().size(), 2);
         QCOMPARE(srv->ex->lLastErr, 0L);
@@ -141,10 +141,10 @@ private slots:
         number(0, newShooter(1, 1, "Ett"));
         setFolderCounter(2); // 1.trans is missing
         for (int attempt = 1; attempt <= 8; ++attempt) {
-            srv->ex->TimerWriteDB_Timer();
+            srv->ex->onApplyTick();
             QVERIFY(srv->ex->bLostConn);
             QCOMPARE(srv->localCounter(), 1L);
-            srv->ex->TimerStartNr_Timer();
+            srv->ex->onStartNumberTick();
             QVERIFY(!srv->ex->bLostConn);
         }
         const QString one = QFileInfo(folder("1.trans")).absoluteFilePath();
@@ -152,7 +152,7 @@ private slots:
                  qPrintable(srv->view.status));
         QVERIFY(srv->log().filter(QStringLiteral("Hoppar över")).isEmpty());
         number(1, newShooter(2, 1, "Två"));
-        srv->ex->TimerWriteDB_Timer();
+        srv->ex->onApplyTick();
         QCOMPARE(srv->localCounter(), 2L);
         QCOMPARE(srv->rows().size(), 2);
     }
@@ -175,7 +175,7 @@ private slots:
             if (caption == "Upd:" + QString::number(failing))
                 clsDB::setCounterFailureForTest(3051);
         };
-        srv->ex->TimerWriteDB_Timer();
+        srv->ex->onApplyTick();
         clsDB::setCounterFailureForTest(0);
         srv->view.onDBN = nullptr;
         QCOMPARE(srv->localCounter(), long(failing));
@@ -185,7 +185,7 @@ private slots:
         QVERIFY(srv->view.traces.last().startsWith(QStringLiteral(
             " [TimerWriteDB_Timer] Kunde inte öka transaktionsräknare i MDB, fel 3051 (")));
 
-        srv->ex->TimerWriteDB_Timer();
+        srv->ex->onApplyTick();
         QCOMPARE(srv->localCounter(), long(names.size()));
         QStringList expected;
         for (const QString& n : names)
@@ -206,11 +206,11 @@ private slots:
         setFolderCounter(4);
         QStringList seen;
         srv->view.onTrailSettingsChanged = [&] {
-            const auto stig = srv->ex->db().fncSelect("SELECT MargV FROM Stig");
+            const auto stig = srv->ex->db().selectRows("SELECT MargV FROM Stig");
             seen << (stig ? stig->value(0, 0).toString() : "<none>") +
                         QStringLiteral(" rows %1").arg(srv->rows().size());
         };
-        srv->ex->TimerWriteDB_Timer();
+        srv->ex->onApplyTick();
         srv->view.onTrailSettingsChanged = nullptr;
         QCOMPARE(seen, (QStringList{"1.5 rows 1", "2.5 rows 1"}));
         QCOMPARE(srv->localCounter(), 4L);

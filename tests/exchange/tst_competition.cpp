@@ -14,8 +14,8 @@ class TstCompetition : public QObject {
     static void tickAll(const std::vector<Instance*>& all, int rounds) {
         for (int i = 0; i < rounds; ++i)
             for (Instance* in : all) {
-                in->ex->TimerWriteDB_Timer();
-                in->ex->TimerStartNr_Timer();
+                in->ex->onApplyTick();
+                in->ex->onStartNumberTick();
             }
     }
 
@@ -30,18 +30,18 @@ private slots:
         auto d2 = comp.desk(QStringLiteral("DESK2"));
 
         // A desk that starts before the server waits silently.
-        d1->ex->subLoadDB();
-        QVERIFY(!d1->ex->bDBOK);
+        d1->ex->loadDatabaseFolder();
+        QVERIFY(!d1->ex->databaseOk);
         QVERIFY(d1->prompts.asked().isEmpty());
 
-        srv->ex->subLoadDB();
-        d1->ex->subLoadDB();
-        d2->ex->subLoadDB();
+        srv->ex->loadDatabaseFolder();
+        d1->ex->loadDatabaseFolder();
+        d2->ex->loadDatabaseFolder();
         for (Instance* in : {srv.get(), d1.get(), d2.get()}) {
-            QVERIFY2(in->ex->bDBOK, qPrintable(in->ex->sComp));
+            QVERIFY2(in->ex->databaseOk, qPrintable(in->ex->sComp));
             QCOMPARE(in->ex->lUniqueNr, srv->ex->lUniqueNr);
         }
-        QVERIFY(!d1->ex->bIsSrv);
+        QVERIFY(!d1->ex->isServer);
 #ifdef Q_OS_WIN
         // Windows opens the share itself: the desk's folder is the share path as it is.
         QCOMPARE(d1->ex->dbDir(),
@@ -106,10 +106,10 @@ private slots:
 
         // A desk that starts late replays everything from 0.trans.
         auto late = comp.desk(QStringLiteral("DESK3"));
-        late->ex->subLoadDB();
-        QVERIFY(late->ex->bDBOK);
+        late->ex->loadDatabaseFolder();
+        QVERIFY(late->ex->databaseOk);
         QCOMPARE(late->localCounter(), 0L);
-        late->ex->TimerWriteDB_Timer();
+        late->ex->onApplyTick();
         QCOMPARE(late->rows(), expected);
         QCOMPARE(late->localCounter(), 7L);
     }
@@ -119,8 +119,8 @@ private slots:
         Competition comp(tmp.path());
         auto srv = comp.server();
         auto desk = comp.desk(QStringLiteral("DESK1"));
-        srv->ex->subLoadDB();
-        desk->ex->subLoadDB();
+        srv->ex->loadDatabaseFolder();
+        desk->ex->loadDatabaseFolder();
         QVERIFY(desk->drop(newShooter(5, 1, QStringLiteral("Före Nollställning"))));
         tickAll({srv.get(), desk.get()}, 2);
         QCOMPARE(desk->rows().size(), 1);
@@ -128,16 +128,16 @@ private slots:
 
         // The server starts a new competition in the same folder.
         srv->ex->BackupTrans();
-        srv->ex->subLoadDB();
-        QVERIFY(srv->ex->bDBOK);
+        srv->ex->loadDatabaseFolder();
+        QVERIFY(srv->ex->databaseOk);
         QVERIFY(srv->ex->lUniqueNr != oldId);
         QVERIFY(QFileInfo::exists(comp.serverFolder + "/TransBackup.1/0.trans"));
         QVERIFY(srv->rows().isEmpty());
 
-        desk->ex->TimerWriteDB_Timer();
+        desk->ex->onApplyTick();
         QVERIFY(desk->log().contains(QStringLiteral(
             "Databasen nollställd på servern. Skapar nu en ny MDB-fil. [TimerWriteDB.Timer]")));
-        QVERIFY(desk->ex->bDBOK);
+        QVERIFY(desk->ex->databaseOk);
         QCOMPARE(desk->ex->lUniqueNr, srv->ex->lUniqueNr);
         QVERIFY(desk->rows().isEmpty());
         QVERIFY(QFileInfo::exists(desk->ex->JaktDB + ".1.backup.mdb"));
@@ -168,16 +168,16 @@ private slots:
         QCOMPARE(outboxDrop(QStringLiteral("Väntar I Outbox")), Exchange::Drop::Waiting);
         // Left in RW by another desk, and staged by a third, before the server numbered them.
         auto other = c.comp->desk(QStringLiteral("DESK2"));
-        other->ex->subLoadDB();
+        other->ex->loadDatabaseFolder();
         QVERIFY(other->drop(newShooter(0, 1, QStringLiteral("Kvar I RW"))));
         const QString staging = c.comp->serverFolder + "/RW/DESK3.sending";
         QDir().mkpath(staging);
-        QVERIFY(clsDB().fncWriteTrans(staging + "/DESK3.5.trans", "\t",
-                                      newShooter(0, 1, QStringLiteral("Halvvägs"))) == 0);
+        QVERIFY(clsDB().writeTransFile(staging + "/DESK3.5.trans", "\t",
+                                       newShooter(0, 1, QStringLiteral("Halvvägs"))) == 0);
 
         srv.ex->BackupTrans();
-        srv.ex->subLoadDB();
-        QVERIFY(srv.ex->bDBOK);
+        srv.ex->loadDatabaseFolder();
+        QVERIFY(srv.ex->databaseOk);
         QVERIFY(QDir(c.comp->serverFolder + "/RW").entryList(QDir::Files).isEmpty());
         QVERIFY(QDir(staging).entryList(QDir::Files).isEmpty());
         const QStringList aside = QDir(c.comp->serverFolder).entryList({"RWBackup.*"}, QDir::Dirs);

@@ -18,22 +18,22 @@ private slots:
         QTemporaryDir tmp;
         Competition comp(tmp.path());
         auto srv = comp.server();
-        srv->ex->subLoadDB();
+        srv->ex->loadDatabaseFolder();
         auto desk = comp.desk(QStringLiteral("Desk1"));
-        desk->ex->subLoadDB();
-        QVERIFY(desk->ex->bDBOK);
+        desk->ex->loadDatabaseFolder();
+        QVERIFY(desk->ex->databaseOk);
         QCOMPARE(desk->ex->sComp, QStringLiteral("DESK1"));
 
         desk->ex->NyttNr();
         desk->ex->shareIo().drain();
         QVERIFY(QFileInfo::exists(comp.serverFolder + "/RW/DESK1.req"));
-        srv->ex->TimerWriteDB_Timer();
+        srv->ex->onApplyTick();
         QVERIFY(QFileInfo::exists(comp.serverFolder + "/DESK1.nr"));
         QVERIFY(desk->drop(newShooter(1, 1, QStringLiteral("Anna"))));
         desk->ex->SaveLog(QStringLiteral("En rad"));
         desk->ex->shareIo().drain();
-        srv->ex->TimerWriteDB_Timer();
-        desk->ex->TimerWriteDB_Timer();
+        srv->ex->onApplyTick();
+        desk->ex->onApplyTick();
         QCOMPARE(desk->rows().size(), 1);
         QVERIFY(QFileInfo::exists(comp.serverFolder + "/Logs/DESK1.log"));
         const QStringList names =
@@ -50,7 +50,7 @@ private slots:
         QTemporaryDir tmp;
         Competition comp(tmp.path());
         auto srv = comp.server();
-        srv->ex->subLoadDB();
+        srv->ex->loadDatabaseFolder();
         auto desk = comp.desk(QStringLiteral("Desk1"));
         const QString program = desk->env->programDir();
         const QString name = QStringLiteral("Desk1.100000000000.trans");
@@ -73,15 +73,15 @@ private slots:
                   QByteArray(reinterpret_cast<const char*>(old.utf16()), old.size() * 2));
         log.close();
 
-        desk->ex->subLoadDB();
-        QVERIFY(desk->ex->bDBOK);
+        desk->ex->loadDatabaseFolder();
+        QVERIFY(desk->ex->databaseOk);
         desk->ex->deliverOutbox();
         desk->ex->shareIo().drain();
         desk->ex->SaveLog(QStringLiteral("Ny rad"));
         desk->ex->shareIo().drain();
         for (int i = 0; i < 2; ++i) {
-            srv->ex->TimerWriteDB_Timer();
-            desk->ex->TimerWriteDB_Timer();
+            srv->ex->onApplyTick();
+            desk->ex->onApplyTick();
         }
         QCOMPARE(desk->rows().size(), 1);
         QCOMPARE(srv->rows().size(), 1);

@@ -137,8 +137,8 @@ class TstFolderSafety : public QObject {
     void tick(int rounds = 1) {
         for (int i = 0; i < rounds; ++i)
             for (Instance* in : {sd.srv.get(), sd.desk.get()}) {
-                in->ex->TimerWriteDB_Timer();
-                in->ex->TimerStartNr_Timer();
+                in->ex->onApplyTick();
+                in->ex->onStartNumberTick();
             }
     }
     static bool logHas(const Instance& in, const QString& part) {
@@ -184,7 +184,7 @@ private slots:
         sd.desk->ex->shareIo().drain();
         const QByteArray answerBefore = readBytes(folder("DESK1.nr"));
         FileReplace::refuseForTest(QStringLiteral("DESK1.nr"), 1000);
-        sd.srv->ex->subChkServerData();
+        sd.srv->ex->checkServerData();
         QCOMPARE(counter(), c0 + 1);
         QCOMPARE(readBytes(folder("DESK1.nr")), answerBefore);
         QVERIFY(QFileInfo::exists(folder("RW/DESK1.req"))); // kept until it is answered
@@ -197,7 +197,7 @@ private slots:
         QVERIFY(sd.desk->drop(newShooter(3, 1, "Cilla")));
         sd.desk->ex->shareIo().drain();
         FileReplace::refuseForTest(QStringLiteral("current.trans"), 1000);
-        sd.srv->ex->subChkServerData();
+        sd.srv->ex->checkServerData();
         QVERIFY(readBytes(folder("DESK1.nr")) != answerBefore);
         QVERIFY(!QFileInfo::exists(folder("RW/DESK1.req")));
         QCOMPARE(counter(), c0 + 1);
@@ -205,7 +205,7 @@ private slots:
         QVERIFY(logHas(*sd.srv, "Kunde inte skapa 'current.trans', fel 75 (Filen hålls öppen"));
 
         FileReplace::refuseForTest(QString(), 0);
-        sd.srv->ex->TimerStartNr_Timer(); // a quick look: contact back
+        sd.srv->ex->onStartNumberTick(); // a quick look: contact back
         QVERIFY(!sd.srv->ex->bLostConn);
         tick(2);
         QCOMPARE(counter(), c0 + 2);
@@ -254,7 +254,7 @@ private slots:
             const QByteArray before = readBytes(folder(name));
             QVERIFY(before.endsWith(utf16("*END", false)));
             TransactionFile::setInterruptedWriteForTest(name);
-            sd.srv->ex->subChkServerData();
+            sd.srv->ex->checkServerData();
             TransactionFile::setInterruptedWriteForTest(QString());
             QCOMPARE(readBytes(folder(name)), before);
         }
@@ -267,8 +267,8 @@ private slots:
         // that lie there, and neither it nor the desk moves its database aside.
         sd.srv.reset();
         sd.srv = sd.comp->server();
-        sd.srv->ex->subLoadDB();
-        QVERIFY(sd.srv->ex->bDBOK);
+        sd.srv->ex->loadDatabaseFolder();
+        QVERIFY(sd.srv->ex->databaseOk);
         QCOMPARE(sd.srv->ex->lUniqueNr, id);
         QCOMPARE(sd.srv->ex->lCurrentTrans, 4L);
         tick(2);
@@ -294,8 +294,8 @@ private slots:
         };
         for (const QStringList& fields : broken) {
             writeFields(folder("current.trans"), fields);
-            sd.desk->ex->TimerWriteDB_Timer();
-            QVERIFY2(sd.desk->ex->bDBOK, qPrintable(fields.join(' ')));
+            sd.desk->ex->onApplyTick();
+            QVERIFY2(sd.desk->ex->databaseOk, qPrintable(fields.join(' ')));
             QVERIFY(QFileInfo::exists(sd.desk->ex->JaktDB));
             QVERIFY(!QFileInfo::exists(backupOf(*sd.desk)));
             QCOMPARE(sd.desk->localCounter(), 1L);
@@ -305,7 +305,7 @@ private slots:
         // An answer beyond 32 bits is no start number.
         writeFields(folder("DESK1.nr"), {"2147483648", "*END"});
         sd.desk->view.setStartNrText("-");
-        sd.desk->ex->TimerStartNr_Timer();
+        sd.desk->ex->onStartNumberTick();
         QCOMPARE(sd.desk->view.startNrText(), QStringLiteral("-"));
 
         // A server starting on such a folder takes it as unreadable: it gets a database.
@@ -313,8 +313,8 @@ private slots:
         writeFields(folder("current.nr"), {"2147483648", "*END"});
         sd.srv.reset();
         sd.srv = sd.comp->server();
-        sd.srv->ex->subLoadDB();
-        QVERIFY(sd.srv->ex->bDBOK);
+        sd.srv->ex->loadDatabaseFolder();
+        QVERIFY(sd.srv->ex->databaseOk);
         QVERIFY(sd.srv->ex->lUniqueNr >= 0 && sd.srv->ex->lUniqueNr <= 2147483647L);
         QCOMPARE(sd.srv->ex->lStartNr, 1L);
         QVERIFY(logHas(*sd.srv, "'current.trans'"));
@@ -329,7 +329,7 @@ private slots:
         QVERIFY(makeSpecialFile(rw + "/PC9.1.trans"));
         QVERIFY(makeSpecialFile(rw + "/PC9.req"));
         QVERIFY(sd.desk->drop(newShooter(1, 1, "Anna")));
-        QVERIFY(returnsWithoutBlocking(sd.comp->root, [&] { sd.srv->ex->subChkServerData(); }));
+        QVERIFY(returnsWithoutBlocking(sd.comp->root, [&] { sd.srv->ex->checkServerData(); }));
         QVERIFY(QFileInfo::exists(folder("0.trans")));
         QVERIFY(!QFileInfo::exists(folder("1.trans")));
         QVERIFY(QFileInfo(rw + "/PC9.1.trans").exists());
@@ -341,9 +341,9 @@ private slots:
         QVERIFY(makeSpecialFile(folder("DESK1.nr")));
         sd.desk->view.setStartNrText("-");
         QVERIFY(returnsWithoutBlocking(sd.comp->root, [&] {
-            sd.desk->ex->TimerWriteDB_Timer();
+            sd.desk->ex->onApplyTick();
             sd.desk->ex->bLostConn = false;
-            sd.desk->ex->TimerStartNr_Timer();
+            sd.desk->ex->onStartNumberTick();
             sd.desk->ex->NyttNr();
         }));
         QCOMPARE(sd.desk->localCounter(), 1L); // 0.trans applied, the FIFO not
@@ -352,10 +352,10 @@ private slots:
         QVERIFY(makeSpecialFile(folder("current.trans")));
         QVERIFY(returnsWithoutBlocking(sd.comp->root, [&] {
             sd.desk->ex->bLostConn = false;
-            sd.desk->ex->TimerWriteDB_Timer();
-            sd.desk->ex->subLoadDB();
+            sd.desk->ex->onApplyTick();
+            sd.desk->ex->loadDatabaseFolder();
         }));
-        QVERIFY(!sd.desk->ex->bDBOK); // no counter file: the desk waits for the server
+        QVERIFY(!sd.desk->ex->databaseOk); // no counter file: the desk waits for the server
         // The server writing its answer and counters replaces the FIFOs by files. (A folder is
         // never replaced by a file: on Windows they go first.)
 #ifdef Q_OS_WIN
@@ -368,7 +368,7 @@ private slots:
         QVERIFY(returnsWithoutBlocking(sd.comp->root, [&] {
             sd.desk->ex->NyttNr();
             sd.srv->ex->bWriteTrans = true;
-            sd.srv->ex->subChkServerData();
+            sd.srv->ex->checkServerData();
         }));
         QVERIFY(QFileInfo(folder("DESK1.nr")).isFile());
         QVERIFY(QFileInfo(folder("current.trans")).isFile());
@@ -381,13 +381,13 @@ private slots:
         QVERIFY(QDir().mkpath(left));
         sd.srv.reset();
         sd.srv = sd.comp->server();
-        sd.srv->ex->subLoadDB();
-        QVERIFY(sd.srv->ex->bDBOK);
+        sd.srv->ex->loadDatabaseFolder();
+        QVERIFY(sd.srv->ex->databaseOk);
         QVERIFY(!QFileInfo::exists(left));
 
         QVERIFY(QDir().mkpath(left));
         writeBytes(left + "/keep.txt", "keep");
-        QCOMPARE(sd.srv->ex->fncTestRW(folder("RW")), -1L);
+        QCOMPARE(sd.srv->ex->testReadWrite(folder("RW")), -1L);
         QCOMPARE(readBytes(left + "/keep.txt"), QByteArray("keep"));
     }
 
@@ -400,7 +400,7 @@ private slots:
         {
             Undeletable guard(request);
             for (int i = 0; i < 4; ++i)
-                sd.srv->ex->subChkServerData();
+                sd.srv->ex->checkServerData();
             if (!QFileInfo::exists(request)) {
                 guard.release();
                 QSKIP("no way to make a file undeletable here");
@@ -411,10 +411,10 @@ private slots:
         }
         // Once it is gone a new request is answered again.
         QVERIFY(QFile::remove(request));
-        sd.srv->ex->subChkServerData();
+        sd.srv->ex->checkServerData();
         sd.desk->ex->lLastNr = first;
         sd.desk->ex->NyttNr();
-        sd.srv->ex->subChkServerData();
+        sd.srv->ex->checkServerData();
         QCOMPARE(sd.srv->ex->lStartNr, first + 2);
     }
 };

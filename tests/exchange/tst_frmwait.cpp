@@ -26,8 +26,8 @@ private slots:
 
         QTimer timers; // the two windows' timers, much faster than in real life
         connect(&timers, &QTimer::timeout, this, [&] {
-            srv->ex->TimerWriteDB_Timer();
-            desk->ex->TimerStartNr_Timer();
+            srv->ex->onApplyTick();
+            desk->ex->onStartNumberTick();
         });
         timers.start(100);
         QTimer::singleShot(0, this, [&] {

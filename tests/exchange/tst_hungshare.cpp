@@ -63,15 +63,16 @@ private slots:
         QVERIFY(QFile::exists(flag)); // the first call still hangs
 
         // The desk works on through the fresh worker.
-        controls(w).Picture1->setFocus();
+        controls(w).focusParking->setFocus();
         desk.type(QStringLiteral("K"));
-        QVERIFY(desk.tickUntil([&] { return ValLong(controls(w).Txt1->text()) > 0; }, 20000));
+        QVERIFY(desk.tickUntil([&] { return ValLong(controls(w).startNumberEdit->text()) > 0; },
+                               20000));
         desk.type(QStringLiteral("alle"));
-        controls(w).Combo1->setFocus();
+        controls(w).classCombo->setFocus();
         desk.key(Qt::Key_Down);
         desk.prompts.answer(PromptAnswer::Yes);
         desk.enter();
-        const QStringList expected{controls(w).Txt1->text() + " Kalle"};
+        const QStringList expected{controls(w).startNumberEdit->text() + " Kalle"};
         QVERIFY(desk.tickUntil(
             [&] { return o.serverNames() == expected && desk.names() == expected; }, 30000));
         QCOMPARE(desk.x().shareIo().replacedWorkers(), 1);
@@ -97,16 +98,16 @@ private slots:
 
         QElapsedTimer held;
         held.start();
-        desk.x().subLoadDB();
+        desk.x().loadDatabaseFolder();
         const qint64 heldMs = held.elapsed();
         std::printf("slow share: a desk's load held the window %lld ms\n",
                     static_cast<long long>(heldMs));
         QVERIFY2(heldMs < 4000, qPrintable(QString::number(heldMs)));
-        QVERIFY(!desk.x().bDBOK);
+        QVERIFY(!desk.x().databaseOk);
         QVERIFY(desk.x().bWaitForServer);
 
         QVERIFY(QFile::remove(flag));
-        QVERIFY(desk.tickUntil([&] { return desk.x().bDBOK; }, 30000));
+        QVERIFY(desk.tickUntil([&] { return desk.x().databaseOk; }, 30000));
     }
 
     // Every share call takes 6 s for 24 s; a registration begun as the share answers quickly
@@ -142,7 +143,7 @@ private slots:
         QTest::qWait(24000 - begunBeforeMs);
         QVERIFY(desk.x().bLostConn);
         if (begunBeforeMs > 0) {
-            controls(w).Picture1->setFocus();
+            controls(w).focusParking->setFocus();
             desk.type(QStringLiteral("S"));
             QTest::qWait(begunBeforeMs);
         }
@@ -150,10 +151,11 @@ private slots:
         QElapsedTimer since;
         since.start();
         if (begunBeforeMs == 0) {
-            controls(w).Picture1->setFocus();
+            controls(w).focusParking->setFocus();
             desk.type(QStringLiteral("S"));
         }
-        QVERIFY(ShareOutage::waitFor([&] { return ValLong(controls(w).Txt1->text()) > 0; }, 60000));
+        QVERIFY(ShareOutage::waitFor(
+            [&] { return ValLong(controls(w).startNumberEdit->text()) > 0; }, 60000));
         const qint64 took = since.elapsed();
         std::printf("slow share: start number %lld ms after the share answered quickly again\n",
                     static_cast<long long>(took));

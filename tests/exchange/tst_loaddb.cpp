@@ -19,9 +19,9 @@ private slots:
     void serverStartsInEmptyFolderWithDefaultPath() {
         QTemporaryDir tmp;
         Instance srv(tmp.path(), QStringLiteral("SRV"), QString());
-        srv.ex->subLoadDB();
-        QVERIFY(srv.ex->bDBOK);
-        QVERIFY(srv.ex->bIsSrv);
+        srv.ex->loadDatabaseFolder();
+        QVERIFY(srv.ex->databaseOk);
+        QVERIFY(srv.ex->isServer);
         const QString folder = srv.env->programDir() + "/JaktDB";
         QCOMPARE(srv.ex->DBPath, folder);
         for (const char* sub : {"RW", "Err", "Logs"})
@@ -34,7 +34,7 @@ private slots:
         QCOMPARE(srv.ex->JaktDB, srv.env->programDir() + "/Viza.MDB");
         QCOMPARE(srv.ex->lStartNr, 1L);
 
-        auto trans = srv.ex->db().fncSelect(QStringLiteral("SELECT Nr,Id FROM Trans"));
+        auto trans = srv.ex->db().selectRows(QStringLiteral("SELECT Nr,Id FROM Trans"));
         QVERIFY(trans && trans->recordCount() == 1);
         QCOMPARE(trans->value(0, "Nr").toLongLong(), 0LL);
         QCOMPARE(trans->value(0, "Id").toLongLong(), qlonglong(srv.ex->lUniqueNr));
@@ -51,8 +51,8 @@ private slots:
         Competition comp(tmp.path());
         auto srv = comp.server();
         QVERIFY(QDir().mkpath(comp.serverFolder + "/current.trans")); // neither read nor written
-        srv->ex->subLoadDB();
-        QVERIFY(!srv->ex->bDBOK);
+        srv->ex->loadDatabaseFolder();
+        QVERIFY(!srv->ex->databaseOk);
         QCOMPARE(srv->prompts.asked().size(), 1);
         const QString text = srv->prompts.asked()[0].text;
         QVERIFY(text.startsWith(QStringLiteral("Kunde inte skapa 'current.trans', fel ")));
@@ -66,15 +66,15 @@ private slots:
         QTemporaryDir tmp;
         Competition comp(tmp.path());
         auto srv = comp.server();
-        srv->ex->subLoadDB();
+        srv->ex->loadDatabaseFolder();
         const QString id = QString::number(srv->ex->lUniqueNr);
         writeFields(comp.serverFolder + "/current.trans", {"5", id, "2.1.150", "*END"});
         for (const char* n : {"5", "6"})
             writeFields(comp.serverFolder + "/" + n + ".trans",
                         {"upd", "SELECT * FROM Stig WHERE StigID=1", "MargV", "1", "*END"});
         srv->ex->bWriteTrans = false;
-        srv->ex->subLoadDB();
-        QVERIFY(srv->ex->bDBOK);
+        srv->ex->loadDatabaseFolder();
+        QVERIFY(srv->ex->databaseOk);
         QCOMPARE(srv->ex->lCurrentTrans, 7L);
         QVERIFY(srv->ex->bWriteTrans);
     }
@@ -83,13 +83,13 @@ private slots:
         QTemporaryDir tmp;
         Competition comp(tmp.path());
         auto srv = comp.server();
-        srv->ex->subLoadDB();
+        srv->ex->loadDatabaseFolder();
         for (int i = 0; i < 12; ++i)
-            QCOMPARE(srv->ex->db().fncIncMDBTrans(), 0L);
+            QCOMPARE(srv->ex->db().incrementTransCounter(), 0L);
         writeFields(comp.serverFolder + "/current.trans",
                     {"10", QString::number(srv->ex->lUniqueNr), "2.1.150", "*END"});
-        srv->ex->subLoadDB();
-        QVERIFY(!srv->ex->bDBOK);
+        srv->ex->loadDatabaseFolder();
+        QVERIFY(!srv->ex->databaseOk);
         QCOMPARE(srv->prompts.asked().size(), 1);
         QCOMPARE(srv->prompts.asked()[0].text,
                  QStringLiteral("Räknare i MDB-fil och 'current.trans' stämmer inte."));
@@ -105,14 +105,14 @@ private slots:
         QTemporaryDir tmp;
         Competition comp(tmp.path());
         auto srv = comp.server();
-        srv->ex->subLoadDB();
+        srv->ex->loadDatabaseFolder();
         for (int i = 0; i < 12; ++i)
-            srv->ex->db().fncIncMDBTrans();
+            srv->ex->db().incrementTransCounter();
         QFile::remove(comp.serverFolder + "/current.trans");
         writeBytes(srv->ex->JaktDB + ".1.backup.mdb", "older backup");
-        srv->ex->subLoadDB();
+        srv->ex->loadDatabaseFolder();
 
-        QVERIFY(srv->ex->bDBOK);
+        QVERIFY(srv->ex->databaseOk);
         QVERIFY(srv->prompts.asked().isEmpty());
         QCOMPARE(srv->localCounter(), 0L);
         QCOMPARE(readBytes(srv->ex->JaktDB + ".1.backup.mdb"), QByteArray("older backup"));
@@ -128,17 +128,17 @@ private slots:
         Competition comp(tmp.path());
         auto srv = comp.server();
         writeBytes(srv->env->programDir() + "/Viza.MDB", QByteArray(4096, 'x'));
-        srv->ex->subLoadDB();
-        QVERIFY(srv->ex->bDBOK);
+        srv->ex->loadDatabaseFolder();
+        QVERIFY(srv->ex->databaseOk);
         QVERIFY(srv->log().first().startsWith(QStringLiteral("MDB-fil går inte att läsa, fel ")));
         QCOMPARE(readBytes(srv->ex->JaktDB + ".1.backup.mdb"), QByteArray(4096, 'x'));
     }
 
-    void fncChkDBResults() {
+    void checkDatabaseResults() {
         QTemporaryDir tmp;
         Competition comp(tmp.path());
         auto srv = comp.server();
-        QCOMPARE(srv->ex->fncChkDB(tmp.filePath("missing.mdb")), 53L);
+        QCOMPARE(srv->ex->checkDatabase(tmp.filePath("missing.mdb")), 53L);
         QVERIFY(srv->prompts.asked().isEmpty());
 
         // One of our database files that has lost its trail settings table.
@@ -148,19 +148,19 @@ private slots:
         values.version = QStringLiteral("2.1.150");
         values.programDir = tmp.path();
         values.datum = QStringLiteral("2024-05-12");
-        QCOMPARE(clsDB().fncCreateMDB(other, values), 0L);
+        QCOMPARE(clsDB().createDatabase(other, values), 0L);
         clsDB::releaseFile(other);
         sqlite3* h = nullptr;
         QCOMPARE(sqlite3_open(other.toUtf8().constData(), &h), SQLITE_OK);
         QCOMPARE(sqlite3_exec(h, "DROP TABLE Stig", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(h);
-        QCOMPARE(srv->ex->fncChkDB(other), 11L);
+        QCOMPARE(srv->ex->checkDatabase(other), 11L);
         QCOMPARE(srv->ex->cnstConn, clsDB::connectionString(other));
         QVERIFY(srv->prompts.asked().isEmpty());
 
         const QString junk = tmp.filePath("junk.mdb");
         writeBytes(junk, QByteArray(8192, '\x5a'));
-        QCOMPARE(srv->ex->fncChkDB(junk), 1L);
+        QCOMPARE(srv->ex->checkDatabase(junk), 1L);
         QCOMPARE(srv->prompts.asked().size(), 1);
         QCOMPARE(srv->prompts.asked()[0].text,
                  QStringLiteral("Kunde inte hitta någon lämplig databasdrivrutin. Installera OLEDB "
@@ -169,17 +169,17 @@ private slots:
                  QStringLiteral("Fel vid försök att öppna databasen"));
         QCOMPARE(srv->prompts.asked()[0].icon, PromptIcon::Critical);
 
-        srv->ex->subLoadDB();
-        QCOMPARE(srv->ex->fncChkDB(srv->ex->JaktDB), 0L);
+        srv->ex->loadDatabaseFolder();
+        QCOMPARE(srv->ex->checkDatabase(srv->ex->JaktDB), 0L);
     }
 
     // Whatever no connection opens on is 1 with the driver message, as a file of junk is.
-    void fncChkDBWhenNoConnectionOpens_data() {
+    void checkDatabaseWhenNoConnectionOpens_data() {
         QTest::addColumn<bool>("folder");
         QTest::newRow("empty file") << false;
         QTest::newRow("folder") << true;
     }
-    void fncChkDBWhenNoConnectionOpens() {
+    void checkDatabaseWhenNoConnectionOpens() {
         QFETCH(bool, folder);
         QTemporaryDir tmp;
         Competition comp(tmp.path());
@@ -189,7 +189,7 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         else
             writeBytes(path, QByteArray());
-        QCOMPARE(srv->ex->fncChkDB(path), 1L);
+        QCOMPARE(srv->ex->checkDatabase(path), 1L);
         QCOMPARE(srv->prompts.texts(),
                  QStringList{QStringLiteral("Kunde inte hitta någon lämplig databasdrivrutin. "
                                             "Installera OLEDB 3.51 eller 4.0!")});
@@ -197,20 +197,20 @@ private slots:
                  QStringLiteral("Fel vid försök att öppna databasen"));
     }
 
-    void fncTestRWOnUnwritablePlace() {
+    void testReadWriteOnUnwritablePlace() {
         QTemporaryDir tmp;
         Competition comp(tmp.path());
         auto srv = comp.server();
-        srv->ex->subLoadDB();
+        srv->ex->loadDatabaseFolder();
         // A path that cannot hold a folder whatever the user's rights: a plain file.
         const QString ro = tmp.filePath("plainfile");
         writeBytes(ro, "x");
         const int before = srv->log().size();
-        QCOMPARE(srv->ex->fncTestRW(ro), -1L);
+        QCOMPARE(srv->ex->testReadWrite(ro), -1L);
         QCOMPARE(srv->log().size(), before + 1);
         QVERIFY(srv->log().last().startsWith(QStringLiteral("Kunde inte skriva till '") + ro));
         QVERIFY(srv->log().last().endsWith(QStringLiteral(") [fncTestRW]")));
-        QCOMPARE(srv->ex->fncTestRW(tmp.path()), 0L);
+        QCOMPARE(srv->ex->testReadWrite(tmp.path()), 0L);
         QVERIFY(!QFileInfo::exists(tmp.filePath("~testRW.tmp")));
     }
 
@@ -218,7 +218,7 @@ private slots:
         QTemporaryDir tmp;
         Competition comp(tmp.path());
         auto srv = comp.server();
-        srv->ex->subLoadDB();
+        srv->ex->loadDatabaseFolder();
         writeFields(comp.serverFolder + "/0.trans", {"del", "x", "*END"});
         writeFields(comp.serverFolder + "/DESK1.nr", {"3", "*END"});
         QDir().mkpath(comp.serverFolder + "/TransBackup.1");
@@ -236,8 +236,8 @@ private slots:
         Competition comp(tmp.path());
         auto srv = comp.server();
         srv->view.initFormError = 380;
-        srv->ex->subLoadDB();
-        QVERIFY(!srv->ex->bDBOK);
+        srv->ex->loadDatabaseFolder();
+        QVERIFY(!srv->ex->databaseOk);
         QCOMPARE(srv->prompts.texts(),
                  QStringList{QStringLiteral("Fel vid initiering av formulär.")});
         QVERIFY(srv->log().last().startsWith(

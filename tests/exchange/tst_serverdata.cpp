@@ -47,7 +47,7 @@ private slots:
         env = std::make_unique<TestEnvironment>(tmp->path(), QStringLiteral("SRV"));
         ex = std::make_unique<Exchange>(*env, prompts, view);
         ex->DBPath = tmp->filePath(QStringLiteral("JaktDB"));
-        ex->bIsSrv = true;
+        ex->isServer = true;
         ex->lUniqueNr = 4711;
         ex->lCurrentTrans = 5;
         ex->lStartNr = 20;
@@ -64,7 +64,7 @@ private slots:
               QStringLiteral("SELECT * FROM Viza WHERE StartNr=3 AND StigID=1"),
               QStringLiteral("*END")});
         drop(QStringLiteral("d.1.trans"), {QStringLiteral("xyz"), QStringLiteral("*END")});
-        ex->subChkServerData();
+        ex->checkServerData();
 
         QCOMPARE(fieldsOf(db("5.trans")), change(QStringLiteral("new"), "1"));
         QCOMPARE(fieldsOf(db("6.trans")), change(QStringLiteral("upd"), "2"));
@@ -77,7 +77,7 @@ private slots:
 
         // A quiet pass leaves current.trans alone.
         QFile::remove(db("current.trans"));
-        ex->subChkServerData();
+        ex->checkServerData();
         QVERIFY(!QFile::exists(db("current.trans")));
     }
 
@@ -116,7 +116,7 @@ private slots:
             QVERIFY(f.setFileTime(start.addSecs(secondsWritten.at(i)),
                                   QFileDevice::FileModificationTime));
         }
-        ex->subChkServerData();
+        ex->checkServerData();
         QVERIFY(filesIn(ex->dbFile("RW")).isEmpty());
         // Per computer, its changes' numbers ascend in the order they were made.
         QHash<QString, long> last;
@@ -134,7 +134,7 @@ private slots:
     void numberIsNeverReusedWhenTargetExists() {
         writeFields(db("5.trans"), change(QStringLiteral("new"), "9"));
         drop(QStringLiteral("x.1.trans"), change(QStringLiteral("new"), "1"));
-        ex->subChkServerData();
+        ex->checkServerData();
         QCOMPARE(fieldsOf(db("5.trans")), change(QStringLiteral("new"), "9"));
         QVERIFY(QFile::exists(rw("x.1.trans")));
         QCOMPARE(ex->lCurrentTrans, 5L);
@@ -160,7 +160,7 @@ private slots:
         const QString path = rw(QStringLiteral("DESK1.123.trans"));
         writeBytes(path, bytes);
         age(path, ageSeconds);
-        ex->subChkServerData();
+        ex->checkServerData();
         QCOMPARE(QFile::exists(ex->dbFile("Err/DESK1.123.trans")), moved);
         const bool numbered = QFile::exists(db("5.trans"));
         QCOMPARE(QFile::exists(path), !moved && !numbered);
@@ -172,7 +172,7 @@ private slots:
             env->setFixedTime(QDateTime(QDate::currentDate(), QTime(0, 10, 12, 250)));
             writeBytes(path, utf16(QStringLiteral("new\tbroken")));
             age(path, 120);
-            ex->subChkServerData();
+            ex->checkServerData();
         }
         QCOMPARE(filesIn(ex->dbFile("Err")), (QStringList{"DESK1.1.trans", "File Exists 612.25"}));
         QVERIFY(!QFile::exists(path));
@@ -182,7 +182,7 @@ private slots:
         drop(QStringLiteral("DESK1.1.trans"),
              {QStringLiteral("new"), QStringLiteral("SELECT * FROM Viza WHERE 1=0"),
               QStringLiteral("Namn"), QStringLiteral("*END")});
-        ex->subChkServerData();
+        ex->checkServerData();
         QVERIFY(QFile::exists(ex->dbFile("Err/DESK1.1.trans")));
         QVERIFY(!QFile::exists(db("5.trans")));
         QCOMPARE(ex->lCurrentTrans, 5L);
@@ -195,7 +195,7 @@ private slots:
         drop(QStringLiteral("DESK2.req"), {QStringLiteral("req"), QStringLiteral("DESK2"),
                                            QStringLiteral("2"), QStringLiteral("*END")});
         writeFields(db("DESK2.nr"), {QStringLiteral("3"), QStringLiteral("*END")}); // overwritten
-        ex->subChkServerData();
+        ex->checkServerData();
 
         QCOMPARE(fieldsOf(db("DESK1.nr")), (QStringList{"20", "*END"}));
         QCOMPARE(fieldsOf(db("DESK2.nr")), (QStringList{"21", "*END"}));
@@ -211,7 +211,7 @@ private slots:
         QDir().mkpath(db("DESK1.nr")); // a folder where the answer file should go
         drop(QStringLiteral("DESK1.req"), {QStringLiteral("req"), QStringLiteral("DESK1"),
                                            QStringLiteral("1"), QStringLiteral("*END")});
-        ex->subChkServerData();
+        ex->checkServerData();
         QVERIFY(!QFile::exists(rw("DESK1.req")));
         QCOMPARE(ex->lStartNr, 20L);
         QVERIFY(!QFile::exists(db("current.nr")));
@@ -238,7 +238,7 @@ private slots:
              {QStringLiteral("req"), computer, QStringLiteral("1"), QStringLiteral("*END")});
         const QStringList outside =
             QDir(tmp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        ex->subChkServerData();
+        ex->checkServerData();
         QVERIFY(!QFile::exists(rw("x.req")));
         QCOMPARE(ex->lStartNr, 20L);
         QCOMPARE(filesIn(ex->dbFile(QString())), QStringList());
@@ -249,7 +249,7 @@ private slots:
     void missingDropFolderDoesNothing() {
         QDir(ex->dbFile("RW")).removeRecursively();
         ex->bWriteTrans = false;
-        ex->subChkServerData();
+        ex->checkServerData();
         QVERIFY(filesIn(ex->dbFile(QString())).isEmpty());
     }
 };

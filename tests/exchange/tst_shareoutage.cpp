@@ -22,14 +22,15 @@ class TstShareOutage : public QObject {
     // A new shooter typed at rest: the number comes from the server, then name and class.
     static void typeNewShooter(LinkedDesk& desk, const QString& name) {
         desk.type(name.left(1));
-        QVERIFY(desk.tickUntil([&] { return ValLong(controls(desk.w).Txt1->text()) > 0; }, 20000));
+        QVERIFY(desk.tickUntil(
+            [&] { return ValLong(controls(desk.w).startNumberEdit->text()) > 0; }, 20000));
         desk.type(name.mid(1));
-        controls(desk.w).Combo1->setFocus();
+        controls(desk.w).classCombo->setFocus();
         desk.key(Qt::Key_Down);
     }
     // Enter in the class list, the save question answered Yes.
     static void saveFromClassList(LinkedDesk& desk) {
-        controls(desk.w).Combo1->setFocus();
+        controls(desk.w).classCombo->setFocus();
         desk.prompts.answer(PromptAnswer::Yes);
         desk.enter();
     }
@@ -55,7 +56,7 @@ private slots:
         QVERIFY(desk.start());
         JaktMain& w = *desk.w;
         typeNewShooter(desk, QStringLiteral("Lisa"));
-        const QString nr = controls(w).Txt1->text();
+        const QString nr = controls(w).startNumberEdit->text();
 
         o.shareDown();
         desk.tick();
@@ -103,12 +104,13 @@ private slots:
         QVERIFY(desk.x().outbox().contains(QStringLiteral("DESK1.req")));
         for (int i = 0; i < 3; ++i)
             desk.tick();
-        QCOMPARE(ValLong(controls(desk.w).Txt1->text()), 0L);
+        QCOMPARE(ValLong(controls(desk.w).startNumberEdit->text()), 0L);
 
         o.shareUp();
-        QVERIFY(desk.tickUntil([&] { return ValLong(controls(desk.w).Txt1->text()) > 0; }, 20000));
+        QVERIFY(desk.tickUntil(
+            [&] { return ValLong(controls(desk.w).startNumberEdit->text()) > 0; }, 20000));
         QVERIFY(!desk.x().outbox().contains(QStringLiteral("DESK1.req")));
-        QCOMPARE(controls(desk.w).Txt2->text(), QStringLiteral("P"));
+        QCOMPARE(controls(desk.w).nameEdit->text(), QStringLiteral("P"));
     }
 
     // Changes wait in the outbox, the desk program is killed (also halfway through a delivery),
@@ -124,7 +126,7 @@ private slots:
             for (const QString& name :
                  {QStringLiteral("Anna"), QStringLiteral("Bertil"), QStringLiteral("Cecilia")}) {
                 typeNewShooter(desk, name);
-                expected << controls(desk.w).Txt1->text() + " " + name;
+                expected << controls(desk.w).startNumberEdit->text() + " " + name;
                 o.shareDown(); // the number is handed out, then the share goes
                 saveFromClassList(desk);
                 QVERIFY(
@@ -158,7 +160,7 @@ private slots:
         };
         auto counter = [folder] {
             QStringList fields;
-            clsDB().fncReadTrans(folder + "/current.trans", QStringLiteral("\t"), fields);
+            clsDB().readTransFile(folder + "/current.trans", QStringLiteral("\t"), fields);
             return ValLong(fields.value(0));
         };
         o.shareUp();
@@ -218,7 +220,7 @@ private slots:
         int dropped = 0;
         for (const auto& [nr, name] : {std::pair{7, "Bo Ek"}, std::pair{8, "Eva Ek"}})
             QCOMPARE(
-                files.fncWriteTrans(
+                files.writeTransFile(
                     o.folder + QStringLiteral("/RW/TEST.%1.trans").arg(++dropped), "\t",
                     {"new",
                      QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND StigID=1").arg(nr),
@@ -233,34 +235,34 @@ private slots:
         QVERIFY(desk.x().bLostConn);
         // Shooter 7's card edited and saved on the way to 8, then 7 removed.
         desk.lookUp(7);
-        controls(w).Txt5->setFocus();
+        controls(w).phoneEdit->setFocus();
         desk.type(QStringLiteral("090-1"));
-        controls(w).Txt1->setFocus();
+        controls(w).startNumberEdit->setFocus();
         desk.type(QStringLiteral("8"));
         desk.prompts.answer(PromptAnswer::Yes);
         desk.enter();
         QCOMPARE(desk.prompts.texts().last(),
                  QStringLiteral("Ska uppgifterna för Bo Ek uppdateras?"));
-        QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Eva Ek"));
+        QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Eva Ek"));
         desk.escape();
         desk.lookUp(7);
-        QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
+        QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
         desk.prompts.answer(PromptAnswer::Yes);
-        w.mTabort_Click();
+        w.onRemoveShooter();
         QCOMPARE(desk.prompts.texts().last(),
                  QStringLiteral("Är du säker på att du vill radera Bo Ek från Gröna Stigen?"));
         // The trail renamed in the settings dialog, a margin changed in the list window's.
-        w.mJaktInfo_Click();
+        w.onTrailSettings();
         Info* info = w.infoDialog();
         QVERIFY(info && info->isVisible());
         info->txtStig->setFocus();
         QTest::keyClick(info->txtStig, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(info->txtStig, QStringLiteral("Norra Stigen"));
         QTest::mouseClick(info->cmdOK, Qt::LeftButton);
-        w.mGalist_Click();
+        w.onShowList();
         auto* list = w.findChild<::JaktList*>(QStringLiteral("JaktList"));
         QVERIFY(list);
-        list->mMarg_Click();
+        list->onMargins();
         list->marg->txtMargV->setText(QStringLiteral("1,5"));
         list->marg->cmdSave->click();
         QVERIFY(desk.x().waitingChanges() >= 4);
@@ -268,7 +270,7 @@ private slots:
         o.shareUp();
         const QString srvDb = o.programDir("SRV") + "/Viza.MDB";
         auto trailRow = [](const QString& db) {
-            auto s = clsDB().fncSelectMDB("SELECT Vodorave, MargV FROM Stig WHERE StigID=1", db);
+            auto s = clsDB().selectRowsIn("SELECT Vodorave, MargV FROM Stig WHERE StigID=1", db);
             return s && s->recordCount() == 1
                        ? s->value(0, 0).toString() + "|" + s->value(0, 1).toString()
                        : QString();
@@ -312,7 +314,7 @@ private slots:
                  qPrintable(box.text));
         QCOMPARE(box.icon, PromptIcon::Critical);
         QVERIFY(desk.edited());
-        QCOMPARE(controls(desk.w).Txt2->text(), QStringLiteral("Olle"));
+        QCOMPARE(controls(desk.w).nameEdit->text(), QStringLiteral("Olle"));
         QVERIFY(!controls(desk.w).lblStatus->text().startsWith(QStringLiteral("Uppdaterade")));
         QCOMPARE(controls(desk.w).lblTid->text(), QStringLiteral("-"));
 

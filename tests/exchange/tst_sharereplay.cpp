@@ -17,17 +17,17 @@ class TstShareReplay : public QObject, private ServerAndDesk {
         tmp = std::make_unique<QTemporaryDir>();
         comp = std::make_unique<Competition>(tmp->path());
         srv = comp->server();
-        srv->ex->subLoadDB();
+        srv->ex->loadDatabaseFolder();
         for (int i = 1; i <= count; ++i)
             QVERIFY(srv->drop(newShooter(i, 1, QStringLiteral("Skytt %1").arg(i))));
-        srv->ex->TimerWriteDB_Timer();
+        srv->ex->onApplyTick();
         QCOMPARE(srv->localCounter(), long(count));
         QVERIFY(QFile::link(tmp->filePath("share"), link()));
         desk = comp->desk(QStringLiteral("DESK1"));
         desk->env->settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("ShareRoot"),
                                           link());
-        desk->ex->subLoadDB();
-        QVERIFY(desk->ex->bDBOK);
+        desk->ex->loadDatabaseFolder();
+        QVERIFY(desk->ex->databaseOk);
     }
 
 private slots:
@@ -42,21 +42,21 @@ private slots:
             if (caption == QLatin1String("Upd:5"))
                 QFile::remove(link());
         };
-        desk->ex->TimerWriteDB_Timer();
+        desk->ex->onApplyTick();
         QCOMPARE(desk->localCounter(), ahead); // 0 ... ahead-1 read ahead, then not reachable
         QVERIFY(desk->ex->bLostConn);
         QVERIFY(desk->view.contactLost);
         for (int i = 0; i < 6; ++i) {
-            desk->ex->TimerStartNr_Timer();
-            desk->ex->TimerWriteDB_Timer();
+            desk->ex->onStartNumberTick();
+            desk->ex->onApplyTick();
         }
         QCOMPARE(desk->localCounter(), ahead);
         QCOMPARE(desk->ex->lLastErrCount, 0L);
 
         QVERIFY(QFile::link(tmp->filePath("share"), link()));
-        desk->ex->TimerStartNr_Timer();
+        desk->ex->onStartNumberTick();
         QVERIFY(!desk->ex->bLostConn);
-        desk->ex->TimerWriteDB_Timer();
+        desk->ex->onApplyTick();
         QCOMPARE(desk->localCounter(), ahead + 12);
         QCOMPARE(desk->rows(), srv->rows());
         desk->ex->shareIo().drain();
@@ -73,10 +73,10 @@ private slots:
             broken.write("not a transaction"); // no byte-order mark, no "*END"
         }
         for (int attempt = 1; attempt <= 4; ++attempt) {
-            desk->ex->TimerWriteDB_Timer();
+            desk->ex->onApplyTick();
             QVERIFY(!desk->ex->bLostConn);
             QCOMPARE(desk->localCounter(), attempt < 4 ? 2L : 3L);
-            desk->ex->TimerWriteDB_Timer(); // too soon for the same file; after a skip, on
+            desk->ex->onApplyTick(); // too soon for the same file; after a skip, on
             QCOMPARE(desk->localCounter(), attempt < 4 ? 2L : 4L);
             QCOMPARE(desk->ex->lLastErrCount, attempt < 4 ? long(attempt - 1) : 0L);
             desk->env->advanceClock(Exchange::kUnreadableRetrySeconds + 1);
@@ -98,19 +98,19 @@ private slots:
         const QString two = comp->serverFolder + "/2.trans";
         QVERIFY(QFile::rename(two, two + ".away"));
         for (int attempt = 1; attempt <= 6; ++attempt) {
-            desk->ex->TimerWriteDB_Timer();
+            desk->ex->onApplyTick();
             QCOMPARE(desk->localCounter(), 2L);
-            desk->ex->TimerStartNr_Timer();
+            desk->ex->onStartNumberTick();
             desk->env->advanceClock(2);
         }
         QVERIFY(desk->ex->bLostConn);
         QVERIFY(desk->view.contactLost);
-        desk->ex->TimerStartNr_Timer();
+        desk->ex->onStartNumberTick();
         QVERIFY(desk->ex->bLostConn); // the share answers, the file still does not
         QVERIFY(QFile::rename(two + ".away", two));
-        desk->ex->TimerStartNr_Timer();
+        desk->ex->onStartNumberTick();
         QVERIFY(!desk->ex->bLostConn);
-        desk->ex->TimerWriteDB_Timer();
+        desk->ex->onApplyTick();
         QCOMPARE(desk->localCounter(), 4L);
         QCOMPARE(desk->rows(), srv->rows());
         desk->ex->shareIo().drain();

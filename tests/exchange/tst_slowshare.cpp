@@ -44,10 +44,10 @@ private slots:
         controls(w).TimerStatistik->start();
         // A shooter the desk has in its own database.
         clsDB files;
-        QCOMPARE(files.fncWriteTrans(o.folder + "/RW/TEST.1.trans", "\t",
-                                     {"new", "SELECT * FROM Viza WHERE StartNr=7 AND StigID=1",
-                                      "StartNr", "7", "Namn", "Bo Ek", "Klass", "2", "StigID", "1",
-                                      "*END"}),
+        QCOMPARE(files.writeTransFile(o.folder + "/RW/TEST.1.trans", "\t",
+                                      {"new", "SELECT * FROM Viza WHERE StartNr=7 AND StigID=1",
+                                       "StartNr", "7", "Namn", "Bo Ek", "Klass", "2", "StigID", "1",
+                                       "*END"}),
                  0L);
         QVERIFY(
             ShareOutage::waitFor([&] { return desk.names() == QStringList{"7 Bo Ek"}; }, 20000));
@@ -77,7 +77,7 @@ private slots:
             if (!looked && since.elapsed() > 3000) {
                 // Typing and a lookup on the desk's own database, while the share hangs.
                 desk.lookUp(7);
-                QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Bo Ek"));
+                QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
                 looked = true;
             }
         }
@@ -102,10 +102,10 @@ private slots:
         qputenv("VIZA_SLOW_MS", "500");
         QVERIFY(slow.open(QIODevice::WriteOnly));
         slow.close();
-        QCOMPARE(files.fncWriteTrans(o.folder + "/RW/TEST.2.trans", "\t",
-                                     {"new", "SELECT * FROM Viza WHERE StartNr=8 AND StigID=1",
-                                      "StartNr", "8", "Namn", "Eva Ek", "Klass", "2", "StigID", "1",
-                                      "*END"}),
+        QCOMPARE(files.writeTransFile(o.folder + "/RW/TEST.2.trans", "\t",
+                                      {"new", "SELECT * FROM Viza WHERE StartNr=8 AND StigID=1",
+                                       "StartNr", "8", "Namn", "Eva Ek", "Klass", "2", "StigID",
+                                       "1", "*END"}),
                  0L);
         desk.escape();
         QElapsedTimer sluggish;
@@ -116,9 +116,10 @@ private slots:
             },
             60000));
         const qint64 replayed = sluggish.elapsed();
-        controls(w).Picture1->setFocus();
+        controls(w).focusParking->setFocus();
         desk.type(QStringLiteral("K"));
-        QVERIFY(ShareOutage::waitFor([&] { return ValLong(controls(w).Txt1->text()) > 0; }, 60000));
+        QVERIFY(ShareOutage::waitFor(
+            [&] { return ValLong(controls(w).startNumberEdit->text()) > 0; }, 60000));
         std::printf("sluggish share: change replayed after %lld ms, start number after %lld ms "
                     "more\n",
                     static_cast<long long>(replayed),

@@ -31,9 +31,9 @@ class TstStartNr : public QObject, private ServerAndDesk {
     QString answer() const { return desk->ex->answerFile(); }
     void registerShooter(long nr) {
         QVERIFY(desk->drop(newShooter(nr, 1, QStringLiteral("Upptagen"))));
-        srv->ex->TimerWriteDB_Timer();
-        desk->ex->TimerWriteDB_Timer();
-        QCOMPARE(desk->ex->db().fncCheckNr(nr, -1), 1L);
+        srv->ex->onApplyTick();
+        desk->ex->onApplyTick();
+        QCOMPARE(desk->ex->db().checkStartNumber(nr, -1), 1L);
     }
 
 private slots:
@@ -50,12 +50,12 @@ private slots:
         QCOMPARE(desk->view.traces.last(),
                  QStringLiteral(" [NyttNr] REQ-fil finns redan: ") + request());
 
-        desk->ex->TimerStartNr_Timer(); // no answer yet: nothing changes
+        desk->ex->onStartNumberTick(); // no answer yet: nothing changes
         QCOMPARE(desk->view.startNrText(), QString());
 
-        srv->ex->subChkServerData();
+        srv->ex->checkServerData();
         QVERIFY(!QFile::exists(request()));
-        desk->ex->TimerStartNr_Timer();
+        desk->ex->onStartNumberTick();
         QCOMPARE(desk->view.startNrText(), QStringLiteral("1"));
         QVERIFY(!QFile::exists(answer() + ".new"));
         QVERIFY(QFile::exists(answer())); // overwritten by the next answer, never deleted here
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(QFile::exists(request()), asks);
         if (!asks) {
             QCOMPARE(desk->view.startNrText(), QStringLiteral("-"));
-            desk->ex->TimerStartNr_Timer();
+            desk->ex->onStartNumberTick();
             QCOMPARE(desk->view.startNrText(), QString::number(lying));
         }
     }
@@ -101,14 +101,14 @@ private slots:
         registerShooter(1);
         srv->ex->lStartNr = 1; // the server hands out strictly from its counter
         desk->ex->NyttNr();
-        srv->ex->subChkServerData();
-        desk->ex->TimerStartNr_Timer();
+        srv->ex->checkServerData();
+        desk->ex->onStartNumberTick();
         QCOMPARE(desk->view.startNrText(), QStringLiteral("-"));
         QVERIFY(desk->view.traces.contains(
             QStringLiteral(" [TimerStartNr_Timer] Startnr var redan använt! Begär nytt nr...")));
         QVERIFY(QFile::exists(request()));
-        srv->ex->subChkServerData();
-        desk->ex->TimerStartNr_Timer();
+        srv->ex->checkServerData();
+        desk->ex->onStartNumberTick();
         QCOMPARE(desk->view.startNrText(), QStringLiteral("2"));
     }
 
@@ -119,13 +119,13 @@ private slots:
         const QString counter = comp->serverFolder + "/current.nr";
         QFile::remove(counter);
         QVERIFY(QDir().mkdir(counter)); // current.nr cannot be written
-        srv->ex->subChkServerData();
+        srv->ex->checkServerData();
         QVERIFY(QFile::exists(request()));
         QVERIFY(!QFile::exists(answer()));
         QVERIFY(srv->log().last().startsWith("Kunde inte skapa 'current.nr', fel "));
 
         QVERIFY(QDir().rmdir(counter));
-        srv->ex->subChkServerData();
+        srv->ex->checkServerData();
         QCOMPARE(fieldsOf(answer()).value(0), QStringLiteral("1"));
         QCOMPARE(fieldsOf(counter).value(0), QStringLiteral("2"));
         QVERIFY(!QFile::exists(request()));
@@ -133,7 +133,7 @@ private slots:
 
     void missingAnswerOnlyTraces() {
         desk->view.setStartNrText(QStringLiteral("-"));
-        desk->ex->TimerStartNr_Timer();
+        desk->ex->onStartNumberTick();
         QCOMPARE(desk->view.startNrText(), QStringLiteral("-"));
         QCOMPARE(desk->view.traces.last(),
                  QStringLiteral(" [TimerStartNr_Timer] Hittade inte ") + answer());
@@ -145,18 +145,18 @@ private slots:
         desk->ex->NyttNr();
         QVERIFY(!QFile::exists(request()));
         QVERIFY(desk->ex->outbox().contains(QStringLiteral("DESK1.req")));
-        desk->ex->TimerStartNr_Timer();
+        desk->ex->onStartNumberTick();
         QVERIFY(desk->ex->bLostConn);
         QCOMPARE(desk->view.startNrInterval, int(Exchange::kLostCheckMs));
 
         QDir().mkpath(comp->serverFolder + "/RW");
-        desk->ex->TimerStartNr_Timer(); // contact back: the outbox goes out at once
+        desk->ex->onStartNumberTick(); // contact back: the outbox goes out at once
         desk->ex->shareIo().drain();
         QVERIFY(!desk->ex->bLostConn);
         QCOMPARE(fieldsOf(request()), (QStringList{"req", "DESK1", "3", "*END"}));
         QVERIFY(!desk->ex->outbox().contains(QStringLiteral("DESK1.req")));
-        srv->ex->subChkServerData();
-        desk->ex->TimerStartNr_Timer();
+        srv->ex->checkServerData();
+        desk->ex->onStartNumberTick();
         QCOMPARE(desk->view.startNrText(), QStringLiteral("1"));
     }
 
@@ -170,7 +170,7 @@ private slots:
         QVERIFY(desk->view.traces.last().startsWith(
             QStringLiteral(" [NyttNr] Kunde inte skriva startnrbegäran! (ret:")));
         QDir().mkpath(comp->serverFolder + "/RW");
-        desk->ex->TimerStartNr_Timer(); // the log lines reach the share with the contact
+        desk->ex->onStartNumberTick(); // the log lines reach the share with the contact
         desk->ex->shareIo().drain();
         QVERIFY(
             desk->log().last().startsWith(QStringLiteral("Kunde inte skapa startnrbegäran, fel ")));
@@ -202,12 +202,12 @@ private slots:
         env.settings().SaveSetting("DB", "ShareRoot", tmp->path() + "/share");
         ScriptedPrompts prompts;
         Exchange ex(env, prompts, view);
-        ex.subLoadDB();
-        QVERIFY(ex.bDBOK);
+        ex.loadDatabaseFolder();
+        QVERIFY(ex.databaseOk);
         env.base = base;
         env.moved = 0;
         env.step = step;
-        ex.TimerStartNr_Timer();
+        ex.onStartNumberTick();
         QCOMPARE(view.runtime, runtime);
         QCOMPARE(ex.bLostConn, lost);
         QCOMPARE(view.contactLost, lost);
@@ -222,7 +222,7 @@ private slots:
         QVERIFY(QFile::exists(ex.requestFile()));
 
         env.step = 0.01; // the next quick look restores contact
-        ex.TimerStartNr_Timer();
+        ex.onStartNumberTick();
         QVERIFY(!ex.bLostConn);
         QCOMPARE(view.startNrInterval, 1000);
         QVERIFY(!view.contactLost);

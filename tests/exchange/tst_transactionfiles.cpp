@@ -23,31 +23,31 @@ private slots:
                                  QStringLiteral("SELECT * FROM Viza WHERE StartNr=12 AND StigID=1"),
                                  QStringLiteral("*END")};
         clsDB db;
-        QCOMPARE(db.fncWriteTrans(path, tab, fields), 0L);
+        QCOMPARE(db.writeTransFile(path, tab, fields), 0L);
         const QByteArray expected =
             utf16(QStringLiteral("del\tSELECT * FROM Viza WHERE StartNr=12 AND StigID=1\t*END"));
         QCOMPARE(readBytes(path), expected);
 
         QStringList back;
-        QCOMPARE(db.fncReadTrans(path, tab, back), 0L);
+        QCOMPARE(db.readTransFile(path, tab, back), 0L);
         QCOMPARE(back, fields);
     }
 
     void roundTripKeepsEmptyFieldsAndOverwrites() {
         const QString path = tmp.filePath(QStringLiteral("score.trans"));
         clsDB db;
-        QCOMPARE(db.fncWriteTrans(path, tab,
-                                  {QStringLiteral("old"), QStringLiteral("x").repeated(500),
-                                   QStringLiteral("*END")}),
+        QCOMPARE(db.writeTransFile(path, tab,
+                                   {QStringLiteral("old"), QStringLiteral("x").repeated(500),
+                                    QStringLiteral("*END")}),
                  0L);
         const QStringList fields{
             QStringLiteral("new"),   QStringLiteral("SELECT * FROM Viza WHERE 1=0"),
             QStringLiteral("TidUt"), QString(),
             QStringLiteral("Namn"),  QStringLiteral("Åsa Öberg"),
             QStringLiteral("*END")};
-        QCOMPARE(db.fncWriteTrans(path, tab, fields), 0L);
+        QCOMPARE(db.writeTransFile(path, tab, fields), 0L);
         QStringList back;
-        QCOMPARE(db.fncReadTrans(path, tab, back), 0L);
+        QCOMPARE(db.readTransFile(path, tab, back), 0L);
         QCOMPARE(back, fields);
         QCOMPARE(back[3], QString());
         QCOMPARE(readBytes(path).size(), utf16(fields.join(tab)).size());
@@ -57,14 +57,14 @@ private slots:
         const QString path = tmp.filePath(QStringLiteral("crlf.trans"));
         writeBytes(path, utf16(QStringLiteral("7\t123\t2.1.150\t*END\r\nmore\tstuff")));
         QStringList back;
-        QCOMPARE(clsDB().fncReadTrans(path, tab, back), 0L);
+        QCOMPARE(clsDB().readTransFile(path, tab, back), 0L);
         QCOMPARE(back, (QStringList{"7", "123", "2.1.150", "*END"}));
     }
 
     void writeIntoMissingFolderGivesErrorNumber() {
         clsDB db;
-        const long r = db.fncWriteTrans(tmp.filePath(QStringLiteral("nope/x.trans")), tab,
-                                        {QStringLiteral("1"), QStringLiteral("*END")});
+        const long r = db.writeTransFile(tmp.filePath(QStringLiteral("nope/x.trans")), tab,
+                                         {QStringLiteral("1"), QStringLiteral("*END")});
         QVERIFY(r != 0);
         QCOMPARE(db.lastError().number, r);
         QVERIFY(!db.lastError().description.isEmpty());
@@ -118,7 +118,7 @@ private slots:
         const QString path = tmp.filePath(QStringLiteral("hostile.trans"));
         writeBytes(path, bytes);
         QStringList fields{QStringLiteral("untouched")};
-        QCOMPARE(clsDB().fncReadTrans(path, tab, fields), expected);
+        QCOMPARE(clsDB().readTransFile(path, tab, fields), expected);
         if (expected != 0)
             QCOMPARE(fields, QStringList{QStringLiteral("untouched")});
         else
@@ -128,7 +128,7 @@ private slots:
     void missingFileReportsFileNotFound() {
         clsDB db;
         QStringList fields;
-        QCOMPARE(db.fncReadTrans(tmp.filePath(QStringLiteral("gone.trans")), tab, fields), -1L);
+        QCOMPARE(db.readTransFile(tmp.filePath(QStringLiteral("gone.trans")), tab, fields), -1L);
         QCOMPARE(db.lastError().number, 53L);
     }
 

@@ -65,7 +65,7 @@ class TstTwoProcesses : public QObject {
         const QString db = programDir(computer) + "/Viza.MDB";
         if (!QFile::exists(db))
             return {};
-        auto s = clsDB().fncSelectMDB("SELECT StartNr, Namn FROM Viza ORDER BY StartNr", db);
+        auto s = clsDB().selectRowsIn("SELECT StartNr, Namn FROM Viza ORDER BY StartNr", db);
         QStringList out;
         for (int r = 0; s && r < s->recordCount(); ++r)
             out << s->value(r, 0).toString() + " " + s->value(r, 1).toString();
@@ -95,7 +95,7 @@ private slots:
             const QString name = QStringLiteral("Skytt %1").arg(i, 2, 10, QLatin1Char('0'));
             const QString drop =
                 folder + QStringLiteral("/RW/TEST3.%1.trans").arg(500000000000LL + i);
-            QCOMPARE(files.fncWriteTrans(
+            QCOMPARE(files.writeTransFile(
                          drop, "\t",
                          {"new",
                           QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND StigID=1").arg(i),

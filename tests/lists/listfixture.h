@@ -58,7 +58,7 @@ inline bool addShooter(Exchange& x, const Shooter& s) {
     if (!s.tidIn.isEmpty())
         f << QStringLiteral("TidIn") << s.tidIn;
     f << QStringLiteral("*END");
-    const long r = db.fncBatchUpdateDB(f);
+    const long r = db.batchUpdate(f);
     if (r != 0)
         qWarning("addShooter %d: %s", s.nr, qPrintable(db.lastError().description));
     return r == 0;
@@ -89,17 +89,17 @@ struct ListFixture : TempDeskFixture {
             qWarning("the desk was not shown");
     }
     ::JaktList* openList() {
-        w->mGalist_Click();
+        w->onShowList();
         return listOf(*w);
     }
     // The text of every grid row in the shown columns, joined by "|".
     static QStringList gridRows(::JaktList* l) {
         QStringList rows;
-        const auto* m = l->DBGrid1->model();
+        const auto* m = l->listGrid->model();
         for (int r = 0; r < m->rowCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < m->columnCount(); ++c)
-                if (!l->DBGrid1->isColumnHidden(c))
+                if (!l->listGrid->isColumnHidden(c))
                     cells << m->index(r, c).data().toString();
             rows << cells.join(QLatin1Char('|'));
         }

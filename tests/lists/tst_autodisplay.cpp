@@ -19,7 +19,7 @@ namespace {
 QStringList ticks(::JaktList* l, int n) {
     QStringList shown;
     for (int i = 0; i < n; ++i) {
-        l->Timer1_Timer();
+        l->onDisplayTick();
         shown << l->lblKlass->text();
     }
     return shown;
@@ -68,8 +68,8 @@ private slots:
         tick(l, ticked);
         l->autoInst->cmdOK->click();
         QVERIFY(l->autoOn());
-        QVERIFY(l->Timer1->isActive());
-        QVERIFY(!l->Combo1->isVisible());
+        QVERIFY(l->displayTimer->isActive());
+        QVERIFY(!l->classCombo->isVisible());
         QCOMPARE(ticks(l, int(shown.size())), shown);
     }
 
@@ -89,35 +89,35 @@ private slots:
         l->autoInst->txtTimeDelay->setText(QString());
         l->autoInst->cmdOK->click();
         QVERIFY(l->autoOn());
-        QCOMPARE(l->Timer1->interval(), 1000);
+        QCOMPARE(l->displayTimer->interval(), 1000);
         QCOMPARE(l->autoInst->txtTimeDelay->text(), QStringLiteral("1"));
         l->autoInst->txtTimeDelay->setText(QStringLiteral("90"));
-        l->subSetAuto(true);
-        QCOMPARE(l->Timer1->interval(), 60000);
+        l->setAutoDisplay(true);
+        QCOMPARE(l->displayTimer->interval(), 60000);
         QCOMPARE(l->autoInst->txtTimeDelay->text(), QStringLiteral("60"));
         // The menu item switches it off again.
         l->mScoreChart->trigger();
         QVERIFY(!l->autoOn());
-        QVERIFY(!l->Timer1->isActive());
-        QVERIFY(l->Combo1->isVisible());
+        QVERIFY(!l->displayTimer->isActive());
+        QVERIFY(l->classCombo->isVisible());
     }
 
     void waitsForShootersAndHealsAfterReplacedDatabase() {
         ListFixture f;
         ::JaktList* l = f.openList();
-        const QString first = l->Combo1->itemText(0).toUpper();
-        const QString second = l->Combo1->itemText(1).toUpper();
+        const QString first = l->classCombo->itemText(0).toUpper();
+        const QString second = l->classCombo->itemText(1).toUpper();
         tick(l, {1, 2});
-        l->subSetAuto(true);
+        l->setAutoDisplay(true);
         f.w->UpdateStat();
         QCOMPARE(ticks(l, 1), QStringList({"Väntar på skyttar..."}));
-        QVERIFY(!l->DBGrid1->isVisible());
+        QVERIFY(!l->listGrid->isVisible());
 
         Exchange& x = f.w->exchange();
         addClass(x, 3, 3);
         f.w->UpdateStat();
         QCOMPARE(ticks(l, 1), QStringList({second}));
-        QVERIFY(l->DBGrid1->isVisible());
+        QVERIFY(l->listGrid->isVisible());
         QCOMPARE(l->lblAntal->text(), QStringLiteral("Antal i listan: 3"));
 
         // The database is taken away and comes back with other results.
@@ -126,11 +126,11 @@ private slots:
         QVERIFY(QFile::copy(x.JaktDB, saved));
         QVERIFY(QFile::remove(x.JaktDB));
         ticks(l, 1);
-        QVERIFY(l->Timer1->isActive());
+        QVERIFY(l->displayTimer->isActive());
         QVERIFY(QFile::copy(saved, x.JaktDB));
         addClass(x, 2, 2, 50);
         QCOMPARE(ticks(l, 2), QStringList({first, second}));
-        QVERIFY(l->Timer1->isActive());
+        QVERIFY(l->displayTimer->isActive());
     }
 
     void commandLineStartsTheDisplay() {
@@ -141,11 +141,11 @@ private slots:
         QVERIFY(l->isVisible());
         QVERIFY(!w->isVisible());
         QVERIFY(l->autoOn());
-        QCOMPARE(l->Timer1->interval(), 15000);
+        QCOMPARE(l->displayTimer->interval(), 15000);
         for (const QCheckBox* box : l->autoInst->chkVisaKlass)
             QVERIFY(box->isChecked());
         // Back at the desk the display stops.
-        l->mGareg_Click();
+        l->onAutoDisplay();
         QVERIFY(!l->autoOn());
         QVERIFY(w->isVisible());
     }

@@ -32,7 +32,7 @@ private slots:
         QVERIFY(l->isVisible());
         QVERIFY(!f.w->isVisible());
         QCOMPARE(l->windowTitle(), QStringLiteral("Vovize Vodorave - Listor (Gröna Stigen)"));
-        QCOMPARE(l->Combo1->currentIndex(), 0);
+        QCOMPARE(l->classCombo->currentIndex(), 0);
         QCOMPARE(l->lblAntal->text(), QStringLiteral("Antal i listan: 3"));
         // Startnr, Namn, Postadress, Poäng shown by default.
         QCOMPARE(ListFixture::gridRows(l),
@@ -41,16 +41,16 @@ private slots:
         QCOMPARE(ListFixture::places(l), QStringList({"1", "2", "3"}));
         // The trail's colour (trail 1: green &H40FF40) behind the chooser and the count.
         QCOMPARE(bgrValue(l->lblAntal->palette().color(l->lblAntal->backgroundRole())), 0x40FF40L);
-        QCOMPARE(l->DBGrid1->model()->headerData(ListQuery::ColPtotalt, Qt::Horizontal).toString(),
+        QCOMPARE(l->listGrid->model()->headerData(ListQuery::ColPtotalt, Qt::Horizontal).toString(),
                  QStringLiteral("Poäng"));
 
         // "Alla deltagare A-Ö" by name; "Skyttar kvar på banan" none.
-        l->Combo1->setCurrentIndex(9);
-        l->Combo1_Click();
+        l->classCombo->setCurrentIndex(9);
+        l->onClassChosen();
         QCOMPARE(l->lblAntal->text(), QStringLiteral("Antal i listan: 4"));
         QVERIFY(l->strSQL.endsWith(" ORDER BY Namn,Namn"));
-        l->Combo1->setCurrentIndex(10);
-        l->Combo1_Click();
+        l->classCombo->setCurrentIndex(10);
+        l->onClassChosen();
         QCOMPARE(l->lblAntal->text(), QStringLiteral("Antal i listan: 0"));
         // An empty list leaves the place column as it was.
         QCOMPARE(ListFixture::places(l), QStringList({"1", "2", "3", "4"}));
@@ -64,7 +64,7 @@ private slots:
         addShooter(x, {3, 2, "C", " ", " ", 0});
         addShooter(x, {4, 2, "D", "8", "100", 8100});
         ::JaktList* l = f.openList();
-        l->DBGrid1->horizontalHeader()->sectionClicked(ListQuery::ColPtotalt);
+        l->listGrid->horizontalHeader()->sectionClicked(ListQuery::ColPtotalt);
         QCOMPARE(l->strSort, QStringLiteral("Ptotalt"));
         auto names = [&] {
             QStringList n;
@@ -73,12 +73,12 @@ private slots:
             return n;
         };
         QCOMPARE(names(), QStringList({"D", "A", "B", "C"})); // blank last
-        l->DBGrid1_HeadClick(ListQuery::ColPtotalt);
+        l->onGridHeaderClicked(ListQuery::ColPtotalt);
         QCOMPARE(l->strSort, QStringLiteral("Ptotalt DESC"));
         QCOMPARE(names(), QStringList({"B", "A", "D", "C"}));
-        l->DBGrid1_HeadClick(ListQuery::ColPskilje);
+        l->onGridHeaderClicked(ListQuery::ColPskilje);
         QCOMPARE(names(), QStringList({"B", "A", "D", "C"})); // 9, 12, 100, blank
-        l->DBGrid1_HeadClick(ListQuery::ColNamn);
+        l->onGridHeaderClicked(ListQuery::ColNamn);
         QCOMPARE(l->strSort, QStringLiteral("Namn DESC"));
         QCOMPARE(names(), QStringList({"D", "C", "B", "A"}));
         QCOMPARE(ListFixture::places(l), QStringList({"1", "2", "3", "4"}));
@@ -114,16 +114,16 @@ private slots:
         addShooter(f.w->exchange(), {12, 2, "Berg Bo", "85", "7", 85007});
         ::JaktList* l = f.openList();
         // A data cell does nothing.
-        l->DBGrid1_MouseDown(0, ListQuery::ColNamn);
-        l->DBGrid1_DblClick();
+        l->onGridPressed(0, ListQuery::ColNamn);
+        l->onGridDoubleClicked();
         QVERIFY(l->isVisible());
         // The row selector opens the shooter at the desk.
-        l->DBGrid1->verticalHeader()->sectionDoubleClicked(0);
+        l->listGrid->verticalHeader()->sectionDoubleClicked(0);
         QVERIFY(!l->isVisible());
         QVERIFY(f.w->isVisible());
-        QCOMPARE(controls(f.w).Txt1->text(), QStringLiteral("12"));
-        QCOMPARE(controls(f.w).Txt2->text(), QStringLiteral("Berg Bo"));
-        QCOMPARE(controls(f.w).SumTot->text(), QStringLiteral("85"));
+        QCOMPARE(controls(f.w).startNumberEdit->text(), QStringLiteral("12"));
+        QCOMPARE(controls(f.w).nameEdit->text(), QStringLiteral("Berg Bo"));
+        QCOMPARE(controls(f.w).totalEdit->text(), QStringLiteral("85"));
     }
 
     void trailSwitchInListReachesTheDesk() {
@@ -133,7 +133,7 @@ private slots:
         addShooter(x, {5, 2, "Berg Bo", "85", " ", 85000, "08:00", 1});
         addShooter(x, {5, 2, "Berg Bo", "40", " ", 40000, "09:00", 2});
         f.w->ShowCardNr(QStringLiteral("5"));
-        QCOMPARE(controls(f.w).SumTot->text(), QStringLiteral("85"));
+        QCOMPARE(controls(f.w).totalEdit->text(), QStringLiteral("85"));
         ::JaktList* l = f.openList();
         QTRY_VERIFY(l->isActiveWindow());
         QTest::keyClick(l, Qt::Key_F6); // next trail
@@ -143,8 +143,8 @@ private slots:
         QTest::keyClick(l, Qt::Key_F8); // back to registration
         QVERIFY(f.w->isVisible());
         QVERIFY(!l->isVisible());
-        QCOMPARE(controls(f.w).Txt1->text(), QStringLiteral("5"));
-        QCOMPARE(controls(f.w).SumTot->text(), QStringLiteral("40"));
+        QCOMPARE(controls(f.w).startNumberEdit->text(), QStringLiteral("5"));
+        QCOMPARE(controls(f.w).totalEdit->text(), QStringLiteral("40"));
     }
 
     // A list window on a competition with no desk at all follows trail switches and the
@@ -154,7 +154,7 @@ private slots:
         Competition competition(f.env, f.prompts);
         competition.open();
         Exchange& x = competition.exchange();
-        QVERIFY(x.bDBOK);
+        QVERIFY(x.databaseOk);
         const auto stig = [](int id, const QString& field, const QString& value) {
             return QStringList{QStringLiteral("new"),
                                QStringLiteral("SELECT * FROM Stig WHERE StigID=%1").arg(id),
@@ -169,7 +169,7 @@ private slots:
         addShooter(x, {5, 2, "Berg Bo", "40", " ", 40000, "09:00", 2});
         ::JaktList list(competition);
         QCOMPARE(list.windowTitle(), QStringLiteral("Vovize Vodorave - Listor (Gröna Stigen)"));
-        list.mNextStig_Click();
+        list.onNextTrail();
         QCOMPARE(competition.currentTrail(), 2L);
         QCOMPARE(list.windowTitle(), QStringLiteral("Vovize Vodorave - Listor (Gula Stigen)"));
         QCOMPARE(ListFixture::gridRows(&list), QStringList({"5|Berg Bo|901 87 Umeå|40"}));
@@ -208,7 +208,7 @@ private slots:
         ListFixture f;
         f.w->setCardMarker(true);
         f.prompts.answer(PromptAnswer::No);
-        f.w->mGalist_Click();
+        f.w->onShowList();
         QCOMPARE(f.prompts.texts(), QStringList({"Vill du kasta ändringar?"}));
         QVERIFY(f.w->isVisible());
         QVERIFY(!listOf(*f.w) || !listOf(*f.w)->isVisible());

@@ -62,9 +62,9 @@ private slots:
         TestEnvironment env(root.path(), QStringLiteral("PC1"));
         QtPrompts prompts;
         JaktMain w(env, prompts, JaktMain::Timers::Stopped);
-        w.Form_Load();
+        w.startUp();
         addShooter(w.exchange(), {7, 2, "Åberg Åsa", "85", "7", 85007});
-        w.mGalist_Click();
+        w.onShowList();
         ::JaktList* l = listOf(w);
         prompts.setParent(l);
         QVERIFY(QTest::qWaitForWindowExposed(l));
@@ -81,7 +81,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return); // the default button
         });
         answers.start();
-        l->cmdPrintAll_Click();
+        l->onPrintAll();
         QVERIFY(answers.done());
         QCOMPARE(text, QStringLiteral("Är du säker på att du vill skriva ut alla klasser?"));
         QCOMPARE(title, QStringLiteral("Bekräfta Utskrift"));
@@ -112,7 +112,7 @@ private slots:
             box->button(QMessageBox::Ok)->click();
         });
         exportAnswers.start();
-        l->mExportLista_Click();
+        l->onExportList();
         QVERIFY(exportAnswers.done());
         QCOMPARE(done, QStringLiteral("Export av 1 skyttar klar!"));
         QVERIFY(QFileInfo(file).size() > 0);

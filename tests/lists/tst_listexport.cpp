@@ -46,7 +46,7 @@ private slots:
         old.close();
         f.prompts.answerText(name);
         f.prompts.answer(PromptAnswer::No);
-        l->mExportLista_Click();
+        l->onExportList();
         QCOMPARE(
             f.prompts.texts(),
             QStringList({"Exportera Databas",
@@ -59,7 +59,7 @@ private slots:
         f.prompts.clear();
         f.prompts.answerText(name);
         f.prompts.answer(PromptAnswer::Yes);
-        l->mExportLista_Click();
+        l->onExportList();
         QVERIFY(old.open(QIODevice::ReadOnly));
         QVERIFY(old.readAll().startsWith("Startnr\t"));
     }
@@ -68,18 +68,18 @@ private slots:
         ListFixture f;
         ::JaktList* l = f.openList();
         f.prompts.answerText(QString()); // cancelled dialog: nothing more
-        l->mExportLista_Click();
+        l->onExportList();
         QCOMPARE(f.prompts.texts(), QStringList({"Exportera Databas"}));
 
         f.prompts.clear();
         f.prompts.answerText(f.root.filePath(QStringLiteral("tom")));
-        l->mExportLista_Click();
+        l->onExportList();
         QCOMPARE(f.prompts.texts(), QStringList({"Exportera Databas", "Inget att exportera!",
                                                  "Export av 0 skyttar klar!"}));
 
         f.prompts.clear();
         f.prompts.answerText(f.root.filePath(QStringLiteral("saknas/lista")));
-        l->mExportLista_Click();
+        l->onExportList();
         const QStringList texts = f.prompts.texts();
         QCOMPARE(texts.size(), 3);
         QVERIFY2(texts.at(1).startsWith(QStringLiteral("Fel ")) &&

@@ -44,8 +44,8 @@ private:
     // after "Placeringar "), or empty.
     static QString classHeading(::JaktList* l, const QString& text) {
         QString found;
-        for (int i = 0; i < l->Combo1->count(); ++i) {
-            const QString name = l->Combo1->itemText(i);
+        for (int i = 0; i < l->classCombo->count(); ++i) {
+            const QString name = l->classCombo->itemText(i);
             if (name.size() > found.size() && text.contains(QStringLiteral("Placeringar ") + name))
                 found = name;
         }
@@ -89,7 +89,7 @@ private slots:
         addShooter(x, {8, 2, "Ek Eva", "80", "0", 80000});
         addShooter(x, {9, 2, "Ny Nils"}); // not scored
         ::JaktList* l = f.openList();
-        const QString className = l->Combo1->currentText();
+        const QString className = l->classCombo->currentText();
         const QString without = f.root.filePath(QStringLiteral("utan.pdf"));
         QVERIFY(l->saveListPdf(without, false));
         QString text = flat(pdfText(without));
@@ -128,7 +128,7 @@ private slots:
         ::JaktList* l = f.openList();
         l->mForhGr->trigger();
         QVERIFY(l->lpt->isVisible());
-        QCOMPARE(l->lpt->Label1->text(), QStringLiteral("Sida 1 av 3"));
+        QCOMPARE(l->lpt->pageLabel->text(), QStringLiteral("Sida 1 av 3"));
         QVERIFY(!l->lpt->page().isNull());
         QVERIFY(l->lpt->page().height() > l->lpt->page().width());
         QVERIFY(l->windowTitle().contains(QStringLiteral(" senaste utskriftstid: ")));
@@ -139,7 +139,7 @@ private slots:
     void emptyListSaysSo() {
         ListFixture f;
         ::JaktList* l = f.openList();
-        l->mForhGr_Click();
+        l->onPreviewList();
         QCOMPARE(f.prompts.texts(), QStringList({"Inget att skriva ut!"}));
         QCOMPARE(f.prompts.asked().first().title, QStringLiteral("Skriv ut lista"));
     }
@@ -158,7 +158,7 @@ private slots:
         QVERIFY2(!pdf.isEmpty(), "no job arrived from the queue");
         QCOMPARE(pdfPageCount(pdf), 2);
         const QString text = flat(pdfText(pdf));
-        QVERIFY2(text.contains(QStringLiteral("Placeringar ") + l->Combo1->currentText()),
+        QVERIFY2(text.contains(QStringLiteral("Placeringar ") + l->classCombo->currentText()),
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Plac Startnr Namn Postadress Poäng")));
         QVERIFY(text.contains(QStringLiteral("1. 1 Skytt 001 901 87 Umeå 200")));
@@ -213,13 +213,13 @@ private slots:
         QTimer::singleShot(0, l, [&] {
             commandsOff = !l->cmdPrint->isEnabled() && !l->mExportLista->isEnabled() &&
                           !l->mSparaPdf->isEnabled() && !l->mForhGr->isEnabled();
-            status = l->prtStat->Label1->text();
-            l->prtStat->Command1->click();
+            status = l->prtStat->statusLabel->text();
+            l->prtStat->cancelButton->click();
         });
-        l->cmdPrintAll_Click();
+        l->onPrintAll();
         QVERIFY(commandsOff);
         QCOMPARE(status, QStringLiteral("Skriver ut sida 1 av 1"));
-        QCOMPARE(l->Combo1->currentIndex(), 0); // no further class was printed
+        QCOMPARE(l->classCombo->currentIndex(), 0); // no further class was printed
         QVERIFY(l->cmdPrint->isEnabled());
     }
 };

@@ -33,20 +33,20 @@ private slots:
         QCOMPARE(f.prompts.asked().first().icon, PromptIcon::Exclamation);
         QVERIFY(!l->windowTitle().contains(QStringLiteral("senaste utskriftstid")));
 
-        l->mForhGr_Click();
+        l->onPreviewList();
         QVERIFY(l->lpt->isVisible());
-        QCOMPARE(l->lpt->Label1->text(), QStringLiteral("Sida 1 av 1"));
+        QCOMPARE(l->lpt->pageLabel->text(), QStringLiteral("Sida 1 av 1"));
 
         // "Spara som PDF..." asks before it replaces a file.
         const QString pdf = f.root.filePath(QStringLiteral("lista.pdf"));
         f.prompts.clear();
         f.prompts.answerText(pdf);
-        l->mSparaPdf_Click();
+        l->onSavePdf();
         QVERIFY(QFile::exists(pdf));
         f.prompts.answerText(pdf);
         f.prompts.answer(PromptAnswer::No);
         const QDateTime written = QFileInfo(pdf).lastModified();
-        l->mSparaPdf_Click();
+        l->onSavePdf();
         QCOMPARE(
             f.prompts.texts().last(),
             QStringLiteral("Filen finns redan och kommer att skrivas över! Vill du fortsätta?"));

@@ -1,8 +1,8 @@
 #include "data/clsdb.h"
-#include "shooters/hunterstore.h"
 #include "exchange/competition.h"
 #include "exchange/transactionfile.h"
 #include "server/serverprocess.h"
+#include "shooters/hunterstore.h"
 #include "support/realparts.h"
 
 #include <QElapsedTimer>
@@ -35,7 +35,7 @@ class TstServer : public QObject {
 
     static long folderCounter(const QString& folder) {
         QStringList f;
-        if (clsDB().fncReadTrans(folder + "/current.trans", "\t", f) != 0)
+        if (clsDB().readTransFile(folder + "/current.trans", "\t", f) != 0)
             return -1;
         return f.value(0).toLong();
     }
@@ -51,12 +51,12 @@ class TstServer : public QObject {
     static long localCounter(const QString& db) {
         if (!QFile::exists(db))
             return -1;
-        auto s = clsDB(clsDB::connectionString(db)).fncSelect("SELECT Nr FROM Trans");
+        auto s = clsDB(clsDB::connectionString(db)).selectRows("SELECT Nr FROM Trans");
         return (s && s->recordCount() > 0) ? s->value(0, 0).toLongLong() : -1;
     }
     static QStringList rowsOf(const QString& db, const QString& where = QString()) {
         auto s = clsDB(clsDB::connectionString(db))
-                     .fncSelect("SELECT * FROM Viza " + where + " ORDER BY ID");
+                     .selectRows("SELECT * FROM Viza " + where + " ORDER BY ID");
         QStringList out;
         for (int r = 0; s && r < s->recordCount(); ++r) {
             QStringList cells;
@@ -69,8 +69,8 @@ class TstServer : public QObject {
 
     // The desk window's two exchange timers, once each.
     static void tick(Instance& desk) {
-        desk.ex->TimerStartNr_Timer();
-        desk.ex->TimerWriteDB_Timer();
+        desk.ex->onStartNumberTick();
+        desk.ex->onApplyTick();
     }
 
     // Change number i of a desk: new shooters, their scores and now and then a removal.
@@ -133,11 +133,11 @@ private slots:
 
         std::unique_ptr<Instance> desks[2] = {comp.desk("DESK1"), comp.desk("DESK2")};
         for (auto& d : desks) {
-            d->ex->subLoadDB();
+            d->ex->loadDatabaseFolder();
             QVERIFY(waitFor(
                 [&] {
                     tick(*d);
-                    return d->ex->bDBOK;
+                    return d->ex->databaseOk;
                 },
                 20000));
         }
@@ -178,7 +178,7 @@ private slots:
                 for (auto& d : desks)
                     tick(*d);
                 for (auto& d : desks)
-                    if (d->ex->db().fncCheckNr(d->ex->lLastNr, -1) == 0)
+                    if (d->ex->db().checkStartNumber(d->ex->lLastNr, -1) == 0)
                         return false;
                 return true;
             },
@@ -269,17 +269,17 @@ private slots:
         const QString replay = tmp.filePath("replay/Viza.MDB");
         QDir().mkpath(tmp.filePath("replay"));
         QStringList id;
-        clsDB().fncReadTrans(folder + "/current.trans", "\t", id);
+        clsDB().readTransFile(folder + "/current.trans", "\t", id);
         NewDatabaseValues v;
         v.lUniqueNr = id.value(1).toLong();
         v.version = id.value(2);
         v.programDir = tmp.filePath("replay");
         clsDB ref(clsDB::connectionString(replay));
-        QCOMPARE(ref.fncCreateMDB(replay, v), 0L);
+        QCOMPARE(ref.createDatabase(replay, v), 0L);
         for (long n = 0; n < c; ++n) {
             QStringList f;
-            QCOMPARE(ref.fncReadTrans(folder + QStringLiteral("/%1.trans").arg(n), "\t", f), 0L);
-            QCOMPARE(ref.fncApplyNumbered(f).counter, 0L);
+            QCOMPARE(ref.readTransFile(folder + QStringLiteral("/%1.trans").arg(n), "\t", f), 0L);
+            QCOMPARE(ref.applyNumbered(f).counter, 0L);
         }
         const QStringList expected = rowsOf(replay);
         QVERIFY(!expected.isEmpty());
@@ -292,8 +292,8 @@ private slots:
         QByteArray body;
         QVERIFY(waitFor([&] { return server.get("/json/stig/1/klass/1", &body) == 200; }, 10000));
         auto ranked = clsDB(clsDB::connectionString(replay))
-                          .fncSelect("SELECT Namn FROM Viza WHERE StigID=1 AND Klass=2 AND "
-                                     "TidIn<>''");
+                          .selectRows("SELECT Namn FROM Viza WHERE StigID=1 AND Klass=2 AND "
+                                      "TidIn<>''");
         QVERIFY(ranked && ranked->recordCount() > 0);
         // The page follows the database: wait for the state the server applied last.
         QVERIFY2(waitFor(

@@ -13,7 +13,7 @@
 namespace {
 
 Info* openInfo(JaktMain& w) {
-    w.mJaktInfo_Click();
+    w.onTrailSettings();
     Info* info = w.infoDialog();
     if (!info)
         return nullptr;
@@ -152,7 +152,7 @@ void TestInfo::savesEveryTrailInOneChangeEach() {
     QCOMPARE(saved.at(2), QStringList({"new", "SELECT * FROM Stig WHERE StigID=3", "StigID", "3",
                                        "Vodorave", "Blåa Stigen", "*END"}));
     // This desk uses the new class names at once; the club is this user's own setting.
-    QCOMPARE(controls(w).Combo1->itemText(1), QStringLiteral("Ungdom"));
+    QCOMPARE(controls(w).classCombo->itemText(1), QStringLiteral("Ungdom"));
     QCOMPARE(d.settings().GetSetting("DB", "Klubb"), QStringLiteral("Umeå JVK"));
     QCOMPARE(d.x().InfoKlubb, QStringLiteral("Umeå JVK"));
 
@@ -200,7 +200,7 @@ void TestInfo::avbrytRestoresClassesKeepsPrinter() {
     QCOMPARE(info->cmbJaktklass->itemText(0), QStringLiteral("Öppen"));
     QCOMPARE(info->lblJaktklass->text(), QStringLiteral("Jaktklass 1"));
     QCOMPARE(info->cmbJaktklass->currentText(), QStringLiteral("Öppen"));
-    QCOMPARE(controls(w).Combo1->itemText(1), QStringLiteral("Öppen"));
+    QCOMPARE(controls(w).classCombo->itemText(1), QStringLiteral("Öppen"));
     QCOMPARE(d.settings().GetSetting("Print", "Stig1"), QStringLiteral("2"));
     QVERIFY(d.dropped().isEmpty());
     // Other edits stay in the dialog until the settings are loaded again.
@@ -246,7 +246,7 @@ void TestInfo::settingsChangeKeepsAnotherDesksCard() {
     // A shooter looked up on the server's own desk, no edits.
     addShooter(srv, 1, 5, QStringLiteral("Bo Ek"), 2);
     srv.lookUp(5);
-    QCOMPARE(controls(srv.w).Txt2->text(), QStringLiteral("Bo Ek"));
+    QCOMPARE(controls(srv.w).nameEdit->text(), QStringLiteral("Bo Ek"));
 
     Desk desk(root.path(), QStringLiteral("DESK1"),
               testSharePath(share, QStringLiteral("SRV/JaktDB")), share);
@@ -257,7 +257,7 @@ void TestInfo::settingsChangeKeepsAnotherDesksCard() {
     desk.enter();
     for (int i = 0; i < 4; ++i)
         desk.enter();
-    QCOMPARE(desk.focus(), controls(w).Combo1);
+    QCOMPARE(desk.focus(), controls(w).classCombo);
     desk.key(Qt::Key_Down);
     QVERIFY(desk.edited());
     const bool preview = w.keyPreviewOn();
@@ -272,16 +272,16 @@ void TestInfo::settingsChangeKeepsAnotherDesksCard() {
     desk.apply();
 
     // The desk's card and class stay, edited; the settings and the layout are new.
-    QCOMPARE(controls(w).Txt2->text(), QStringLiteral("Anna"));
-    QCOMPARE(controls(w).Combo1->currentIndex(), 1);
+    QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Anna"));
+    QCOMPARE(controls(w).classCombo->currentIndex(), 1);
     QVERIFY(desk.edited());
     QCOMPARE(w.keyPreviewOn(), preview);
-    QCOMPARE(w.focusWidget(), controls(w).Combo1); // the server's window has the activation
+    QCOMPARE(w.focusWidget(), controls(w).classCombo); // the server's window has the activation
     QCOMPARE(controls(w).DBN->text(), QStringLiteral("Norra Stigen"));
     QCOMPARE(w.stationCount(), 9L);
-    QVERIFY(controls(w).Sum[17]->isVisibleTo(&w));
+    QVERIFY(controls(w).pointEdits[17]->isVisibleTo(&w));
     // A card without edits is emptied as before.
-    QVERIFY(controls(srv.w).Txt2->text().isEmpty());
+    QVERIFY(controls(srv.w).nameEdit->text().isEmpty());
 }
 
 QTEST_MAIN(TestInfo)

@@ -19,7 +19,7 @@ void TestInfoBoxes::failedSaveKeepsTheDialog() {
     BoxDesk desk;
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
-    w.mJaktInfo_Click();
+    w.onTrailSettings();
     Info* info = w.infoDialog();
     QVERIFY(info && QTest::qWaitForWindowActive(info));
     QCOMPARE(info->windowModality(), Qt::WindowModal);

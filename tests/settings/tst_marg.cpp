@@ -16,7 +16,7 @@ private slots:
     void savedMarginsTravelAndReturn() {
         ListFixture f;
         ::JaktList* l = f.openList();
-        l->mMarg_Click();
+        l->onMargins();
         Marg* m = l->marg;
         QVERIFY(m->isVisible());
         QCOMPARE(m->windowTitle(), QStringLiteral("Inställningar"));
@@ -36,21 +36,21 @@ private slots:
         const QStringList drops = rw.entryList({QStringLiteral("*.trans")}, QDir::Files);
         QCOMPARE(drops.size(), 1);
         QStringList fields;
-        QCOMPARE(clsDB().fncReadTrans(rw.filePath(drops.first()), x.SepChar, fields), 0L);
+        QCOMPARE(clsDB().readTransFile(rw.filePath(drops.first()), x.SepChar, fields), 0L);
         QCOMPARE(fields, QStringList({"upd", "SELECT * FROM Stig WHERE StigID=1", "MargV", "1.5",
                                       "MargH", "1.41", "MargT", "2.25", "MargB", "1.76",
                                       "FontStrlR", "24", "FontStrlT", "12", "*END"}));
-        x.TimerWriteDB_Timer(); // numbered and applied: the settings reload
+        x.onApplyTick(); // numbered and applied: the settings reload
         QCOMPARE(m->txtMargV->text(), QStringLiteral("1,5"));
         QCOMPARE(m->txtFontStrlT->text(), QStringLiteral("12"));
 
         // Escape drops the edits; the next opening shows the stored values.
-        l->mMarg_Click();
+        l->onMargins();
         m->txtMargV->setText(QStringLiteral("9"));
         QTest::keyClick(m->txtMargV, Qt::Key_Escape);
         QVERIFY(!m->isVisible());
         QVERIFY(rw.entryList({QStringLiteral("*.trans")}, QDir::Files).isEmpty());
-        l->mMarg_Click();
+        l->onMargins();
         QCOMPARE(m->txtMargV->text(), QStringLiteral("1,5"));
         m->cmdAbort->click();
         QVERIFY(!m->isVisible());

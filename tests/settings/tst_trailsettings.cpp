@@ -28,11 +28,11 @@ private:
         values.programDir = dir.path();
         values.datum = "2024-05-12";
         clsDB db;
-        if (db.fncCreateMDB(path, values) != 0)
+        if (db.createDatabase(path, values) != 0)
             return QString();
         clsDB local(clsDB::connectionString(path));
         for (const QStringList& change : changes)
-            if (local.fncBatchUpdateDB(change) != 0)
+            if (local.batchUpdate(change) != 0)
                 return QString();
         return path;
     }

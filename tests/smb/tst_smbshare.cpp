@@ -94,18 +94,18 @@ class TstSmbShare : public QObject {
 
     static long folderCounter(const QString& folder) {
         QStringList f;
-        if (clsDB().fncReadTrans(folder + "/current.trans", "\t", f) != 0)
+        if (clsDB().readTransFile(folder + "/current.trans", "\t", f) != 0)
             return -1;
         return f.value(0).toLong();
     }
     static long localCounter(const QString& db) {
         if (!QFile::exists(db))
             return -1;
-        auto s = clsDB(clsDB::connectionString(db)).fncSelect("SELECT Nr FROM Trans");
+        auto s = clsDB(clsDB::connectionString(db)).selectRows("SELECT Nr FROM Trans");
         return (s && s->recordCount() > 0) ? s->value(0, 0).toLongLong() : -1;
     }
     static QStringList rowsOf(const QString& db) {
-        auto s = clsDB(clsDB::connectionString(db)).fncSelect("SELECT * FROM Viza ORDER BY ID");
+        auto s = clsDB(clsDB::connectionString(db)).selectRows("SELECT * FROM Viza ORDER BY ID");
         QStringList out;
         for (int r = 0; s && r < s->recordCount(); ++r) {
             QStringList cells;
@@ -309,7 +309,7 @@ private slots:
 
         // The desk window, typed at.
         Desk desk(o.tmp.path(), "DESK1", "//srv/JaktDB", smbRoot);
-        QVERIFY(desk.start() || ShareOutage::waitFor([&] { return desk.x().bDBOK; }, 20000));
+        QVERIFY(desk.start() || ShareOutage::waitFor([&] { return desk.x().databaseOk; }, 20000));
         JaktMain& w = *desk.w;
         // A test that stops half-way leaves a card open: its close question is answered No.
         auto closeQuietly = qScopeGuard([&] {
@@ -326,8 +326,8 @@ private slots:
                 [&] {
                     if (pace.elapsed() >= 1000) {
                         pace.restart();
-                        desk.x().TimerStartNr_Timer();
-                        desk.x().TimerWriteDB_Timer();
+                        desk.x().onStartNumberTick();
+                        desk.x().onApplyTick();
                     }
                     return done();
                 },
@@ -343,24 +343,24 @@ private slots:
                         [&] { return ShareOutage::names(desk.x().JaktDB).contains(typed.last()); },
                         90000),
                     qPrintable(typed.last()));
-            controls(w).Picture1->setFocus();
+            controls(w).focusParking->setFocus();
             desk.type(name.left(1));
             QVERIFY2(
-                tickUntil([&] { return ValLong(controls(w).Txt1->text()) > 0; }, 60000),
+                tickUntil([&] { return ValLong(controls(w).startNumberEdit->text()) > 0; }, 60000),
                 qPrintable(QStringLiteral("Txt1 '%1', lost %2, timer %4 %5, busy %6 s, trace:\n%3")
-                               .arg(controls(w).Txt1->text())
+                               .arg(controls(w).startNumberEdit->text())
                                .arg(desk.x().bLostConn)
                                .arg(w.debugTrace().text().left(3000))
                                .arg(controls(w).TimerStartNr->isActive())
                                .arg(controls(w).TimerStartNr->interval())
                                .arg(desk.x().shareIo().busySeconds())));
             desk.type(name.mid(1));
-            controls(w).Combo1->setFocus();
+            controls(w).classCombo->setFocus();
             desk.key(Qt::Key_Down);
         };
         auto save = [&](const QString& name) {
-            typed << controls(w).Txt1->text() + " " + name;
-            controls(w).Combo1->setFocus();
+            typed << controls(w).startNumberEdit->text() + " " + name;
+            controls(w).classCombo->setFocus();
             desk.prompts.answer(PromptAnswer::Yes);
             desk.enter();
             QVERIFY(!desk.edited());
@@ -462,17 +462,17 @@ private slots:
         const QString replay = o.tmp.filePath("replay/Viza.MDB");
         QDir().mkpath(o.tmp.filePath("replay"));
         QStringList id;
-        clsDB().fncReadTrans(o.folder + "/current.trans", "\t", id);
+        clsDB().readTransFile(o.folder + "/current.trans", "\t", id);
         NewDatabaseValues v;
         v.lUniqueNr = id.value(1).toLong();
         v.version = id.value(2);
         v.programDir = o.tmp.filePath("replay");
         clsDB ref(clsDB::connectionString(replay));
-        QCOMPARE(ref.fncCreateMDB(replay, v), 0L);
+        QCOMPARE(ref.createDatabase(replay, v), 0L);
         for (long k = 0; k < c; ++k) {
             QStringList f;
-            QCOMPARE(ref.fncReadTrans(o.folder + QStringLiteral("/%1.trans").arg(k), "\t", f), 0L);
-            QCOMPARE(ref.fncApplyNumbered(f).counter, 0L);
+            QCOMPARE(ref.readTransFile(o.folder + QStringLiteral("/%1.trans").arg(k), "\t", f), 0L);
+            QCOMPARE(ref.applyNumbered(f).counter, 0L);
         }
         const QStringList expected = rowsOf(replay);
         for (const QString& db : dbs)

@@ -97,7 +97,7 @@ class TstSoak : public QObject {
 
     long folderCounter() const {
         QStringList f;
-        if (clsDB().fncReadTrans(folder + "/current.trans", "\t", f) != 0)
+        if (clsDB().readTransFile(folder + "/current.trans", "\t", f) != 0)
             return -1;
         return f.value(0).toLong();
     }
@@ -114,12 +114,12 @@ class TstSoak : public QObject {
     static long localCounter(const QString& db) {
         if (!QFile::exists(db))
             return -1;
-        auto s = clsDB(clsDB::connectionString(db)).fncSelect("SELECT Nr FROM Trans");
+        auto s = clsDB(clsDB::connectionString(db)).selectRows("SELECT Nr FROM Trans");
         return (s && s->recordCount() > 0) ? s->value(0, 0).toLongLong() : -1;
     }
 
     static QStringList rowsOf(const QString& db) {
-        auto s = clsDB(clsDB::connectionString(db)).fncSelect("SELECT * FROM Viza ORDER BY ID");
+        auto s = clsDB(clsDB::connectionString(db)).selectRows("SELECT * FROM Viza ORDER BY ID");
         QStringList out;
         for (int r = 0; s && r < s->recordCount(); ++r) {
             QStringList cells;
@@ -187,7 +187,7 @@ class TstSoak : public QObject {
             const QString ext = f[0] == "del" ? ".del" : ".trans";
             const QString path =
                 folder + QStringLiteral("/RW/%1.%2%3").arg(name).arg(++stamp).arg(ext);
-            if (files.fncWriteTrans(path, "\t", f) == 0) {
+            if (files.writeTransFile(path, "\t", f) == 0) {
                 std::lock_guard<std::mutex> lock(droppedLock);
                 dropped << TransactionFile::encode(f, "\t");
             }
@@ -335,17 +335,17 @@ private slots:
         const QString replay = tmp.filePath("replay/Viza.MDB");
         QDir().mkpath(tmp.filePath("replay"));
         QStringList id;
-        clsDB().fncReadTrans(folder + "/current.trans", "\t", id);
+        clsDB().readTransFile(folder + "/current.trans", "\t", id);
         NewDatabaseValues v;
         v.lUniqueNr = id.value(1).toLong();
         v.version = id.value(2);
         v.programDir = tmp.filePath("replay");
         clsDB ref(clsDB::connectionString(replay));
-        QCOMPARE(ref.fncCreateMDB(replay, v), 0L);
+        QCOMPARE(ref.createDatabase(replay, v), 0L);
         for (long n = 0; n < c; ++n) {
             QStringList f;
-            QCOMPARE(ref.fncReadTrans(folder + QStringLiteral("/%1.trans").arg(n), "\t", f), 0L);
-            QCOMPARE(ref.fncApplyNumbered(f).counter, 0L);
+            QCOMPARE(ref.readTransFile(folder + QStringLiteral("/%1.trans").arg(n), "\t", f), 0L);
+            QCOMPARE(ref.applyNumbered(f).counter, 0L);
         }
         const QStringList expected = rowsOf(replay);
         QVERIFY(!expected.isEmpty());
@@ -353,7 +353,7 @@ private slots:
             const QString db = dbOf(programDir(in.computer));
             QCOMPARE(localCounter(db), c);
             QCOMPARE(rowsOf(db), expected);
-            auto trans = clsDB(clsDB::connectionString(db)).fncSelect("SELECT Id FROM Trans");
+            auto trans = clsDB(clsDB::connectionString(db)).selectRows("SELECT Id FROM Trans");
             QCOMPARE(trans->value(0, 0).toLongLong(), qlonglong(v.lUniqueNr));
             // Nobody had to rebuild from file 0.
             QVERIFY2(QDir(programDir(in.computer)).entryList({"*.backup.mdb"}).isEmpty(),

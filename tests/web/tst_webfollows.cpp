@@ -50,22 +50,22 @@ private slots:
                                       "'08:15', '90', ' ', 90000)")}));
             f.prompts.answer(PromptAnswer::Yes);
             f.prompts.answerText(file);
-            f.w->mOppna_Click();
-            x.TimerWriteDB_Timer();
+            f.w->onOpenDatabase();
+            x.onApplyTick();
         } else if (how == QLatin1String("new")) {
             f.prompts.answer(PromptAnswer::Yes);
-            f.w->mNydb_Click();
-            x.TimerWriteDB_Timer();
+            f.w->onNewDatabase();
+            x.onApplyTick();
             dropAndApply(x, newNils);
         } else {
             // The local database moved aside and made again from the folder's transactions
             // (the old shooter was never one of them).
             x.BackupMDB();
-            x.subLoadDB();
-            QVERIFY(x.bDBOK);
+            x.loadDatabaseFolder();
+            QVERIFY(x.databaseOk);
             dropAndApply(x, newNils);
         }
-        QVERIFY(x.bDBOK);
+        QVERIFY(x.databaseOk);
 
         // The page follows within its second of looking; the old ETag no longer matches.
         HttpAnswer after;
