@@ -134,13 +134,13 @@ bool CardEvents::settle() {
     return true;
 }
 
-int CardEvents::keyAscii(const QKeyEvent* event) {
+int CardEvents::typedKey(const QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return 13;
+        return Qt::Key_Return;
     case Qt::Key_Escape:
-        return 27;
+        return Qt::Key_Escape;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         return 0; // moves the focus, types nothing
@@ -159,14 +159,14 @@ int CardEvents::keyAscii(const QKeyEvent* event) {
 bool CardEvents::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
-        int KeyAscii = keyAscii(static_cast<QKeyEvent*>(event));
-        if (KeyAscii == 0)
+        int keyCode = typedKey(static_cast<QKeyEvent*>(event));
+        if (keyCode == 0)
             break;
-        const int typed = KeyAscii;
+        const int typed = keyCode;
         bool swallow = false;
-        run([&] { swallow = keyPress(watched, KeyAscii); }, false);
+        run([&] { swallow = keyPress(watched, keyCode); }, false);
         // Enter and Escape are the card's own; a key a handler cancelled types nothing.
-        return swallow || KeyAscii == 0 || typed == 13 || typed == 27;
+        return swallow || keyCode == 0 || typed == Qt::Key_Return || typed == Qt::Key_Escape;
     }
     case QEvent::FocusIn:
         queueFocus(static_cast<QWidget*>(watched), true);
@@ -201,17 +201,17 @@ int CardEvents::pointField(const QObject* watched) const {
     return -1;
 }
 
-bool CardEvents::keyPress(QObject* watched, int& KeyAscii) {
+bool CardEvents::keyPress(QObject* watched, int& keyCode) {
     if (watched == m_w.startNumberEdit) {
-        m_w.onStartNumberKey(KeyAscii);
+        m_w.onStartNumberKey(keyCode);
     } else if (watched == m_w.classCombo) {
-        m_w.onClassKey(KeyAscii);
+        m_w.onClassKey(keyCode);
     } else if (watched == m_w.totalEdit) {
-        m_w.onTotalKey(KeyAscii);
+        m_w.onTotalKey(keyCode);
     } else if (const int txt = identityField(watched); txt >= 0) {
-        m_w.onIdentityKey(txt, KeyAscii);
+        m_w.onIdentityKey(txt, keyCode);
     } else if (const int sum = pointField(watched); sum >= 0) {
-        m_w.onPointKey(sum, KeyAscii);
+        m_w.onPointKey(sum, keyCode);
     }
     return false;
 }

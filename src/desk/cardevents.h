@@ -41,9 +41,9 @@ public:
     // The control whose GotFocus ran last (null after its LostFocus, until the next one).
     QWidget* logicalFocus() const { return m_logical; }
 
-    // The character code a key press stands for: 13 Enter, 27 Escape, else the typed
-    // character; 0 for keys that type nothing.
-    static int keyAscii(const QKeyEvent* event);
+    // The key a key press stands for: Qt::Key_Return for Enter (either key), Qt::Key_Escape,
+    // else the typed character's code; 0 for keys that type nothing.
+    static int typedKey(const QKeyEvent* event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,7 +64,7 @@ private:
     // when there was one.
     bool settle();
     void watch(QObject* control);
-    bool keyPress(QObject* watched, int& KeyAscii);
+    bool keyPress(QObject* watched, int& keyCode);
     void focusIn(QObject* watched);
     void focusOut(QObject* watched);
     // The number of an identity field (2 ... 6) or point field (0 ...); -1 for other controls.

@@ -3,6 +3,7 @@
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "platform/vbtext.h"
+#include "platform/widgets/fieldnumber.h"
 #include "scoring/statistics.h"
 
 #include <QAction>
@@ -12,13 +13,13 @@
 #include <QLineEdit>
 
 void JaktMain::onCheckIn() {
-    if (Val(startNumberEdit->text()) == 0)
+    if (fieldNumber(startNumberEdit) == 0)
         return;
     if (classCombo->currentIndex() == 0) {
         // No class: no time is recorded yet; the class is chosen and the card saved with
         // Enter, and that save completes the check-in (SaveHunter).
         if (classCombo->isEnabled()) {
-            lCheckInNr = ValLong(startNumberEdit->text());
+            lCheckInNr = fieldWholeNumber(startNumberEdit);
             ShowButton(false);
             SetFocus(classCombo);
         } else {

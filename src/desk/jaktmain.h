@@ -157,28 +157,28 @@ public:
     // Registration desk handlers (desk/registration.cpp, saving.cpp, scoring.cpp, checkin.cpp).
     // Events of the card's controls reach them through CardEvents (desk/cardevents.h).
     void connectCardEvents();
-    bool onFormKey(int& KeyAscii);
+    bool onFormKey(int& keyCode);
     void onFocusParked() {}
     void onStartNumberFocusIn();
-    void onStartNumberKey(int& KeyAscii);
+    void onStartNumberKey(int& keyCode);
     void onStartNumberFocusOut();
     void onIdentityFocusIn(int index); // nameEdit ... clubEdit by their number
-    void onIdentityKey(int index, int& KeyAscii);
+    void onIdentityKey(int index, int& keyCode);
     void onIdentityFocusOut(int index);
     void onIdentityEdited(int index);
     void onClassFocusIn();
     void onClassChosen();
-    void onClassKey(int& KeyAscii);
+    void onClassKey(int& keyCode);
     void onClassFocusOut();
     void ShowID(long ID);
     void onEscape();
     void SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint);
     void saveOtherTrails(); // the identity copied to the shooter's rows on other trails
     void onPointFocusIn(int Index);
-    void onPointKey(int Index, int& KeyAscii);
+    void onPointKey(int Index, int& keyCode);
     void onPointFocusOut(int Index);
     void onPointEdited(int Index);
-    void onTotalKey(int& KeyAscii);
+    void onTotalKey(int& keyCode);
     void onTotalFocusOut();
     void onTotalEdited();
     void SaveScore();
@@ -237,7 +237,7 @@ private:
     long searchRowId = -1;
     // The start number whose check-in waits for a class (onCheckIn); 0 when none.
     long lCheckInNr = 0;
-    long cardMark = 0;
+    long cardMark = 0; // a key code or a CardMark (desk/cardmark.h)
     bool bUpd = false;
     bool KeyPreview = false;
     QString sTidPerSida; // "/TID:": seconds per page of the automatic display

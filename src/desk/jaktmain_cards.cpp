@@ -8,6 +8,7 @@
 #include "exchange/exchange.h"
 #include "platform/environment.h"
 #include "platform/vbtext.h"
+#include "platform/widgets/fieldnumber.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -35,7 +36,7 @@ QString JaktMain::cardFolder() const {
 }
 
 void JaktMain::onPrintCard() {
-    if (Val(startNumberEdit->text()) != 0) {
+    if (fieldNumber(startNumberEdit) != 0) {
         if (CheckUpdate() != 1)
             return;
     }
@@ -44,7 +45,7 @@ void JaktMain::onPrintCard() {
         return;
     // A card left with "No" to the save question holds only its number by now, and a number
     // typed over another shooter's card is not that shooter: print what is stored.
-    if (nameEdit->text().isEmpty() || ValLong(savedStartNr) != ValLong(startNumberEdit->text()))
+    if (nameEdit->text().isEmpty() || ValLong(savedStartNr) != fieldWholeNumber(startNumberEdit))
         ShowCardNr(startNumberEdit->text());
     printStartCard();
 }

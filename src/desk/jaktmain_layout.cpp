@@ -2,6 +2,7 @@
 
 #include "desklayout/layout.h"
 #include "platform/vbtext.h"
+#include "platform/widgets/fieldnumber.h"
 #include "platform/widgets/twips.h"
 
 #include <QComboBox>
@@ -46,7 +47,7 @@ void JaktMain::relayout() {
     in.width = Twips::fromPixels(frameGeometry().width(), s.x);
     in.height = Twips::fromPixels(frameGeometry().height(), s.y);
     in.hagelstig = m_info.isHagelstig();
-    in.startedCount = Val(Stat1->text());
+    in.startedCount = fieldNumber(Stat1);
     in.lblStatusLeft = Twips::fromPixels(lblStatus->x(), s.x);
     in.dbnHeight = m_dbnHeight;
     const MainLayout L = MainLayout::compute(in);

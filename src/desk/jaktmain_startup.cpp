@@ -12,6 +12,7 @@
 #include "platform/settingsstore.h"
 #include "platform/vbtext.h"
 #include "platform/widgets/colors.h"
+#include "platform/widgets/fieldnumber.h"
 #include "platform/widgets/twips.h"
 #include "webcontrol/webservice.h"
 
@@ -291,7 +292,7 @@ void JaktMain::ShowDBN() {
 void JaktMain::ShowButton(bool& bShow) {
     lblTid->setVisible(!bShow);
     cmdTimeIn->setVisible(bShow);
-    if (ValLong(startNumberEdit->text()) == 0)
+    if (fieldWholeNumber(startNumberEdit) == 0)
         bShow = true;
     const QPalette system = QApplication::palette();
     const QColor color = system.color(bShow ? QPalette::Button : QPalette::Base);

@@ -8,6 +8,7 @@
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
 #include "platform/widgets/colors.h"
+#include "platform/widgets/fieldnumber.h"
 #include "shooters/hunterstore.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ bool JaktMain::discardEdits() {
                           PromptIcon::Exclamation, PromptButtons::YesNo, 2) != PromptAnswer::Yes)
         return false;
     setBackground(picUpdate, QApplication::palette().color(QPalette::Button));
-    const long nr = ValLong(startNumberEdit->text());
+    const long nr = fieldWholeNumber(startNumberEdit);
     ClearTxt();
     startNumberEdit->setText(NumText(nr));
     SetFocus(focusParking);
@@ -73,11 +74,11 @@ void JaktMain::onPreviousTrail() {
 }
 
 void JaktMain::SwitchStig() {
-    if (Val(startNumberEdit->text()) < 1)
+    if (fieldNumber(startNumberEdit) < 1)
         return;
     ClearTxt(true);
     clsDB db = m_exchange->db();
-    if (const auto row = fetchTrailCard(db, ValLong(startNumberEdit->text()), m_exchange->lStigID,
+    if (const auto row = fetchTrailCard(db, fieldWholeNumber(startNumberEdit), m_exchange->lStigID,
                                         int(IndexSkilje))) {
         bUpd = true;
         showScores(*row);

@@ -2,12 +2,14 @@
 // lookup across trails, the identity fields, loading, emptying and change tracking.
 #include "data/clsdb.h"
 #include "desk/cardevents.h"
+#include "desk/cardmark.h"
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "platform/environment.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
 #include "platform/widgets/colors.h"
+#include "platform/widgets/fieldnumber.h"
 #include "shooters/hunterstore.h"
 #include "shooters/textrules.h"
 
@@ -40,8 +42,8 @@ bool isLetter(int c) {
 }
 
 // Hands a typed character on to the field that now has the focus, as a key stroke.
-void sendCharacter(QWidget* field, int KeyAscii) {
-    const QString text{QChar(char16_t(KeyAscii))};
+void sendCharacter(QWidget* field, int keyCode) {
+    const QString text{QChar(char16_t(keyCode))};
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
     QCoreApplication::sendEvent(field, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
@@ -117,25 +119,25 @@ QString JaktMain::timeNow() const {
 bool JaktMain::previewKey(QWidget* receiver, QKeyEvent* event) {
     if (receiver != focusParking || !m_cardEvents)
         return false; // type-ahead starts only from the picture the focus rests on
-    int KeyAscii = CardEvents::keyAscii(event);
-    if (KeyAscii == 0)
+    int keyCode = CardEvents::typedKey(event);
+    if (keyCode == 0)
         return false;
     bool handled = false;
-    m_cardEvents->handle([&] { handled = onFormKey(KeyAscii); });
+    m_cardEvents->handle([&] { handled = onFormKey(keyCode); });
     return handled;
 }
 
-bool JaktMain::onFormKey(int& KeyAscii) {
-    cardMark = KeyAscii;
-    if (KeyAscii >= '0' && KeyAscii <= '9') {
+bool JaktMain::onFormKey(int& keyCode) {
+    cardMark = keyCode;
+    if (keyCode >= '0' && keyCode <= '9') {
         if (!startNumberEdit->isEnabled())
             return false;
         SetFocus(startNumberEdit);
-        const int key = KeyAscii;
+        const int key = keyCode;
         m_cardEvents->afterHandlers([this, key] { sendCharacter(startNumberEdit, key); });
         return true;
     }
-    if (isLetter(KeyAscii)) {
+    if (isLetter(keyCode)) {
         lblStatus->clear();
         savedStartNr = startNumberEdit->text();
         ClearTxt();
@@ -143,7 +145,7 @@ bool JaktMain::onFormKey(int& KeyAscii) {
         SetFocus(nameEdit);
         KeyPreview = false;
         classCombo->setCurrentIndex(0);
-        const int key = KeyAscii;
+        const int key = keyCode;
         m_cardEvents->afterHandlers([this, key] {
             nameEdit->clear();
             sendCharacter(nameEdit, key);
@@ -162,11 +164,11 @@ void JaktMain::onStartNumberFocusIn() {
     setFocusColor(startNumberEdit);
 }
 
-void JaktMain::onStartNumberKey(int& KeyAscii) {
-    cardMark = KeyAscii;
-    if (KeyAscii == 13) {
+void JaktMain::onStartNumberKey(int& keyCode) {
+    cardMark = keyCode;
+    if (keyCode == Qt::Key_Return) {
         SetFocus(focusParking);
-    } else if (KeyAscii == 27) {
+    } else if (keyCode == Qt::Key_Escape) {
         if (Val(savedStartNr) > 0)
             startNumberEdit->setText(savedStartNr);
         SetFocus(focusParking);
@@ -176,12 +178,12 @@ void JaktMain::onStartNumberKey(int& KeyAscii) {
 void JaktMain::onStartNumberFocusOut() {
     startNumberEdit->setText(NumText(ValLong(startNumberEdit->text().left(4))));
     const bool changed =
-        Val(savedStartNr) != Val(startNumberEdit->text()) && Val(startNumberEdit->text()) > 0;
+        Val(savedStartNr) != fieldNumber(startNumberEdit) && fieldNumber(startNumberEdit) > 0;
     const long r = CheckUpdate();
     if (r == 0 || r == 2)
         return;
     setNormalColor(startNumberEdit);
-    if (Val(startNumberEdit->text()) == 0 || !changed) {
+    if (fieldNumber(startNumberEdit) == 0 || !changed) {
         // Back at rest: the type-ahead works again.
         KeyPreview = true;
         return;
@@ -217,10 +219,10 @@ void JaktMain::onIdentityFocusIn(int index) {
     field->selectAll();
 }
 
-void JaktMain::onIdentityKey(int index, int& KeyAscii) {
-    cardMark = KeyAscii;
+void JaktMain::onIdentityKey(int index, int& keyCode) {
+    cardMark = keyCode;
     QLineEdit* field = cardText(index);
-    if (KeyAscii == 13) {
+    if (keyCode == Qt::Key_Return) {
         field->deselect();
         if (index >= 3 && field->text().isEmpty())
             field->setText(QStringLiteral("-"));
@@ -228,7 +230,7 @@ void JaktMain::onIdentityKey(int index, int& KeyAscii) {
             SetFocus(cardText(index + 1));
         else
             SetFocus(classCombo);
-    } else if (KeyAscii == 27) {
+    } else if (keyCode == Qt::Key_Escape) {
         onEscape();
     }
 }
@@ -327,7 +329,7 @@ void JaktMain::onEscape() {
         const PromptAnswer a = m_prompts.message(
             QStringLiteral("Vill du återställa alla förändringar?"), QStringLiteral("Varning!"),
             PromptIcon::Exclamation, PromptButtons::YesNo, 2);
-        cardMark = a == PromptAnswer::Yes ? 6 : 7; // the answer codes of Yes and No
+        cardMark = a == PromptAnswer::Yes ? CardMark::AnsweredYes : CardMark::AnsweredNo;
         if (a != PromptAnswer::Yes)
             return;
     }

@@ -1,11 +1,13 @@
 // Saving the card: the save question of the class list, the check for unsaved edits before a
 // card is left, the shooter transaction and its copy to the shooter's other trails.
 #include "data/clsdb.h"
+#include "desk/cardmark.h"
 #include "desk/frmwait.h"
 #include "desk/jaktmain.h"
 #include "exchange/exchange.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
+#include "platform/widgets/fieldnumber.h"
 #include "shooters/hunterstore.h"
 #include "shooters/removal.h"
 #include "shooters/transfields.h"
@@ -17,18 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-// The marks the class list leaves in cardMark: its key handler has completed, and that mark was
-// consumed when the list was left.
-const long kComboDone = -1;
-const long kComboLeft = 21;
-
-} // namespace
-
-void JaktMain::onClassKey(int& KeyAscii) {
-    cardMark = KeyAscii;
-    if (KeyAscii == 13) {
+void JaktMain::onClassKey(int& keyCode) {
+    cardMark = keyCode;
+    if (keyCode == Qt::Key_Return) {
         if (nameEdit->text().isEmpty()) {
             if (nameEdit->isEnabled() && isVisible())
                 SetFocus(nameEdit);
@@ -36,7 +29,7 @@ void JaktMain::onClassKey(int& KeyAscii) {
         }
         if (classCombo->currentIndex() == 0)
             return;
-        if (Val(startNumberEdit->text()) == 0) {
+        if (fieldNumber(startNumberEdit) == 0) {
             m_exchange->NyttNr();
             if (!m_wait)
                 m_wait = new frmWait(this, *m_exchange, [this] {
@@ -77,10 +70,10 @@ void JaktMain::onClassKey(int& KeyAscii) {
                 showSaveWaiting();
             }
         }
-    } else if (KeyAscii == 27) {
+    } else if (keyCode == Qt::Key_Escape) {
         onEscape();
     }
-    cardMark = kComboDone;
+    cardMark = CardMark::ClassKeyDone;
 }
 
 void JaktMain::regainActivation() {
@@ -96,15 +89,15 @@ void JaktMain::regainActivation() {
 
 void JaktMain::onClassFocusOut() {
     setNormalColor(classCombo);
-    if (cardMark == kComboDone)
-        cardMark = kComboLeft;
+    if (cardMark == CardMark::ClassKeyDone)
+        cardMark = CardMark::ClassListLeft;
     // Leaving acts as Enter only while there is something to save: a card that a question
     // of this visit has just saved (or thrown away) is not asked about again.
-    if (cardMark != kComboLeft && cardEdited()) {
-        int enter = 13;
+    if (cardMark != CardMark::ClassListLeft && cardEdited()) {
+        int enter = Qt::Key_Return;
         onClassKey(enter);
     }
-    cardMark = 0;
+    cardMark = CardMark::None;
 }
 
 long JaktMain::CheckUpdate() {
@@ -112,12 +105,12 @@ long JaktMain::CheckUpdate() {
     startNumberEdit->setText(savedStartNr);
     long result = 1;
     Exchange& x = *m_exchange;
-    if (cardEdited() && Val(startNumberEdit->text()) > 0) {
+    if (cardEdited() && fieldNumber(startNumberEdit) > 0) {
         if (classCombo->currentIndex() < 1) {
             const PromptAnswer a = m_prompts.message(
                 QStringLiteral("Ingen klass angivet. Vill du kasta ändringar?"),
                 QStringLiteral("Varning!"), PromptIcon::Exclamation, PromptButtons::YesNo, 2);
-            cardMark = a == PromptAnswer::Yes ? 6 : 7;
+            cardMark = a == PromptAnswer::Yes ? CardMark::AnsweredYes : CardMark::AnsweredNo;
             if (a != PromptAnswer::Yes) {
                 // Out of start-number entry: the rest the save leads back to takes keys again.
                 KeyPreview = true;
@@ -131,7 +124,7 @@ long JaktMain::CheckUpdate() {
                 QStringLiteral("Ska uppgifterna för ") + nameEdit->text() +
                     QStringLiteral(" uppdateras?"),
                 QStringLiteral("Uppdatering av skytt"), PromptIcon::Question, PromptButtons::YesNo);
-            cardMark = a == PromptAnswer::Yes ? 6 : 7;
+            cardMark = a == PromptAnswer::Yes ? CardMark::AnsweredYes : CardMark::AnsweredNo;
             if (a != PromptAnswer::Yes) {
                 ClearTxt();
             } else {
@@ -153,7 +146,7 @@ long JaktMain::CheckUpdate() {
                     m_info.trailName(x.lStigID) + QStringLiteral("?"),
                 QStringLiteral("Registrering av ny skytt"), PromptIcon::Question,
                 PromptButtons::YesNo);
-            cardMark = a == PromptAnswer::Yes ? 6 : 7;
+            cardMark = a == PromptAnswer::Yes ? CardMark::AnsweredYes : CardMark::AnsweredNo;
             if (a != PromptAnswer::Yes) {
                 ClearTxt();
             } else {
@@ -181,12 +174,12 @@ long JaktMain::CheckUpdate() {
 
 void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
     Exchange& x = *m_exchange;
-    if (Val(startNumberEdit->text()) < 1 && !bNoStartNr)
+    if (fieldNumber(startNumberEdit) < 1 && !bNoStartNr)
         return;
     // A check-in refused for want of a class is completed by the first save with a class,
     // as the check-in button would have done it.
     const bool completesCheckIn = !bSetTidIn && lCheckInNr > 0 &&
-                                  lCheckInNr == ValLong(startNumberEdit->text()) &&
+                                  lCheckInNr == fieldWholeNumber(startNumberEdit) &&
                                   classCombo->currentIndex() >= 1;
     if (completesCheckIn) {
         bSetTidIn = true;
@@ -222,7 +215,7 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
             lblTid->setText(timeNow());
             ShowButton(false);
         }
-        x.lLastNr = ValLong(startNumberEdit->text());
+        x.lLastNr = fieldWholeNumber(startNumberEdit);
         if (searchRowId != -1) {
             // The row chosen in the name search now has its number; the copy without one goes,
             // on every computer.

@@ -5,6 +5,7 @@
 #include "exchange/exchange.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
+#include "platform/widgets/fieldnumber.h"
 #include "scoring/scorerules.h"
 #include "shooters/hunterstore.h"
 #include "shooters/transfields.h"
@@ -39,9 +40,9 @@ void JaktMain::onPointFocusIn(int Index) {
     field->selectAll();
 }
 
-void JaktMain::onPointKey(int Index, int& KeyAscii) {
-    cardMark = KeyAscii;
-    if (KeyAscii == 13) {
+void JaktMain::onPointKey(int Index, int& keyCode) {
+    cardMark = keyCode;
+    if (keyCode == Qt::Key_Return) {
         pointEdits[size_t(Index)]->deselect();
         const int F = trailRules().fieldsInUse();
         if (Index < F) {
@@ -52,7 +53,7 @@ void JaktMain::onPointKey(int Index, int& KeyAscii) {
         } else {
             SetFocus(totalEdit);
         }
-    } else if (KeyAscii == 27) {
+    } else if (keyCode == Qt::Key_Escape) {
         onEscape();
     }
 }
@@ -99,17 +100,17 @@ void JaktMain::onPointEdited(int Index) {
     checkCardChange();
 }
 
-void JaktMain::onTotalKey(int& KeyAscii) {
-    cardMark = KeyAscii;
-    if (KeyAscii == 27) {
+void JaktMain::onTotalKey(int& keyCode) {
+    cardMark = keyCode;
+    if (keyCode == Qt::Key_Escape) {
         onEscape();
         return;
     }
-    if (KeyAscii == 13)
+    if (keyCode == Qt::Key_Return)
         SetFocus(focusParking);
     double sum = 0;
     for (long i = 0; i <= IndexSkilje; ++i)
-        sum += Val(pointEdits[size_t(i)]->text());
+        sum += fieldNumber(pointEdits[size_t(i)]);
     if (sum > 0 &&
         m_prompts.message(deletePointsQuestion(), QStringLiteral("Varning!"), PromptIcon::Question,
                           PromptButtons::YesNo) == PromptAnswer::Yes) {
@@ -172,7 +173,7 @@ void JaktMain::onTotalEdited() {
 }
 
 void JaktMain::SaveScore() {
-    if (Val(startNumberEdit->text()) < 1)
+    if (fieldNumber(startNumberEdit) < 1)
         return;
     Exchange& x = *m_exchange;
     ScoreCard card;

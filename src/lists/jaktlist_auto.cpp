@@ -7,6 +7,7 @@
 #include "lists/frmautoinst.h"
 #include "platform/environment.h"
 #include "platform/vbtext.h"
+#include "platform/widgets/fieldnumber.h"
 #include "results/autocycle.h"
 #include "results/listmodel.h"
 #include "results/listquery.h"
@@ -45,8 +46,8 @@ void JaktList::onScoreChart() {
 
 void JaktList::setAutoDisplay(bool on) {
     mScoreChart->setChecked(on);
-    const double listSize = on ? std::max(1.0, Val(autoInst->txtFontList->text())) : 8;
-    const double headSize = on ? std::max(1.0, Val(autoInst->txtFontRub->text())) : 8;
+    const double listSize = on ? std::max(1.0, fieldNumber(autoInst->txtFontList)) : 8;
+    const double headSize = on ? std::max(1.0, fieldNumber(autoInst->txtFontRub)) : 8;
     for (QTableView* grid : {listGrid, DBPlac}) {
         QFont f = grid->font();
         f.setPointSizeF(listSize);
@@ -61,13 +62,13 @@ void JaktList::setAutoDisplay(bool on) {
     buttonPanel->setVisible(!on);
     lblKlass->setVisible(on);
     QFont k = lblKlass->font();
-    k.setPointSizeF(std::max(1.0, Val(autoInst->txtFontKlass->text())));
+    k.setPointSizeF(std::max(1.0, fieldNumber(autoInst->txtFontKlass)));
     lblKlass->setFont(k);
     DBPlac->resize(QFontMetrics(DBPlac->font()).horizontalAdvance(QStringLiteral("999")) + 24,
                    DBPlac->height());
     listGrid->verticalHeader()->setVisible(!on);
 
-    long interval = ValLong(autoInst->txtTimeDelay->text()) * 1000;
+    long interval = fieldWholeNumber(autoInst->txtTimeDelay) * 1000;
     if (interval < 1000) {
         interval = 1000;
         autoInst->txtTimeDelay->setText(QStringLiteral("1"));
