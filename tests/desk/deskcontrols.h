@@ -41,19 +41,19 @@ struct DeskControls {
         lblM6 = label(QStringLiteral("lblM6"));
         lblM7 = label(QStringLiteral("lblM7"));
         lblM8 = label(QStringLiteral("lblM8"));
-        startNumberEdit = edit(QStringLiteral("Txt1"));
-        classCombo = form.findChild<QComboBox*>(QStringLiteral("Combo1"));
-        nameEdit = edit(QStringLiteral("Txt2"));
-        addressEdit = edit(QStringLiteral("Txt3"));
-        postalAddressEdit = edit(QStringLiteral("Txt4"));
-        phoneEdit = edit(QStringLiteral("Txt5"));
-        clubEdit = edit(QStringLiteral("Txt6"));
+        startNumberEdit = edit(QStringLiteral("startNumberEdit"));
+        classCombo = form.findChild<QComboBox*>(QStringLiteral("classCombo"));
+        nameEdit = edit(QStringLiteral("nameEdit"));
+        addressEdit = edit(QStringLiteral("addressEdit"));
+        postalAddressEdit = edit(QStringLiteral("postalAddressEdit"));
+        phoneEdit = edit(QStringLiteral("phoneEdit"));
+        clubEdit = edit(QStringLiteral("clubEdit"));
         lblTid = label(QStringLiteral("lblTid"));
         cmdTimeIn = form.findChild<QPushButton*>(QStringLiteral("cmdTimeIn"));
         fraPoint = form.findChild<QGroupBox*>(QStringLiteral("fraPoint"));
         for (int i = 0; i <= 40; ++i)
             pointEdits.push_back(edit(QStringLiteral("Sum(%1)").arg(i)));
-        totalEdit = edit(QStringLiteral("SumTot"));
+        totalEdit = edit(QStringLiteral("totalEdit"));
         for (int i = 0; i <= 11; ++i)
             lblS.push_back(label(QStringLiteral("lblS(%1)").arg(i)));
         fraStat = form.findChild<QGroupBox*>(QStringLiteral("fraStat"));
@@ -66,7 +66,7 @@ struct DeskControls {
         DBN = label(QStringLiteral("DBN"));
         lblStatus = label(QStringLiteral("lblStatus"));
         picUpdate = label(QStringLiteral("picUpdate"));
-        focusParking = form.findChild<QFrame*>(QStringLiteral("Picture1"));
+        focusParking = form.findChild<QFrame*>(QStringLiteral("focusParking"));
         // The exchange's timers are the desk's own competition's (a child of the window).
         TimerStartNr = w.findChild<QTimer*>(QStringLiteral("TimerStartNr"));
         TimerWriteDB = w.findChild<QTimer*>(QStringLiteral("TimerWriteDB"));
