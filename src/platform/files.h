@@ -18,28 +18,6 @@ OpenResult openRegularForReading(QFile& file, const QString& path);
 // Makes what was written to an open file durable (fsync, FlushFileBuffers).
 bool syncToDisk(QFile& file);
 
-enum class ReplaceResult { Replaced, Busy, Failed };
-
-// Renames `from` to `to` in one step, replacing `to`, never by copying (a copy could be seen
-// half-written). A target that another process holds open (Windows, and an SMB share seen from
-// Linux, refuse to replace it) is tried again for a short while; Busy when it does not clear, so
-// the caller can count it as lost contact: `from` is then still there, nothing is lost.
-ReplaceResult replaceFile(const QString& from, const QString& to);
-
-// How long replaceFile keeps trying a target held open.
-constexpr int kBusyRetryMs = 1500;
-
-struct WriteResult {
-    ReplaceResult replace = ReplaceResult::Replaced;
-    QFileDevice::FileError error = QFileDevice::NoError;
-};
-
-// Writes bytes as the new whole content of an existing file: into a temporary file beside it,
-// made durable, which then replaces the old one, so any reader finds either the old or the new
-// complete content. `stopBeforeReplace` is the test seam of a computer dying between the steps.
-WriteResult writeReplacing(const QString& path, const QByteArray& bytes,
-                           bool stopBeforeReplace = false);
-
 // A path as SQLite takes it: UTF-8 on every platform (on Windows the system's 8-bit code page,
 // which QFile::encodeName gives there, would lose å, ä and ö).
 QByteArray sqlitePath(const QString& path);
