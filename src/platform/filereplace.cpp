@@ -41,11 +41,18 @@ bool refusedByTest(const QString& path) {
 }
 
 // The errors with which a share or Windows refuses a rename over a file held open elsewhere.
-bool isRefusal(int code) {
+bool isRefusal(int code, const QString& target) {
 #ifdef Q_OS_WIN
-    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
-           code == ERROR_ACCESS_DENIED || code == EBUSY;
+    if (code == ERROR_ACCESS_DENIED) {
+        // Also the answer, for good, when the target is a folder or read-only.
+        const DWORD attributes =
+            GetFileAttributesW(QDir::toNativeSeparators(target).toStdWString().c_str());
+        return attributes == INVALID_FILE_ATTRIBUTES ||
+               !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+    }
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == EBUSY;
 #else
+    Q_UNUSED(target);
     return code == EBUSY || code == EACCES || code == EPERM || code == ETXTBSY;
 #endif
 }
@@ -97,7 +104,7 @@ Result rename(const QString& from, const QString& to, int retryMs) {
         }
         result.errorCode = code;
         result.error = describe(code);
-        result.refused = isRefusal(code);
+        result.refused = isRefusal(code, to);
         if (!result.refused || spent.elapsed() >= retryMs)
             return result;
         QThread::msleep(ulong(wait));

@@ -18,6 +18,14 @@ OpenResult openRegularForReading(QFile& file, const QString& path);
 // Makes what was written to an open file durable (fsync, FlushFileBuffers).
 bool syncToDisk(QFile& file);
 
+// Whether a file can be renamed or deleted while another connection holds it open: not on
+// Windows, where even an idle SQLite connection stops its database file from being moved.
+#ifdef Q_OS_WIN
+constexpr bool kOpenFilesCanMove = false;
+#else
+constexpr bool kOpenFilesCanMove = true;
+#endif
+
 // A path as SQLite takes it: UTF-8 on every platform (on Windows the system's 8-bit code page,
 // which QFile::encodeName gives there, would lose å, ä and ö).
 QByteArray sqlitePath(const QString& path);

@@ -246,7 +246,8 @@ void TstImport::importOnADeskArrivesOnceInOrder() {
     QDir().mkpath(folder);
     Desk srv(tmp.root.path(), QStringLiteral("SRV"), folder);
     QVERIFY(srv.start());
-    Desk d(tmp.root.path(), QStringLiteral("DESK1"), QStringLiteral("//srv/JaktDB"), share);
+    Desk d(tmp.root.path(), QStringLiteral("DESK1"),
+           testSharePath(share, QStringLiteral("srv/JaktDB")), share);
     QVERIFY(d.start());
     QVERIFY(d.x().usesOutbox());
     const QString file = tmp.root.filePath(QStringLiteral("lista.txt"));
