@@ -316,6 +316,10 @@ void TstImport::fromLibreOffice_data() {
 void TstImport::fromLibreOffice() {
     QFETCH(QString, filter);
     QFETCH(QByteArray, asa);
+#ifdef Q_OS_WIN
+    // LibreOffice is one of the parts only the Linux run has (as cupsd and chromium are).
+    QSKIP("LibreOffice is a Linux-only part: the Linux run converts the list");
+#endif
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         VIZA_MISSING_PART(QStringLiteral("LibreOffice (soffice) is not installed"));
