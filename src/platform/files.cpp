@@ -66,6 +66,14 @@ OpenResult openRegularForReading(QFile& file, const QString& path) {
     return OpenResult::Opened;
 }
 
+bool openRegularForAppend(QFile& file, const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return false;
+    file.setFileName(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
 bool syncToDisk(QFile& file) {
     if (!file.flush())
         return false;
@@ -114,6 +122,25 @@ OpenResult openRegularForReading(QFile& file, const QString& path) {
         return OpenResult::Failed;
     }
     return OpenResult::Opened;
+}
+
+bool openRegularForAppend(QFile& file, const QString& path) {
+    // No O_APPEND: an SMB share mounted with smbnetfs refuses such an open with EIO and then
+    // fails every open on that server for seconds, so a desk retrying its log would keep its
+    // own numbered files from being read. Each log has one writer at a time (its computer,
+    // under the hand-over lock or the one delivery), so writing at the end found on opening
+    // is enough.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::lseek(fd, 0, SEEK_END) < 0 ||
+        !file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 bool syncToDisk(QFile& file) {

@@ -15,6 +15,11 @@ enum class OpenResult { Opened, NotFound, PermissionDenied, NotRegular, Failed }
 // file is opened so that another process may still rename or replace it meanwhile.
 OpenResult openRegularForReading(QFile& file, const QString& path);
 
+// Opens a file for writing at its end (made when missing) without ever blocking, and only when
+// it is a regular file: a FIFO or device under the name, which anyone who can write a shared
+// folder can make, would hold the writer for ever.
+bool openRegularForAppend(QFile& file, const QString& path);
+
 // Makes what was written to an open file durable (fsync, FlushFileBuffers).
 bool syncToDisk(QFile& file);
 

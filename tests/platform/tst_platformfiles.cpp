@@ -82,6 +82,20 @@ private slots:
 #endif
     }
 
+    // A log is written at its end, made when missing; a folder under its name is never opened.
+    void appendOnlyToRegularFiles() {
+        const QString log = tmp.filePath("DESK1.log");
+        for (const QByteArray& line : {QByteArray("one\n"), QByteArray("two\n")}) {
+            QFile f;
+            QVERIFY(PlatformFiles::openRegularForAppend(f, log));
+            QCOMPARE(f.write(line), line.size());
+        }
+        QCOMPARE(readAll(log), QByteArray("one\ntwo\n"));
+        QVERIFY(QDir().mkdir(tmp.filePath("folder.log")));
+        QFile folder;
+        QVERIFY(!PlatformFiles::openRegularForAppend(folder, tmp.filePath("folder.log")));
+    }
+
     // A reader (which holds a file for a moment) does not stop its replacing: on Linux it never
     // stands in the way, on Windows the replace waits until it has let go.
     void replaceWhileOurReaderHasItOpen() {
