@@ -363,8 +363,13 @@ start_test_services() {
     if /usr/lib/wine/wineserver -p 2>/dev/null; then wineserver_started=1; fi
 }
 
+took_since() { local t=$((SECONDS - $1)); printf '%d min %d s' $((t / 60)) $((t % 60)); }
+
 run_tests() {
+    local started=$SECONDS
     build
+    log "the build took $(took_since $started)"
+    started=$SECONDS
     start_test_services
     local runtime
     runtime=$(mktemp -d)
@@ -385,6 +390,7 @@ run_tests() {
     else
         log "no Linux build in $linux_build: the Linux/Windows exchange test is NOT run"
     fi
+    log "the tests under Wine took $(took_since $started)"
     return $status
 }
 

@@ -15,12 +15,15 @@ search=("$build" "$prefix/bin" "$gcc_dlls" /usr/x86_64-w64-mingw32/lib)
 
 version=$(sed -n 's/^project(VovizeViza VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
 [ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
-[ -f "$build/viza.exe" ] || { echo "$build/viza.exe is missing: build first" >&2; exit 1; }
+for exe in viza.exe viza-read-foreign.exe; do
+    [ -f "$build/$exe" ] || { echo "$build/$exe is missing: build first" >&2; exit 1; }
+done
 
 stage=$out/VovizeViza-$version
 rm -rf "$stage"
 mkdir -p "$stage"
-cp "$build/viza.exe" "$stage/"
+# The program, and beside it its reader of competition files from outside.
+cp "$build/viza.exe" "$build/viza-read-foreign.exe" "$stage/"
 
 # The plugins the program loads: the platforms (the Windows one, and offscreen for an unattended
 # results computer), the Windows style, the image formats the cards may use, and any print

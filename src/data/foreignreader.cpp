@@ -1,5 +1,7 @@
 #include "data/foreignreader.h"
 
+#include "platform/processlimits.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -7,11 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace ForeignReader {
 
@@ -21,32 +18,6 @@ QString& programOverride() {
     static QString path;
     return path;
 }
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VIZA_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VIZA_ASAN 1
-#endif
-
-#ifdef Q_OS_UNIX
-// Runs in the reader's process between fork and exec: only calls that are safe there.
-void limitChild(const Limits& limits) {
-    auto set = [](int resource, rlim_t soft, rlim_t hard) {
-        const rlimit r{soft, hard};
-        setrlimit(resource, &r);
-    };
-    set(RLIMIT_CPU, rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds) + 1);
-#ifndef VIZA_ASAN // the sanitizer reserves terabytes of address space
-    set(RLIMIT_AS, rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes));
-#endif
-    // The output goes to files: the kernel stops the reader at the size.
-    set(RLIMIT_FSIZE, rlim_t(limits.outputBytes), rlim_t(limits.outputBytes));
-    set(RLIMIT_CORE, 0, 0);
-}
-#endif
 
 // The first lines of the reader's error output, for the log.
 QString errorHead(const QString& path) {
@@ -65,16 +36,21 @@ QString errorHead(const QString& path) {
     return lines.join(QStringLiteral(" / "));
 }
 
-QString signalText(int signal) {
-#ifdef Q_OS_UNIX
-    if (signal == SIGXCPU)
+// Why the reader ended otherwise than with exit code 0, when a limit or a crash ended it.
+QString stopText(const QProcess& reader) {
+    switch (ProcessLimits::stoppedBy(reader)) {
+    case ProcessLimits::Stop::Time:
         return QStringLiteral("läsningen tog för lång tid");
-    if (signal == SIGXFSZ)
+    case ProcessLimits::Stop::Output:
         return QStringLiteral("läsningen gav för mycket data");
-    if (signal == SIGABRT)
+    case ProcessLimits::Stop::Memory:
         return QStringLiteral("läsningen avbröts (minnet tog slut eller filen är skadad)");
-#endif
-    return QStringLiteral("läsningen avbröts (signal %1)").arg(signal);
+    case ProcessLimits::Stop::None:
+        break;
+    }
+    if (reader.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("läsningen avbröts (%1)").arg(ProcessLimits::crashName(reader));
+    return QString();
 }
 
 QString refusalText(const ForeignExchange::Reply& reply, const Limits& limits) {
@@ -139,9 +115,7 @@ Result read(const QString& file, const QStringList& tables, const Limits& limits
     reader.setStandardInputFile(QProcess::nullDevice());
     reader.setStandardOutputFile(outPath);
     reader.setStandardErrorFile(errPath);
-#ifdef Q_OS_UNIX
-    reader.setChildProcessModifier([limits] { limitChild(limits); });
-#endif
+    ProcessLimits::apply(reader, {limits.cpuSeconds, limits.memoryBytes, limits.outputBytes});
     reader.start();
     if (!reader.waitForStarted(10000))
         return failed(QStringLiteral("läsprogrammet kan inte startas"),
@@ -168,8 +142,11 @@ Result read(const QString& file, const QStringList& tables, const Limits& limits
     const QString detail = errorHead(errPath);
     if (!stopped.isEmpty())
         return failed(stopped, detail);
-    if (reader.exitStatus() == QProcess::CrashExit)
-        return failed(signalText(reader.exitCode()), detail);
+    if (reader.exitStatus() == QProcess::CrashExit || reader.exitCode() != 0) {
+        const QString stop = stopText(reader);
+        if (!stop.isEmpty())
+            return failed(stop, detail);
+    }
     if (reader.exitCode() != 0)
         return failed(QStringLiteral("läsprogrammet slutade med fel %1").arg(reader.exitCode()),
                       detail);

@@ -4,6 +4,7 @@
 #include "exchange/exchangeview.h"
 #include "exchange/transactionfile.h"
 #include "platform/environment.h"
+#include "platform/filereplace.h"
 #include "platform/paths.h"
 #include "platform/vbtext.h"
 
@@ -62,10 +63,10 @@ void Exchange::BackupMDB() {
     if (QFileInfo::exists(name))
         QFile::remove(name);
     if (QFileInfo::exists(JaktDB)) {
-        QFile file(JaktDB);
-        if (!file.rename(name)) {
-            const DbError e = TransactionFile::fileError(file.error(), JaktDB);
-            const long n = e.isError() ? e.number : Err::AccessError;
+        // The results page may be reading the file this moment, and Windows refuses to move a
+        // file held open: such a refusal is tried again for a short while.
+        if (!FileReplace::rename(JaktDB, name).ok) {
+            const long n = Err::AccessError;
             SaveLog(QStringLiteral("Kunde inte flytta MDB till backupfil! Err:") + NumText(n) +
                     QStringLiteral(" (") + errorDescription(n) + QStringLiteral(") [BackupMDB]"));
         }

@@ -2,8 +2,9 @@
 
 #include "exchange/droporder.h"
 #include "exchange/transactionfile.h"
-#include "platform/filesync.h"
+#include "platform/filereplace.h"
 #include "platform/files.h"
+#include "platform/filesync.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QFileDevice::FileE
 
 // One atomic rename that never falls back to copying (a copy could be seen half-written).
 bool renameInPlace(const QString& from, const QString& to) {
-    return PlatformFiles::replaceFile(from, to) == PlatformFiles::ReplaceResult::Replaced;
+    return FileReplace::rename(from, to).ok;
 }
 
 bool isWaitingName(const QString& name) {

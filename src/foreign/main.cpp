@@ -9,8 +9,8 @@
 #include "data/foreignexchange.h"
 #include "data/foreignsqlite.h"
 #include "foreign/jetfile.h"
+#include "platform/programio.h"
 
-#include <QFile>
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
@@ -77,10 +77,14 @@ int main(int argc, char* argv[]) {
                              "<table>...\n");
         return 2;
     }
-    const QString path = QFile::decodeName(argv[5]);
-    QStringList tables;
-    for (int i = 6; i < argc; ++i)
-        tables << QString::fromUtf8(argv[i]);
+    // The file's name and the tables' as given, whatever letters they hold.
+    const QStringList args = ProgramIo::arguments(argc, argv);
+    if (args.size() != argc - 1) {
+        std::fprintf(stderr, "the arguments cannot be read\n");
+        return 2;
+    }
+    const QString path = args.at(4);
+    const QStringList tables = args.mid(5);
 
     ForeignExchange::Reply reply;
     if (JetFile::isJetFile(path))
@@ -90,6 +94,7 @@ int main(int argc, char* argv[]) {
     checkValues(reply);
 
     const QByteArray out = ForeignExchange::write(reply);
+    ProgramIo::rawStandardOutput();
     if (std::fwrite(out.constData(), 1, size_t(out.size()), stdout) != size_t(out.size()) ||
         std::fflush(stdout) != 0)
         return 1;

@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <atomic>
@@ -41,11 +41,18 @@ bool refusedByTest(const QString& path) {
 }
 
 // The errors with which a share or Windows refuses a rename over a file held open elsewhere.
-bool isRefusal(int code) {
+bool isRefusal(int code, const QString& target) {
 #ifdef Q_OS_WIN
-    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
-           code == ERROR_ACCESS_DENIED || code == EBUSY;
+    if (code == ERROR_ACCESS_DENIED) {
+        // Also the answer, for good, when the target is a folder or read-only.
+        const DWORD attributes =
+            GetFileAttributesW(QDir::toNativeSeparators(target).toStdWString().c_str());
+        return attributes == INVALID_FILE_ATTRIBUTES ||
+               !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+    }
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == EBUSY;
 #else
+    Q_UNUSED(target);
     return code == EBUSY || code == EACCES || code == EPERM || code == ETXTBSY;
 #endif
 }
@@ -83,49 +90,66 @@ void refuseForTest(const QString& fileName, int count) {
     s_refusals = count;
 }
 
-Result replace(const QString& path, const QByteArray& bytes, int retryMs) {
+Result rename(const QString& from, const QString& to, int retryMs) {
     Result result;
-    const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + QLatin1Char('/') + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    temp.setAutoRemove(true);
-    if (!temp.open()) {
-        result.error = temp.errorString();
-        return result;
-    }
-    // The new file keeps the old one's permissions (a new one is readable by all, as a file
-    // written in place would be): a temporary file's private mode would shut out the share's
-    // readers.
-    temp.setPermissions(target.exists() ? QFile::permissions(path)
-                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (temp.write(bytes) != bytes.size() || !temp.flush()) {
-        result.error = temp.errorString();
-        return result;
-    }
-    // On disk before it takes the name, so a power cut leaves the old or the new content.
-    PlatformFiles::syncToDisk(temp);
-    temp.close();
-
     QElapsedTimer spent;
     spent.start();
     int wait = 20;
     for (;;) {
         ++result.tries;
-        const int code = refusedByTest(path) ? EBUSY : renameOver(temp.fileName(), path);
+        const int code = refusedByTest(to) ? EBUSY : renameOver(from, to);
         if (code == 0) {
-            temp.setAutoRemove(false); // it is the file now
             result.ok = true;
             return result;
         }
         result.errorCode = code;
         result.error = describe(code);
-        result.refused = isRefusal(code);
+        result.refused = isRefusal(code, to);
         if (!result.refused || spent.elapsed() >= retryMs)
-            return result; // the temporary file goes; the old content stays
+            return result;
         QThread::msleep(ulong(wait));
         wait = qMin(wait * 2, 250);
     }
+}
+
+Result replace(const QString& path, const QByteArray& bytes, int retryMs) {
+    Result result;
+    // The temporary file sits beside the target (same folder, same volume). A plain file, closed
+    // before the rename: Windows refuses to rename a file that is still open (QTemporaryFile
+    // keeps its handle open until it is destroyed).
+    QFile temp;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temp.setFileName(path + QLatin1Char('.') +
+                         QString::number(QRandomGenerator::global()->bounded(0x1000000), 36));
+        if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!QFileInfo::exists(temp.fileName()))
+            break;
+    }
+    if (!temp.isOpen()) {
+        result.error = temp.errorString();
+        return result;
+    }
+    const QString tempName = temp.fileName();
+    // The new file keeps the old one's permissions (a new one is readable by all, as a file
+    // written in place would be).
+    const QFileInfo target(path);
+    temp.setPermissions(target.exists() ? QFile::permissions(path)
+                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (temp.write(bytes) != bytes.size() || !temp.flush()) {
+        result.error = temp.errorString();
+        temp.close();
+        QFile::remove(tempName);
+        return result;
+    }
+    // On disk before it takes the name, so a power cut leaves the old or the new content.
+    PlatformFiles::syncToDisk(temp);
+    temp.close();
+    result = rename(tempName, path, retryMs);
+    if (!result.ok)
+        QFile::remove(tempName); // the old content stays
+    return result;
 }
 
 } // namespace FileReplace

@@ -26,6 +26,11 @@ constexpr int kRetryMs = 1500;
 
 Result replace(const QString& path, const QByteArray& bytes, int retryMs = kRetryMs);
 
+// The rename step alone: `from` takes the name `to` in one step, replacing it, never by copying
+// (a copy could be seen half-written). A refusal is tried again as above; when it does not
+// clear, both files are still there as they were.
+Result rename(const QString& from, const QString& to, int retryMs = kRetryMs);
+
 // Test seam: the next `count` renames onto a file of this name (no folder) are refused as if
 // another computer held it open. Empty name = normal work.
 void refuseForTest(const QString& fileName, int count);

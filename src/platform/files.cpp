@@ -2,9 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QThread>
-#include <chrono>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -12,7 +9,6 @@
 #include <windows.h>
 #else
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,14 +17,6 @@
 namespace PlatformFiles {
 
 namespace {
-
-constexpr int kBusyPauseMs = 50;
-
-qint64 elapsedMs(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 since)
-        .count();
-}
 
 #ifdef Q_OS_WIN
 std::wstring nativePath(const QString& path) {
@@ -78,37 +66,19 @@ OpenResult openRegularForReading(QFile& file, const QString& path) {
     return OpenResult::Opened;
 }
 
+bool openRegularForAppend(QFile& file, const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return false;
+    file.setFileName(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
 bool syncToDisk(QFile& file) {
     if (!file.flush())
         return false;
     const intptr_t handle = _get_osfhandle(file.handle());
     return handle != -1 && FlushFileBuffers(reinterpret_cast<HANDLE>(handle));
-}
-
-ReplaceResult replaceFile(const QString& from, const QString& to) {
-    const std::wstring source = nativePath(from);
-    const std::wstring target = nativePath(to);
-    const auto started = std::chrono::steady_clock::now();
-    for (;;) {
-        // No MOVEFILE_COPY_ALLOWED: a rename or nothing.
-        if (MoveFileExW(source.c_str(), target.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return ReplaceResult::Replaced;
-        const DWORD error = GetLastError();
-        // A target another process holds open without sharing delete answers "access denied"
-        // or "sharing violation"; a read-only target answers "access denied" for good.
-        const DWORD attributes = GetFileAttributesW(target.c_str());
-        const bool readOnly =
-            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-        const bool busy =
-            !readOnly && (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-                          error == ERROR_ACCESS_DENIED);
-        if (!busy)
-            return ReplaceResult::Failed;
-        if (elapsedMs(started) >= kBusyRetryMs)
-            return ReplaceResult::Busy;
-        QThread::msleep(kBusyPauseMs);
-    }
 }
 
 bool fileIdentity(const QString& path, unsigned long long& device, unsigned long long& inode) {
@@ -154,24 +124,27 @@ OpenResult openRegularForReading(QFile& file, const QString& path) {
     return OpenResult::Opened;
 }
 
-bool syncToDisk(QFile& file) {
-    return file.flush() && ::fsync(file.handle()) == 0;
+bool openRegularForAppend(QFile& file, const QString& path) {
+    // No O_APPEND: an SMB share mounted with smbnetfs refuses such an open with EIO and then
+    // fails every open on that server for seconds, so a desk retrying its log would keep its
+    // own numbered files from being read. Each log has one writer at a time (its computer,
+    // under the hand-over lock or the one delivery), so writing at the end found on opening
+    // is enough.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::lseek(fd, 0, SEEK_END) < 0 ||
+        !file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
-ReplaceResult replaceFile(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    const auto started = std::chrono::steady_clock::now();
-    for (;;) {
-        if (std::rename(source.constData(), target.constData()) == 0)
-            return ReplaceResult::Replaced;
-        // An SMB share refuses to replace a file another client holds open, as Windows does.
-        if (errno != EBUSY && errno != ETXTBSY)
-            return ReplaceResult::Failed;
-        if (elapsedMs(started) >= kBusyRetryMs)
-            return ReplaceResult::Busy;
-        QThread::msleep(kBusyPauseMs);
-    }
+bool syncToDisk(QFile& file) {
+    return file.flush() && ::fsync(file.handle()) == 0;
 }
 
 bool fileIdentity(const QString& path, unsigned long long& device, unsigned long long& inode) {
@@ -191,49 +164,6 @@ QByteArray sqlitePath(const QString& path) {
 #else
     return QFile::encodeName(path);
 #endif
-}
-
-WriteResult writeReplacing(const QString& path, const QByteArray& bytes, bool stopBeforeReplace) {
-    WriteResult result;
-    // The temporary file sits beside the target (same folder, same volume), named as a save
-    // file's would be, and is made with the same permissions a new file gets.
-    QFile temp;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temp.setFileName(path + QLatin1Char('.') +
-                         QString::number(QRandomGenerator::global()->bounded(0x1000000), 36));
-        if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            break;
-        if (QFileInfo::exists(temp.fileName()) && temp.error() == QFileDevice::OpenError)
-            continue;
-        break;
-    }
-    if (!temp.isOpen()) {
-        result.replace = ReplaceResult::Failed;
-        result.error = temp.error() == QFileDevice::NoError ? QFileDevice::OpenError : temp.error();
-        return result;
-    }
-    const QString tempName = temp.fileName();
-    if (temp.write(bytes) != bytes.size() || !syncToDisk(temp)) {
-        result.replace = ReplaceResult::Failed;
-        result.error =
-            temp.error() == QFileDevice::NoError ? QFileDevice::WriteError : temp.error();
-        temp.close();
-        QFile::remove(tempName);
-        return result;
-    }
-    temp.close();
-    if (stopBeforeReplace) {
-        QFile::remove(tempName);
-        result.replace = ReplaceResult::Failed;
-        result.error = QFileDevice::WriteError;
-        return result;
-    }
-    result.replace = replaceFile(tempName, path);
-    if (result.replace != ReplaceResult::Replaced) {
-        QFile::remove(tempName);
-        result.error = QFileDevice::RenameError;
-    }
-    return result;
 }
 
 } // namespace PlatformFiles

@@ -15,30 +15,21 @@ enum class OpenResult { Opened, NotFound, PermissionDenied, NotRegular, Failed }
 // file is opened so that another process may still rename or replace it meanwhile.
 OpenResult openRegularForReading(QFile& file, const QString& path);
 
+// Opens a file for writing at its end (made when missing) without ever blocking, and only when
+// it is a regular file: a FIFO or device under the name, which anyone who can write a shared
+// folder can make, would hold the writer for ever.
+bool openRegularForAppend(QFile& file, const QString& path);
+
 // Makes what was written to an open file durable (fsync, FlushFileBuffers).
 bool syncToDisk(QFile& file);
 
-enum class ReplaceResult { Replaced, Busy, Failed };
-
-// Renames `from` to `to` in one step, replacing `to`, never by copying (a copy could be seen
-// half-written). A target that another process holds open (Windows, and an SMB share seen from
-// Linux, refuse to replace it) is tried again for a short while; Busy when it does not clear, so
-// the caller can count it as lost contact: `from` is then still there, nothing is lost.
-ReplaceResult replaceFile(const QString& from, const QString& to);
-
-// How long replaceFile keeps trying a target held open.
-constexpr int kBusyRetryMs = 1500;
-
-struct WriteResult {
-    ReplaceResult replace = ReplaceResult::Replaced;
-    QFileDevice::FileError error = QFileDevice::NoError;
-};
-
-// Writes bytes as the new whole content of an existing file: into a temporary file beside it,
-// made durable, which then replaces the old one, so any reader finds either the old or the new
-// complete content. `stopBeforeReplace` is the test seam of a computer dying between the steps.
-WriteResult writeReplacing(const QString& path, const QByteArray& bytes,
-                           bool stopBeforeReplace = false);
+// Whether a file can be renamed or deleted while another connection holds it open: not on
+// Windows, where even an idle SQLite connection stops its database file from being moved.
+#ifdef Q_OS_WIN
+constexpr bool kOpenFilesCanMove = false;
+#else
+constexpr bool kOpenFilesCanMove = true;
+#endif
 
 // A path as SQLite takes it: UTF-8 on every platform (on Windows the system's 8-bit code page,
 // which QFile::encodeName gives there, would lose å, ä and ö).

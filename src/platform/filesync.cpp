@@ -1,5 +1,7 @@
 #include "platform/filesync.h"
 
+#include "platform/files.h"
+
 #include <QFile>
 
 #ifdef Q_OS_UNIX
@@ -18,11 +20,7 @@ bool syncEach(const QStringList& paths) {
             ok = false;
             continue;
         }
-#ifdef Q_OS_UNIX
-        ok = ::fsync(file.handle()) == 0 && ok;
-#else
-        ok = file.flush() && ok;
-#endif
+        ok = PlatformFiles::syncToDisk(file) && ok;
     }
     return ok;
 }

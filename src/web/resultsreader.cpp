@@ -57,6 +57,10 @@ bool ResultsReader::connect() {
     return true;
 }
 
+void ResultsReader::letGo() {
+    m_db.reset();
+}
+
 std::unique_ptr<Snapshot> ResultsReader::select(const QString& sql) {
     if (!connect())
         return nullptr;

@@ -65,6 +65,8 @@ public:
     std::optional<QList<ResultRow>> list(long stigID, int position, const CompetitionInfo& info);
     // The classes the unattended display passes through: those with shooters on the trail.
     QList<int> displayClasses(long stigID);
+    // Closes the connection; the next read opens it again.
+    void letGo();
 
 private:
     std::unique_ptr<Snapshot> select(const QString& sql);

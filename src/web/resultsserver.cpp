@@ -1,9 +1,11 @@
 #include "web/resultsserver.h"
 
+#include "platform/files.h"
 #include "results/listquery.h"
 #include "web/resultspages.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 static void initWebResources() {
     Q_INIT_RESOURCE(web);
@@ -187,6 +189,12 @@ HttpReply ResultsServer::answerFor(const HttpRequest& request) {
         return message(404, QStringLiteral("Sidan finns inte"),
                        QStringLiteral("Det finns ingen sådan lista."));
 
+    // Where an open database file cannot be moved, the page holds it only while it answers, so
+    // the program can set its local database aside (a rebuild, a new competition) at any time.
+    const auto letGo = qScopeGuard([this] {
+        if (!PlatformFiles::kOpenFilesCanMove)
+            m_reader.letGo();
+    });
     QString version;
     if (route->kind != QLatin1String("static")) {
         m_reader.setDatabase(m_source->database());

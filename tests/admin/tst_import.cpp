@@ -246,7 +246,8 @@ void TstImport::importOnADeskArrivesOnceInOrder() {
     QDir().mkpath(folder);
     Desk srv(tmp.root.path(), QStringLiteral("SRV"), folder);
     QVERIFY(srv.start());
-    Desk d(tmp.root.path(), QStringLiteral("DESK1"), QStringLiteral("//srv/JaktDB"), share);
+    Desk d(tmp.root.path(), QStringLiteral("DESK1"),
+           testSharePath(share, QStringLiteral("srv/JaktDB")), share);
     QVERIFY(d.start());
     QVERIFY(d.x().usesOutbox());
     const QString file = tmp.root.filePath(QStringLiteral("lista.txt"));
@@ -315,6 +316,10 @@ void TstImport::fromLibreOffice_data() {
 void TstImport::fromLibreOffice() {
     QFETCH(QString, filter);
     QFETCH(QByteArray, asa);
+#ifdef Q_OS_WIN
+    // LibreOffice is one of the parts only the Linux run has (as cupsd and chromium are).
+    QSKIP("LibreOffice is a Linux-only part: the Linux run converts the list");
+#endif
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         VIZA_MISSING_PART(QStringLiteral("LibreOffice (soffice) is not installed"));

@@ -1,5 +1,6 @@
 #include "competitionfile/opencompetition.h"
 #include "competitionfile/rebuild.h"
+#include "data/foreignreader.h"
 #include "exchange/competition.h"
 #include "platform/codepage.h"
 #include "sourcefiles.h"
@@ -66,6 +67,7 @@ private slots:
     void rowAddedMeanwhileKeepsBoth();
     void rowsThatCannotBeTaken_data();
     void rowsThatCannotBeTaken();
+    void fileNamedWithAnyLetters();
 };
 
 void TstRebuild::columnNames() {
@@ -419,6 +421,23 @@ void TstRebuild::rowsThatCannotBeTaken() {
     QCOMPARE(fieldsOf(srv.ex->dbFile(QStringLiteral("current.nr"))).value(0), QStringLiteral("9"));
     QCOMPARE(sd.desk->rows(), srv.rows());
     QVERIFY(!srv.log().filter(QStringLiteral("Tog inte med från MDB")).isEmpty());
+}
+
+// The reader of the file hears its name whatever the letters: on Windows also letters beyond
+// the system's 8-bit code page (Greek, Polish).
+void TstRebuild::fileNamedWithAnyLetters() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Tävling Ωł.MDB"));
+    QVERIFY(makeCurrentFile(
+        file, {QStringLiteral("INSERT INTO Viza (ID, StartNr, Klass, Namn, StigID) VALUES "
+                              "(1, 1, 2, 'Åsa Ωmega', 1)")}));
+    const ForeignReader::Result read = ForeignReader::read(file, {QStringLiteral("Viza")});
+    QVERIFY2(read.ok, qPrintable(read.failure + QStringLiteral(": ") + read.detail));
+    QCOMPARE(read.reply.tables.size(), 1);
+    QVERIFY(read.reply.tables.at(0).found);
+    QCOMPARE(read.reply.tables.at(0).rows->recordCount(), 1);
+    QCOMPARE(read.reply.tables.at(0).rows->value(0, QStringLiteral("Namn")).toString(),
+             QStringLiteral("Åsa Ωmega"));
 }
 
 QTEST_GUILESS_MAIN(TstRebuild)

@@ -66,9 +66,10 @@ struct Desk : DeskFixture {
     QList<QStringList> dropped() {
         QDir rw(x().dbFile(QStringLiteral("RW")));
         QStringList names = rw.entryList({x().sComp + QStringLiteral(".*.trans")}, QDir::Files);
+        // The time numbers pass 32 bits (a long on Windows): compared as 64-bit numbers.
         std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-            return ValLong(a.section(QLatin1Char('.'), 1, 1)) <
-                   ValLong(b.section(QLatin1Char('.'), 1, 1));
+            return a.section(QLatin1Char('.'), 1, 1).toLongLong() <
+                   b.section(QLatin1Char('.'), 1, 1).toLongLong();
         });
         QList<QStringList> out;
         for (const QString& n : names) {

@@ -162,9 +162,18 @@ private slots:
             const QString file = desk.ex->TempFile(QStringLiteral(".trans"));
             return desk.ex->dropFile(file, newShooter(0, 1, name)).state;
         };
-        // The desk loses the share: its change waits in the outbox.
+        // The desk loses the share: its change waits in the outbox. (Linux maps the share path
+        // through the share root; Windows opens the share path itself, so there the desk's
+        // path names a share folder that is not there.)
+        auto reachShare = [&](const QString& root) {
+#ifdef Q_OS_WIN
+            desk.ex->DBPath = testSharePath(root, QStringLiteral("srv/JaktDB"));
+#else
+            desk.env->settings().SaveSetting("DB", "ShareRoot", root);
+#endif
+        };
         const QString shareRoot = c.comp->root + QStringLiteral("/share");
-        desk.env->settings().SaveSetting("DB", "ShareRoot", c.comp->root + "/gone");
+        reachShare(c.comp->root + "/gone");
         QCOMPARE(outboxDrop(QStringLiteral("Väntar I Outbox")), Exchange::Drop::Waiting);
         // Left in RW by another desk, and staged by a third, before the server numbered them.
         auto other = c.comp->desk(QStringLiteral("DESK2"));
@@ -191,7 +200,7 @@ private slots:
 
         // The share is back: the desk's old change is set aside, not sent; the desk follows the
         // new competition and its next change goes through.
-        desk.env->settings().SaveSetting("DB", "ShareRoot", shareRoot);
+        reachShare(shareRoot);
         desk.ex->deliverOutbox();
         desk.ex->shareIo().drain();
         QVERIFY(desk.ex->outbox().waiting().isEmpty());

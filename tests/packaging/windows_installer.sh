@@ -39,6 +39,7 @@ menu_entry="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vovize Vi
 "$wine" "$setup" /S
 "$wineserver" -w
 [ -f "$install_dir/viza.exe" ] || fail "viza.exe was not installed"
+[ -f "$install_dir/viza-read-foreign.exe" ] || fail "the reader of files from outside was not installed"
 [ -f "$install_dir/platforms/qwindows.dll" ] || fail "the platform plugin was not installed"
 [ -f "$install_dir/Avinstallera.exe" ] || fail "no uninstaller"
 [ -f "$menu_entry" ] || fail "no Start-menu entry"

@@ -26,8 +26,11 @@ private slots:
     void initTestCase() {
         prepareTestRuntime();
         QVERIFY(m_dir.isValid());
-        // The user's settings file is looked up once per process: a folder of this test's own.
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        // The user's settings file is looked up once per process: a folder of this test's own
+        // (the user's configuration folder on Linux, the roaming AppData folder on Windows).
+        const QString config = m_dir.filePath(QStringLiteral("config"));
+        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+        qputenv("APPDATA", QDir::toNativeSeparators(config).toLocal8Bit());
     }
 
     void namedByTheEnvironment_data() {

@@ -1,3 +1,4 @@
+#include "platform/filereplace.h"
 #include "platform/files.h"
 
 #include <QDir>
@@ -81,6 +82,20 @@ private slots:
 #endif
     }
 
+    // A log is written at its end, made when missing; a folder under its name is never opened.
+    void appendOnlyToRegularFiles() {
+        const QString log = tmp.filePath("DESK1.log");
+        for (const QByteArray& line : {QByteArray("one\n"), QByteArray("two\n")}) {
+            QFile f;
+            QVERIFY(PlatformFiles::openRegularForAppend(f, log));
+            QCOMPARE(f.write(line), line.size());
+        }
+        QCOMPARE(readAll(log), QByteArray("one\ntwo\n"));
+        QVERIFY(QDir().mkdir(tmp.filePath("folder.log")));
+        QFile folder;
+        QVERIFY(!PlatformFiles::openRegularForAppend(folder, tmp.filePath("folder.log")));
+    }
+
     // A reader (which holds a file for a moment) does not stop its replacing: on Linux it never
     // stands in the way, on Windows the replace waits until it has let go.
     void replaceWhileOurReaderHasItOpen() {
@@ -95,19 +110,24 @@ private slots:
             read = reader.readAll();
             reader.close();
         });
-        const PlatformFiles::WriteResult r = PlatformFiles::writeReplacing(target, "new");
+        const FileReplace::Result r = FileReplace::replace(target, "new");
         readsAndLetsGo.join();
-        QCOMPARE(int(r.replace), int(PlatformFiles::ReplaceResult::Replaced));
+        QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(read, QByteArray("old")); // the reader keeps what it opened
         QCOMPARE(readAll(target), QByteArray("new"));
         QCOMPARE(QDir(tmp.path()).entryList({"current.nr.*"}, QDir::Files), QStringList());
     }
 
-    void interruptedWriteLeavesOldContent() {
+    // The new content written, the rename never coming (the file held open all the while):
+    // the old content stays, and no temporary file is left beside it.
+    void refusedRenameLeavesOldContent() {
         const QString target = tmp.filePath("DESK1.nr");
         writeAll(target, "old");
-        const PlatformFiles::WriteResult r = PlatformFiles::writeReplacing(target, "new", true);
-        QCOMPARE(int(r.replace), int(PlatformFiles::ReplaceResult::Failed));
+        FileReplace::refuseForTest(QStringLiteral("DESK1.nr"), 1000);
+        const FileReplace::Result r = FileReplace::replace(target, "new", 100);
+        FileReplace::refuseForTest(QString(), 0);
+        QVERIFY(!r.ok && r.refused);
+        QVERIFY(r.tries > 1);
         QCOMPARE(readAll(target), QByteArray("old"));
         QCOMPARE(QDir(tmp.path()).entryList({"DESK1.nr.*"}, QDir::Files), QStringList());
     }
@@ -121,8 +141,7 @@ private slots:
         QVERIFY(d1 == d2 && i1 == i2);
         const QString other = tmp.filePath("other");
         writeAll(other, "two");
-        QCOMPARE(int(PlatformFiles::replaceFile(other, target)),
-                 int(PlatformFiles::ReplaceResult::Replaced));
+        QVERIFY(FileReplace::rename(other, target).ok);
         QVERIFY(PlatformFiles::fileIdentity(target, d2, i2));
         QVERIFY(!(d1 == d2 && i1 == i2));
         QVERIFY(!PlatformFiles::fileIdentity(tmp.filePath("gone"), d2, i2));
@@ -130,7 +149,8 @@ private slots:
 
 #ifdef Q_OS_WIN
     // Windows refuses to replace a file that another program holds open: tried again for a
-    // short while, then Busy with both files still there; a hold let go meanwhile is waited out.
+    // short while, then refused with both files still there; a hold let go meanwhile is
+    // waited out.
     void heldTargetIsBusyThenClears() {
         const QString target = tmp.filePath("held.nr");
         const QString source = tmp.filePath("held.new");
@@ -141,18 +161,18 @@ private slots:
             QVERIFY(hold.handle != INVALID_HANDLE_VALUE);
             QElapsedTimer t;
             t.start();
-            QCOMPARE(int(PlatformFiles::replaceFile(source, target)),
-                     int(PlatformFiles::ReplaceResult::Busy));
-            QVERIFY(t.elapsed() >= PlatformFiles::kBusyRetryMs);
+            const FileReplace::Result refused = FileReplace::rename(source, target);
+            QVERIFY(!refused.ok && refused.refused);
+            QVERIFY(t.elapsed() >= FileReplace::kRetryMs);
             QCOMPARE(readAll(source), QByteArray("new"));
 
             std::thread letGo([&] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 hold.release();
             });
-            QCOMPARE(int(PlatformFiles::replaceFile(source, target)),
-                     int(PlatformFiles::ReplaceResult::Replaced));
+            const FileReplace::Result renamed = FileReplace::rename(source, target);
             letGo.join();
+            QVERIFY2(renamed.ok, qPrintable(renamed.error));
         }
         QCOMPARE(readAll(target), QByteArray("new"));
         QVERIFY(!QFile::exists(source));
@@ -162,8 +182,8 @@ private slots:
         const QString target = tmp.filePath("current.trans");
         writeAll(target, "old");
         Hold hold(target);
-        const PlatformFiles::WriteResult r = PlatformFiles::writeReplacing(target, "new");
-        QCOMPARE(int(r.replace), int(PlatformFiles::ReplaceResult::Busy));
+        const FileReplace::Result r = FileReplace::replace(target, "new");
+        QVERIFY(!r.ok && r.refused);
         hold.release();
         QCOMPARE(readAll(target), QByteArray("old"));
         QCOMPARE(QDir(tmp.path()).entryList({"current.trans.*"}, QDir::Files), QStringList());

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
+#else
+#include "platform/processlimits.h"
 #endif
 
 void endWithTest(QProcess& process) {
@@ -16,7 +18,8 @@ void endWithTest(QProcess& process) {
             _exit(127);
     });
 #else
-    // Windows has no parent-death signal; the tests stop their children by id as everywhere.
-    (void)process;
+    // A job object of its own with no limits but its end: the system closes it when the test
+    // process ends, however it ends, and so ends the child and all it started.
+    ProcessLimits::apply(process, ProcessLimits::Limits());
 #endif
 }

@@ -8,5 +8,6 @@
 // still remove their own sockets and lock files.
 //
 // Linux sends the signal when the thread that started the child ends: start children from the
-// thread that lives as long as they do (the test's main thread).
+// thread that lives as long as they do (the test's main thread). On Windows the child is ended
+// outright (a job object closed with the test), with everything it started.
 void endWithTest(QProcess& process);

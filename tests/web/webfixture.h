@@ -10,6 +10,12 @@
 #include <QElapsedTimer>
 #include <QTcpSocket>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 struct HttpAnswer {
     int status = 0; // 0: no answer
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -22,6 +28,25 @@ struct HttpAnswer {
         return QByteArray();
     }
 };
+
+// Ends a connection as a browser does (no more requests), and waits until the server has closed
+// its side too: the server counts the connections from each address, and Windows tells it of a
+// close later than Linux, so a next connection could still find this one counted.
+inline void closeAndWaitForServer(QTcpSocket& s, int timeoutMs = 2000) {
+    if (s.state() != QAbstractSocket::ConnectedState)
+        return;
+#ifdef Q_OS_WIN
+    ::shutdown(SOCKET(s.socketDescriptor()), SD_SEND);
+#else
+    ::shutdown(int(s.socketDescriptor()), SHUT_WR);
+#endif
+    QElapsedTimer t;
+    t.start();
+    while (s.state() == QAbstractSocket::ConnectedState && t.elapsed() < timeoutMs) {
+        s.waitForReadyRead(50);
+        s.readAll();
+    }
+}
 
 // Sends raw bytes and reads one answer (up to its Content-Length, or to the close).
 inline HttpAnswer rawHttp(quint16 port, const QByteArray& request, int timeoutMs = 5000,
@@ -62,6 +87,7 @@ inline HttpAnswer rawHttp(quint16 port, const QByteArray& request, int timeoutMs
     }
     if (headerEnd >= 0)
         a.body = data.mid(headerEnd + 4);
+    closeAndWaitForServer(s);
     return a;
 }
 
