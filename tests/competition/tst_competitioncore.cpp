@@ -68,7 +68,9 @@ void TestCompetitionCore::serverAndDeskRunWithoutWindows() {
     QCOMPARE(serverSettings.count(), 1);
     QCOMPARE(server.competition.currentTrail(), 1L);
 
-    Headless desk(root.path(), QStringLiteral("DESK1"), QStringLiteral("//srv/JaktDB"));
+    const QString shareRoot = root.path() + QStringLiteral("/share");
+    Headless desk(root.path(), QStringLiteral("DESK1"),
+                  testSharePath(shareRoot, QStringLiteral("srv/JaktDB")));
     desk.competition.open();
     QVERIFY(desk.competition.exchange().databaseOk);
     QVERIFY(!desk.competition.exchange().isServer);
@@ -94,14 +96,22 @@ void TestCompetitionCore::serverAndDeskRunWithoutWindows() {
     QCOMPARE(server.competition.currentTrailName(), QStringLiteral("Norra Stigen"));
     QVERIFY(serverLog.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Stigändring")));
 
-    // The share goes away and comes back: said once each way.
+    // The share goes away and comes back: said once each way. (Linux maps the share path
+    // through the share root; Windows opens the share path itself and cannot move a folder the
+    // server holds open, so there the desk's path names a share folder that is not there.)
+    auto reachShare = [&](const QString& where) {
+#ifdef Q_OS_WIN
+        desk.competition.exchange().DBPath = testSharePath(where, QStringLiteral("srv/JaktDB"));
+#else
+        desk.env.settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("ShareRoot"), where);
+#endif
+    };
     QSignalSpy contact(&desk.competition, &Competition::contactChanged);
-    const QString away = root.path() + QStringLiteral("/share/srv-away");
-    QVERIFY(QDir().rename(root.path() + QStringLiteral("/share/srv"), away));
+    reachShare(root.path() + QStringLiteral("/gone"));
     QTRY_VERIFY_WITH_TIMEOUT(desk.competition.contactLost(), 20000);
     QCOMPARE(contact.count(), 1);
     QCOMPARE(contact.at(0).at(0).toBool(), true);
-    QVERIFY(QDir().rename(away, root.path() + QStringLiteral("/share/srv")));
+    reachShare(shareRoot);
     QTRY_VERIFY_WITH_TIMEOUT(!desk.competition.contactLost(), 20000);
     QCOMPARE(contact.count(), 2);
     QCOMPARE(contact.at(1).at(0).toBool(), false);
