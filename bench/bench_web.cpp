@@ -11,7 +11,7 @@
 #include "exchange/exchange.h"
 #include "support/scriptedprompts.h"
 #include "support/testenvironment.h"
-#include "webcontrol/webservice.h"
+#include "web/webservice.h"
 
 #include "staticserver.h"
 

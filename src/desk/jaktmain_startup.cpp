@@ -14,7 +14,7 @@
 #include "platform/widgets/colors.h"
 #include "platform/widgets/fieldnumber.h"
 #include "platform/widgets/twips.h"
-#include "webcontrol/webservice.h"
+#include "web/webservice.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -14,8 +14,9 @@
 #include "results/listmodel.h"
 #include "results/listquery.h"
 #include "settings/marg.h"
+#include "web/webservice.h"
+#include "webcontrol/webaddresslabel.h"
 #include "webcontrol/webdialog.h"
-#include "webcontrol/webservice.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 #include "server/competitionserver.h"
 
+#include "competition/competition.h"
 #include "data/placdb.h"
 #include "exchange/exchange.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/settingsstore.h"
-#include "server/resultsweb.h"
 #include "server/serverlog.h"
-#include "trails/trailsettings.h"
+#include "web/webservice.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,11 +29,6 @@ bool canWriteIn(const QString& dir) {
 CompetitionServer::CompetitionServer(ServerOptions options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
     m_owner.traceToLog = m_options.trace;
-    m_owner.onStartNrInterval = [this](int ms) { m_startNrTick.setInterval(ms); };
-    m_startNrTick.setInterval(1000);
-    m_writeDbTick.setInterval(1007);
-    connect(&m_startNrTick, &QTimer::timeout, this, [this] { m_exchange->onStartNumberTick(); });
-    connect(&m_writeDbTick, &QTimer::timeout, this, [this] { m_exchange->onApplyTick(); });
 }
 
 CompetitionServer::~CompetitionServer() {
@@ -100,62 +95,56 @@ bool CompetitionServer::start(QString& error) {
     m_env = std::make_unique<Environment>(data, data, m_options.computerName, settings);
     ensurePlaceDatabase(data);
 
-    m_exchange = std::make_unique<Exchange>(*m_env, m_owner, m_owner);
-    m_exchange->InfoKlubb = TrailSettings::storedKlubb(*settings);
+    m_competition = std::make_unique<Competition>(*m_env, m_owner);
+    m_competition->setDisplay(&m_owner, Competition::DisplayRole::Reports);
+    connect(m_competition.get(), &Competition::contactChanged, this, [](bool lost) {
+        serverLog(lost ? QStringLiteral("Ingen kontakt med databasmappen")
+                       : QStringLiteral("Kontakt med databasmappen igen"));
+    });
+    Exchange& exchange = m_competition->exchange();
     serverLog(QStringLiteral("Server för ") + m_options.folder + QStringLiteral(" som ") +
-              m_exchange->sComp + QStringLiteral(", lokal databas i ") + data);
-    m_exchange->loadDatabaseFolder();
-    if (!m_exchange->databaseOk || !m_exchange->isServer) {
+              exchange.sComp + QStringLiteral(", lokal databas i ") + data);
+    m_competition->open();
+    if (!exchange.databaseOk || !exchange.isServer) {
         error = QStringLiteral("Databasmappen \"") + m_options.folder +
                 QStringLiteral("\" kunde inte läsas in (se meddelandena ovan och ") +
-                m_exchange->dbFile(QStringLiteral("Logs/")) + m_exchange->sComp +
+                exchange.dbFile(QStringLiteral("Logs/")) + exchange.sComp +
                 QStringLiteral(".log).");
-        m_exchange.reset();
+        m_competition.reset();
         m_lock.reset();
         return false;
     }
-    m_exchange->SaveLog(QStringLiteral("Server utan fönster startad [viza-server]"));
-    m_startNrTick.start();
-    m_writeDbTick.start();
-
-    if (m_options.web) {
-        m_web = new ResultsWeb(
-            data,
-            [this] {
-                return m_exchange && m_exchange->databaseOk ? m_exchange->JaktDB : QString();
-            },
-            this);
-        const QString webError = m_web->start(m_options.webAddress, m_options.webPort);
-        if (!webError.isEmpty()) {
-            // The folder is served all the same: the desks need the server more than the page.
-            serverLog(QStringLiteral("Resultatsidan kunde inte startas: ") + webError);
-            delete m_web;
-            m_web = nullptr;
-        } else {
-            serverLog(QStringLiteral("Resultatsidan på ") +
-                      (m_options.webAddress.isEmpty() ? QStringLiteral("alla adresser")
-                                                      : m_options.webAddress) +
-                      QStringLiteral(", port ") + QString::number(m_web->port()));
-        }
-    }
+    exchange.SaveLog(QStringLiteral("Server utan fönster startad [viza-server]"));
+    m_competition->startTimers();
+    if (m_options.web)
+        startWeb();
     return true;
 }
 
-void CompetitionServer::stop() {
-    m_startNrTick.stop();
-    m_writeDbTick.stop();
-    if (m_web) {
-        m_web->stop();
-        delete m_web;
-        m_web = nullptr;
+void CompetitionServer::startWeb() {
+    WebService& web = WebService::of(*m_competition);
+    const QString webError = web.start(m_options.webAddress, m_options.webPort);
+    if (!webError.isEmpty()) {
+        // The folder is served all the same: the desks need the server more than the page.
+        serverLog(QString(webError).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        return;
     }
-    if (m_exchange) {
-        m_exchange->SaveLog(QStringLiteral("Server utan fönster stoppad [viza-server]"));
-        m_exchange.reset();
-    }
-    m_lock.reset();
+    m_web = &web;
+    serverLog(
+        QStringLiteral("Resultatsidan på ") +
+        (m_options.webAddress.isEmpty() ? QStringLiteral("alla adresser") : m_options.webAddress) +
+        QStringLiteral(", port ") + QString::number(web.port()));
 }
 
-quint16 CompetitionServer::webPort() const {
-    return m_web ? m_web->port() : 0;
+void CompetitionServer::stop() {
+    if (m_competition) {
+        m_competition->stopTimers();
+        if (m_web)
+            m_web->stop();
+        m_web = nullptr;
+        m_competition->exchange().SaveLog(
+            QStringLiteral("Server utan fönster stoppad [viza-server]"));
+        m_competition.reset();
+    }
+    m_lock.reset();
 }

@@ -4,18 +4,18 @@
 #include "server/unattendedowner.h"
 
 #include <QObject>
-#include <QTimer>
 #include <memory>
 
+class Competition;
 class Environment;
-class Exchange;
 class QLockFile;
-class ResultsWeb;
+class WebService;
 
-// The server's role for one competition's database folder without a window: the exchange
-// loaded on the folder and driven by the same ticks as the main window's timers (numbering the
-// desks' drops, applying them, answering start-number requests, the folder's logs), and the
-// results page on the local database.
+// The server's role for one competition's database folder without a window: a Competition
+// loaded on the folder with its own ticks (numbering the desks' drops, applying them, answering
+// start-number requests, the folder's logs, the settings reload), and the results page on the
+// local database. What the server adds is its own data folder and settings file, the checks of
+// the folders, the lock that keeps a second server off the folder, and its log on stderr.
 class CompetitionServer : public QObject {
     Q_OBJECT
 public:
@@ -28,20 +28,15 @@ public:
     // Between two ticks: the ticks stop, the page stops, the local database is let go.
     void stop();
 
-    quint16 webPort() const;
-    const Exchange& exchange() const { return *m_exchange; }
-
 private:
     bool prepareFolders(QString& error);
+    void startWeb();
 
     ServerOptions m_options;
     UnattendedOwner m_owner;
     std::unique_ptr<Environment> m_env;
-    std::unique_ptr<Exchange> m_exchange;
     std::unique_ptr<QLockFile> m_lock;
-    ResultsWeb* m_web = nullptr;
-    // The main window's two exchange timers, with its intervals (its statistics timer only
-    // refreshes the window).
-    QTimer m_startNrTick;
-    QTimer m_writeDbTick;
+    // After the environment it refers to, so that it goes first.
+    std::unique_ptr<Competition> m_competition;
+    WebService* m_web = nullptr; // the competition's, while it serves
 };

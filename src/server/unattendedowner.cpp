@@ -16,19 +16,6 @@ void UnattendedOwner::trace(const QString& message) {
         serverLog(QStringLiteral("Spår:") + message);
 }
 
-void UnattendedOwner::showContact(bool lost) {
-    if (lost == m_contactLost)
-        return;
-    m_contactLost = lost;
-    serverLog(lost ? QStringLiteral("Ingen kontakt med databasmappen")
-                   : QStringLiteral("Kontakt med databasmappen igen"));
-}
-
-void UnattendedOwner::setStartNrInterval(int ms) {
-    if (onStartNrInterval)
-        onStartNrInterval(ms);
-}
-
 PromptAnswer UnattendedOwner::safeAnswer(PromptButtons buttons) {
     switch (buttons) {
     case PromptButtons::OK:

@@ -2,7 +2,7 @@
 
 #include "competition/competition.h"
 #include "platform/prompts.h"
-#include "webcontrol/webservice.h"
+#include "web/webservice.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 
 #include "../lists/listfixture.h"
 #include "competition/competition.h"
-#include "webcontrol/webservice.h"
+#include "web/webservice.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>

@@ -9,15 +9,14 @@
 #include <memory>
 
 class Competition;
-class QLabel;
 class ResultsServer;
 class ResultsSource;
 class SettingsStore;
 
 // The program's results page: switched on and off from the list window or the command line,
 // kept in the settings store (section "Web"), and served from a thread of its own so that no
-// client can hold up the desk's timers. The window side only tells the server which database
-// file is the local one.
+// client can hold up the competition's timers. It follows the competition's local database and
+// needs no window: the windowed program and the headless server use the same service.
 class WebService : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +72,3 @@ private:
     quint16 m_port = 0;
     QString m_address;
 };
-
-// Shows the address to type in the corner of a window's menu bar while the page is served.
-void showWebAddress(WebService& service, QWidget* window);

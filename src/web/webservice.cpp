@@ -1,4 +1,4 @@
-#include "webcontrol/webservice.h"
+#include "web/webservice.h"
 
 #include "competition/competition.h"
 #include "exchange/exchange.h"
@@ -7,9 +7,6 @@
 #include "web/resultsserver.h"
 
 #include <QHostInfo>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QNetworkInterface>
 
 namespace {
@@ -165,21 +162,4 @@ QString WebService::startAtLaunch(const QString& commandLine) {
     if (c.on)
         return start(c.address, c.port);
     return QString();
-}
-
-void showWebAddress(WebService& service, QWidget* window) {
-    auto* main = qobject_cast<QMainWindow*>(window);
-    if (!main)
-        return;
-    auto* label = new QLabel(main->menuBar());
-    label->setObjectName(QStringLiteral("lblWebb"));
-    label->setContentsMargins(6, 0, 6, 0);
-    auto update = [&service, label] {
-        const QString text = service.addressText();
-        label->setText(text.isEmpty() ? QString() : QStringLiteral("Resultat på webben: ") + text);
-        label->setVisible(!text.isEmpty());
-    };
-    update();
-    main->menuBar()->setCornerWidget(label, Qt::TopRightCorner);
-    QObject::connect(&service, &WebService::stateChanged, label, update);
 }
