@@ -19,11 +19,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     XServer x;
-    // New windows are placed at once (no interactive placement); fonts the bare Xvfb has (twm
-    // ends at once on a font it cannot open).
-    if (!x.start("RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\nTitleFont \"fixed\"\n"
-                 "ResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
-                 "IconManagerFont \"fixed\"\n")) {
+    if (!x.start()) {
         std::fprintf(stderr, "%s: no X server for this test: %s\n",
                      realPartsRequired() ? "FAIL" : "SKIP", qPrintable(x.errorString()));
         return realPartsRequired() ? 1 : kSkipReturnCode;

@@ -20,6 +20,13 @@ void stopById(QProcess& p) {
         p.waitForFinished(2000);
     }
 }
+// New windows are placed at once and twm never grabs the server: twm's default asks the user to
+// place a new window and holds the whole server meanwhile, so a test's next round trip (an
+// activation, a sync) would wait forever. Fonts the bare Xvfb has (twm ends on one it cannot
+// open).
+const QByteArray unattendedTwm =
+    "RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\nTitleFont \"fixed\"\n"
+    "ResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\nIconManagerFont \"fixed\"\n";
 } // namespace
 
 bool XServer::start(const QByteArray& twmSettings) {
@@ -52,9 +59,10 @@ bool XServer::start(const QByteArray& twmSettings) {
     m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
 
     QStringList twmArguments;
-    if (!twmSettings.isEmpty()) {
+    {
         QFile rc(m_dir.filePath(QStringLiteral("twmrc")));
-        if (!m_dir.isValid() || !rc.open(QIODevice::WriteOnly) || rc.write(twmSettings) < 0) {
+        const QByteArray& settings = twmSettings.isEmpty() ? unattendedTwm : twmSettings;
+        if (!m_dir.isValid() || !rc.open(QIODevice::WriteOnly) || rc.write(settings) < 0) {
             m_error = QStringLiteral("cannot write twm's settings");
             stop();
             return false;

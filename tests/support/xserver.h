@@ -16,7 +16,7 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     // False with errorString() when Xvfb or twm is missing or does not come up. twmSettings: the
-    // contents of a twmrc, or empty for twm's own defaults.
+    // contents of a twmrc, or empty for settings under which no window waits for a person.
     bool start(const QByteArray& twmSettings = {});
     void stop();
     QString display() const { return m_display; } // ":n"
