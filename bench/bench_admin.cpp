@@ -60,7 +60,7 @@ double settle(Exchange& x, int& ticks) {
 
 bool makeCompetitionFile(const QString& path) {
     NewDatabaseValues v;
-    v.lUniqueNr = 1;
+    v.uniqueNumber = 1;
     v.version = QStringLiteral("2.1.100");
     v.datum = QStringLiteral("2023-05-01");
     if (clsDB().createDatabase(path, v) != 0)

@@ -141,33 +141,34 @@ int main(int argc, char* argv[]) {
         controls(w).focusParking->setFocus();
     };
     const Figures same = measure(300, [&](int i) {
-        x.lStigID = 1;
+        x.trailId = 1;
         leaveStartNr(startNr(1, 1 + (i * 37) % kOwn));
     });
     print("start number on the current trail -> card loaded", same);
     std::printf("  last card: %s on trail %ld\n", qPrintable(controls(w).nameEdit->text()),
-                x.lStigID);
+                x.trailId);
     const Figures last = measure(300, [&](int i) {
-        x.lStigID = 1;
+        x.trailId = 1;
         leaveStartNr(startNr(4, 1 + (i * 37) % kOwn));
     });
     print("start number only on trail 4 of 4 -> card loaded", last);
     std::printf("  last card: %s on trail %ld\n", qPrintable(controls(w).nameEdit->text()),
-                x.lStigID);
+                x.trailId);
     const Figures missing = measure(300, [&](int i) {
-        x.lStigID = 1;
+        x.trailId = 1;
         leaveStartNr(kTrails * kOwn + 1 + i % 399);
     });
     print("start number on no trail -> \"finns inte i DB\"", missing);
-    std::printf("  status: %s\n", qPrintable(controls(w).lblStatus->text()));
+    std::printf("  status: %s\n", qPrintable(controls(w).statusLabel->text()));
 
     // One statistics refresh with the combined figures over all four trails.
-    if (!controls(w).mVisaKombStat->isChecked())
-        controls(w).mVisaKombStat->trigger();
+    if (!controls(w).combinedStatisticsAction->isChecked())
+        controls(w).combinedStatisticsAction->trigger();
     const Figures stat = measure(300, [&](int) { w.UpdateStat(); });
     print("UpdateStat, current trail and all trails combined", stat);
-    std::printf("  counts shown: %s | %s | %s\n", qPrintable(controls(w).Stat1->text()),
-                qPrintable(controls(w).Stat2->text()), qPrintable(controls(w).Stat3->text()));
+    std::printf("  counts shown: %s | %s | %s\n", qPrintable(controls(w).startedCountEdit->text()),
+                qPrintable(controls(w).finishedCountEdit->text()),
+                qPrintable(controls(w).remainingCountEdit->text()));
 
     // For comparison: counting by fetching every matching row.
     clsDB db = x.db();

@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
         files.writeTransFile(folder + "/" + QString::number(i) + ".trans", "\t", changeFor(i));
     files.writeTransFile(
         folder + "/current.trans", "\t",
-        {QString::number(fileCount), QString::number(srv.lUniqueNr), "2.1.150", "*END"});
+        {QString::number(fileCount), QString::number(srv.uniqueNumber), "2.1.150", "*END"});
 
     TestEnvironment deskEnv(tmp.path(), "DESK1");
     deskEnv.settings().SaveSetting("DB", "Path", "//srv/JaktDB");
@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
         ++ticks;
         auto s = desk.db().selectRows("SELECT Nr FROM Trans");
         nr = s ? s->value(0, 0).toLongLong() : -1;
-        if (desk.bLostConn)
+        if (desk.lostContact)
             break;
     }
     const Seconds replay = t.elapsed();

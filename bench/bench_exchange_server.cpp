@@ -41,6 +41,6 @@ int main(int argc, char** argv) {
     const int left = QDir(ex.dbFile("RW")).entryList(QDir::Files).size();
     std::printf("server pass over 1000 drop files from 4 computers: %.1f ms (%.0f files/s), "
                 "numbered %ld, left in RW %d\n",
-                ms, 1000 / ms * 1000, ex.lCurrentTrans, left);
-    return left == 0 && ex.lCurrentTrans == 1000 ? 0 : 1;
+                ms, 1000 / ms * 1000, ex.currentTransNumber, left);
+    return left == 0 && ex.currentTransNumber == 1000 ? 0 : 1;
 }

@@ -409,7 +409,7 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < 200; ++i) {
             QElapsedTimer t;
             t.start();
-            x.lStigID = 1;
+            x.trailId = 1;
             controls(w).startNumberEdit->setFocus();
             controls(w).startNumberEdit->setText(QString::number(1 + (i * 37) % kPerTrail));
             controls(w).focusParking->setFocus();

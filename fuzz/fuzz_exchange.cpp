@@ -99,7 +99,7 @@ struct World {
         QDir().mkpath(dir);
         const QString path = dir + QStringLiteral("/template.MDB");
         NewDatabaseValues v;
-        v.lUniqueNr = 4711;
+        v.uniqueNumber = 4711;
         v.version = programVersion();
         v.programDir = dir;
         v.datum = QStringLiteral("2024-05-12");
@@ -172,8 +172,8 @@ struct World {
     void resetDesk() {
         writeCounter(QStringLiteral("current.trans"),
                      {QStringLiteral("0"), QString::number(identity), programVersion(), kEnd});
-        desk->bLostConn = false;
-        if (!desk->databaseOk || desk->lUniqueNr != identity || desk->lCurrentTrans != 0) {
+        desk->lostContact = false;
+        if (!desk->databaseOk || desk->uniqueNumber != identity || desk->currentTransNumber != 0) {
             desk->loadDatabaseFolder();
             if (!desk->databaseOk) {
                 // A run can leave the desk's counter ahead of the folder (a missing file skipped
@@ -250,7 +250,7 @@ void counterCase(const QByteArray& bytes) {
         desk.onApplyTick();
     } else if (which == 1) {
         desk.loadDatabaseFolder();
-        if (desk.databaseOk && (desk.lStartNr < 0 || desk.lStartNr > 2147483647L))
+        if (desk.databaseOk && (desk.nextStartNumber < 0 || desk.nextStartNumber > 2147483647L))
             fail("counter", QStringLiteral("start counter out of range"));
     } else {
         w.deskView.setStartNrText(QStringLiteral("-"));
@@ -265,11 +265,12 @@ void counterCase(const QByteArray& bytes) {
     }
     if (!QFile::exists(desk.JaktDB))
         fail("counter", QStringLiteral("the desk was left without its database"));
-    if (desk.databaseOk && (desk.lCurrentTrans < 0 || desk.lCurrentTrans > 2147483647L ||
-                            desk.lUniqueNr < -2147483647L - 1 || desk.lUniqueNr > 2147483647L))
+    if (desk.databaseOk &&
+        (desk.currentTransNumber < 0 || desk.currentTransNumber > 2147483647L ||
+         desk.uniqueNumber < -2147483647L - 1 || desk.uniqueNumber > 2147483647L))
         fail("counter", QStringLiteral("counters out of range"));
-    if (desk.databaseOk && desk.lUniqueNr != w.identity)
-        w.identity = desk.lUniqueNr; // a reset was taken: the next run starts from it
+    if (desk.databaseOk && desk.uniqueNumber != w.identity)
+        w.identity = desk.uniqueNumber; // a reset was taken: the next run starts from it
     // Keep the fuzzed file from lying into the next run.
     QFile::remove(w.folder + QLatin1Char('/') + names[which]);
 }

@@ -96,7 +96,7 @@ void importShooters(Competition& competition, ImportCard& card) {
     } else {
         // The shooters go out as one group: one sync for the whole list.
         const Exchange::DropGroup group(x);
-        const long home = x.lStigID;
+        const long home = x.trailId;
         const long trails = competition.trailCount();
         for (int i = 1; i < lines.size(); ++i) {
             const ImportList::Record r = ImportList::record(lines.at(i), columns);
@@ -107,11 +107,11 @@ void importShooters(Competition& competition, ImportCard& card) {
                 ++counter;
                 // A trail number the competition has places the shooter there; any other
                 // value leaves the shooter on this desk's trail.
-                x.lStigID = (columns.has(ImportList::StigID) && r.stigID >= 1 && r.stigID <= trails)
+                x.trailId = (columns.has(ImportList::StigID) && r.stigID >= 1 && r.stigID <= trails)
                                 ? r.stigID
                                 : home;
                 card.saveWithoutNumber();
-                x.lStigID = home;
+                x.trailId = home;
             }
             const bool paint = painted.hasExpired(100);
             card.showProgress(QStringLiteral("Import: ") + NumText(counter), paint);

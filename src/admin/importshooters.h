@@ -26,7 +26,7 @@ public:
     virtual Shooter shownShooter() const = 0;
     // Saves the card's shooter without start number on the competition's current trail.
     virtual void saveWithoutNumber() = 0;
-    // The progress line (DBN); paintNow paints it before the next line is read.
+    // The progress line (databaseCaption); paintNow paints it before the next line is read.
     virtual void showProgress(const QString& text, bool paintNow) = 0;
     // The status line.
     virtual void showStatus(const QString& text) = 0;

@@ -42,14 +42,14 @@ SokRuta::SokRuta(Competition& competition, QWidget* desk)
     searchBox->setObjectName(QStringLiteral("searchBox"));
     searchEdit = new QLineEdit(searchBox);
     searchEdit->setObjectName(QStringLiteral("searchEdit"));
-    cmdSearch = new QPushButton(QStringLiteral("Sök"), searchBox);
-    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
-    cmdAbort = new QPushButton(QStringLiteral("Avbryt"), searchBox);
-    cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
+    searchButton = new QPushButton(QStringLiteral("Sök"), searchBox);
+    searchButton->setObjectName(QStringLiteral("cmdSearch"));
+    cancelButton = new QPushButton(QStringLiteral("Avbryt"), searchBox);
+    cancelButton->setObjectName(QStringLiteral("cmdAbort"));
     auto* row = new QHBoxLayout(searchBox);
     row->addWidget(searchEdit, 1);
-    row->addWidget(cmdSearch);
-    row->addWidget(cmdAbort);
+    row->addWidget(searchButton);
+    row->addWidget(cancelButton);
 
     resultBox = new QGroupBox(this);
     resultBox->setObjectName(QStringLiteral("resultBox"));
@@ -62,11 +62,11 @@ SokRuta::SokRuta(Competition& competition, QWidget* desk)
     all->addWidget(searchBox);
     all->addWidget(resultBox, 1);
 
-    connect(cmdSearch, &QPushButton::clicked, this, [this] { onSearch(); });
-    connect(cmdAbort, &QPushButton::clicked, this, [this] { onCancel(); });
+    connect(searchButton, &QPushButton::clicked, this, [this] { onSearch(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { onCancel(); });
     connect(resultList, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
     // Any key in the text box makes "Sök" the default button again.
-    connect(searchEdit, &QLineEdit::textEdited, this, [this] { cmdSearch->setDefault(true); });
+    connect(searchEdit, &QLineEdit::textEdited, this, [this] { searchButton->setDefault(true); });
     resultList->installEventFilter(this);
 }
 
@@ -88,7 +88,7 @@ void SokRuta::showSearch() {
     resultList->hide();
     resultBox->hide();
     searchEdit->clear();
-    cmdSearch->setDefault(true);
+    searchButton->setDefault(true);
     show();
     raise();
     activateWindow();
@@ -138,7 +138,7 @@ void SokRuta::onSearch() {
     centreOnMain();
     resultBox->show();
     resultList->show();
-    cmdSearch->setDefault(false);
+    searchButton->setDefault(false);
     resultList->setCurrentRow(0);
     resultList->setFocus(Qt::OtherFocusReason);
 }

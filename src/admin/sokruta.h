@@ -25,8 +25,8 @@ public:
 
     QGroupBox* searchBox;
     QLineEdit* searchEdit;
-    QPushButton* cmdSearch;
-    QPushButton* cmdAbort;
+    QPushButton* searchButton;
+    QPushButton* cancelButton;
     QGroupBox* resultBox;
     QListWidget* resultList;
 

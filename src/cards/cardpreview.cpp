@@ -32,25 +32,25 @@ CardPreview::CardPreview(const QList<CardItem>& items, const QString& printerNam
     connect(preview, &QPrintPreviewWidget::paintRequested, this,
             [this](QPrinter* printer) { StartCardPrint::drawOn(*printer, m_items); });
 
-    cmdPrint = new QPushButton(QStringLiteral("Skriv ut"), this);
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    cmdPrint->setEnabled(!printerName.isEmpty());
-    cmdPdf = new QPushButton(QStringLiteral("Spara som PDF..."), this);
-    cmdPdf->setObjectName(QStringLiteral("cmdPdf"));
-    cmdClose = new QPushButton(QStringLiteral("Stäng"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    connect(cmdPrint, &QPushButton::clicked, this, [this] {
+    printButton = new QPushButton(QStringLiteral("Skriv ut"), this);
+    printButton->setObjectName(QStringLiteral("cmdPrint"));
+    printButton->setEnabled(!printerName.isEmpty());
+    pdfButton = new QPushButton(QStringLiteral("Spara som PDF..."), this);
+    pdfButton->setObjectName(QStringLiteral("cmdPdf"));
+    closeButton = new QPushButton(QStringLiteral("Stäng"), this);
+    closeButton->setObjectName(QStringLiteral("cmdClose"));
+    connect(printButton, &QPushButton::clicked, this, [this] {
         emit printRequested();
         accept();
     });
-    connect(cmdPdf, &QPushButton::clicked, this, [this] { onSavePdf(); });
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(pdfButton, &QPushButton::clicked, this, [this] { onSavePdf(); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdPrint);
-    buttons->addWidget(cmdPdf);
+    buttons->addWidget(printButton);
+    buttons->addWidget(pdfButton);
     buttons->addStretch();
-    buttons->addWidget(cmdClose);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(preview, 1);
     layout->addLayout(buttons);

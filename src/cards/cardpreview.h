@@ -24,9 +24,9 @@ public:
     bool onSavePdf();
 
     QPrintPreviewWidget* preview;
-    QPushButton* cmdPrint;
-    QPushButton* cmdPdf;
-    QPushButton* cmdClose;
+    QPushButton* printButton;
+    QPushButton* pdfButton;
+    QPushButton* closeButton;
 
 signals:
     void printRequested();

@@ -18,7 +18,7 @@ StartCardJob::StartCardJob(Exchange& exchange, Prompts& prompts, SettingsStore& 
 
 QString StartCardJob::printerName() const {
     return StartCardPrint::printerName(
-        TrailSettings::storedPrinter(m_settings, int(m_exchange.lStigID)),
+        TrailSettings::storedPrinter(m_settings, int(m_exchange.trailId)),
         QPrinterInfo::availablePrinterNames(), PrinterChoice::chosenName(),
         QPrinterInfo::defaultPrinterName());
 }

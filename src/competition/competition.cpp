@@ -19,10 +19,10 @@ Competition::Competition(Environment& env, Prompts& prompts, QObject* parent)
     m_settings.fillFixedLists();
     // The timers keep the names the debug window and the tests know them by.
     m_startNrTimer = new QTimer(this);
-    m_startNrTimer->setObjectName(QStringLiteral("TimerStartNr"));
+    m_startNrTimer->setObjectName(QStringLiteral("startNumberTimer"));
     m_startNrTimer->setInterval(1000);
     m_applyTimer = new QTimer(this);
-    m_applyTimer->setObjectName(QStringLiteral("TimerWriteDB"));
+    m_applyTimer->setObjectName(QStringLiteral("applyTimer"));
     m_applyTimer->setInterval(1007);
     m_exchange = std::make_unique<Exchange>(env, prompts, static_cast<ExchangeView&>(*this));
     connect(m_startNrTimer, &QTimer::timeout, this,
@@ -61,11 +61,11 @@ void Competition::open() {
 
 void Competition::prepareStart() {
     Exchange& x = *m_exchange;
-    x.lStigID = 1;
-    x.bLostConn = false;
-    x.sComp = Exchange::shareName(m_env.computerName());
-    x.lLastErr = 0;
-    x.lLastErrCount = 0;
+    x.trailId = 1;
+    x.lostContact = false;
+    x.thisComputer = Exchange::shareName(m_env.computerName());
+    x.lastErrorCode = 0;
+    x.lastErrorCount = 0;
     x.InfoKlubb = TrailSettings::storedKlubb(m_env.settings());
     m_contactShownLost = false;
 }
@@ -79,11 +79,11 @@ void Competition::loadSettings(const QStringList& printerNames) {
 }
 
 long Competition::currentTrail() const {
-    return m_exchange->lStigID;
+    return m_exchange->trailId;
 }
 
 void Competition::switchTrail(long trail) {
-    m_exchange->lStigID = trail;
+    m_exchange->trailId = trail;
     emit trailSwitched(trail);
 }
 
@@ -133,7 +133,7 @@ void Competition::storeColumnChoices() {
 }
 
 bool Competition::contactLost() const {
-    return m_exchange->bLostConn;
+    return m_exchange->lostContact;
 }
 
 // --- What the exchange reports: handed on to the display, turned into signals ---
@@ -146,8 +146,8 @@ ExchangeView& shown(ExchangeView* display, ExchangeView& headless) {
 
 } // namespace
 
-void Competition::setDBN(const QString& caption) {
-    shown(m_display, m_headless).setDBN(caption);
+void Competition::setDatabaseCaption(const QString& caption) {
+    shown(m_display, m_headless).setDatabaseCaption(caption);
 }
 
 void Competition::setStatus(const QString& text) {

@@ -121,7 +121,7 @@ signals:
 
 private:
     // --- ExchangeView: what the exchange reports ---
-    void setDBN(const QString& caption) override;
+    void setDatabaseCaption(const QString& caption) override;
     void setStatus(const QString& text) override;
     void trace(const QString& message) override;
     void setTimerCaption(TimerFrame frame, const QString& caption) override;

@@ -79,7 +79,7 @@ void connectToServer(Exchange& x) {
                     kTitle, PromptIcon::Information);
         return;
     }
-    x.view().setDBN(QStringLiteral("Kopplar..."));
+    x.view().setDatabaseCaption(QStringLiteral("Kopplar..."));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QString path = answer.compare(QStringLiteral("C:"), Qt::CaseInsensitive) == 0
                              ? programFolderDB(x)
@@ -88,7 +88,7 @@ void connectToServer(Exchange& x) {
     x.loadDatabaseFolder();
     if (!x.databaseOk && !x.isServer) {
         // The desk keeps trying on its own; say so instead of leaving "Kopplar...".
-        x.view().setDBN(QStringLiteral("Väntar på server..."));
+        x.view().setDatabaseCaption(QStringLiteral("Väntar på server..."));
         showMessage(&prompts,
                     QStringLiteral("Kunde inte nå databasen på servern ") + answer +
                         QStringLiteral(". Programmet fortsätter att försöka ansluta."),

@@ -46,7 +46,7 @@ private:
 };
 
 void paintDBN(Exchange& x, const QString& text) {
-    x.view().setDBN(text);
+    x.view().setDatabaseCaption(text);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -184,7 +184,7 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
     x.BackupTrans();
     x.databaseOk = false;
     setUpd(hooks, true);
-    long lStartNr = 0;
+    long nextStartNumber = 0;
     DebugListing listing(x.dbFile(QStringLiteral("Debug.TXT")));
 
     // Every way out from here reloads, so the desk never stays unloaded with its card's change
@@ -208,11 +208,11 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
         failed = w == Written::Failed;
         if (c.table != QLatin1String("Viza"))
             continue;
-        if (c.startNumber >= lStartNr)
-            lStartNr = c.startNumber + 1;
+        if (c.startNumber >= nextStartNumber)
+            nextStartNumber = c.startNumber + 1;
         if (hooks.progress)
             hooks.progress(c.startNr, c.namn);
-        x.view().setDBN(QStringLiteral("Imp: ") + NumText(c.row));
+        x.view().setDatabaseCaption(QStringLiteral("Imp: ") + NumText(c.row));
         if (painted.hasExpired(100)) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             painted.restart();
@@ -225,12 +225,13 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
     // The next start number follows the highest one in the file; a file without numbers starts
     // at 1, as a new competition does.
     clsDB files = x.db();
-    const long e = files.writeTransFile(x.dbFile(QStringLiteral("current.nr")), x.SepChar,
-                                        {NumText(qMax(lStartNr, 1L)), QStringLiteral("*END")});
+    const long e =
+        files.writeTransFile(x.dbFile(QStringLiteral("current.nr")), x.SepChar,
+                             {NumText(qMax(nextStartNumber, 1L)), QStringLiteral("*END")});
     if (e != 0)
         x.SaveLog(QStringLiteral("Kunde inte skapa 'current.nr', fel ") + NumText(e) +
                   QStringLiteral(" (") + files.lastError().description + QLatin1Char(')') + kTag);
     x.SaveLog(QStringLiteral("Öppnade MDB '") + file + QLatin1Char('\'') + kTag);
     finish();
-    x.view().setDBN(QStringLiteral("Startar upd..."));
+    x.view().setDatabaseCaption(QStringLiteral("Startar upd..."));
 }

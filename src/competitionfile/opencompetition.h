@@ -9,7 +9,7 @@ class Exchange;
 // instance without a window).
 struct AdminHooks {
     std::function<void(bool)> setUpd; // the card's change handling off (true) or on
-    std::function<void()> clearCard;  // ClearTxt
+    std::function<void()> clearCard;  // clearCardFields
     std::function<void(const QString& startNr, const QString& namn)>
         progress; // startNumberEdit, nameEdit
 };

@@ -76,29 +76,29 @@ long countRows(const QString& path, const QString& sql, const QVariantList& para
 
 } // namespace
 
-long clsDB::checkStartNumber(const QString& StartNr, long lStigID) {
-    return checkNr(QVariant(Val(StartNr)), lStigID);
+long clsDB::checkStartNumber(const QString& StartNr, long trailId) {
+    return checkNr(QVariant(Val(StartNr)), trailId);
 }
 
-long clsDB::checkStartNumber(long StartNr, long lStigID) {
-    return checkNr(QVariant(qlonglong(StartNr)), lStigID);
+long clsDB::checkStartNumber(long StartNr, long trailId) {
+    return checkNr(QVariant(qlonglong(StartNr)), trailId);
 }
 
-long clsDB::checkNr(const QVariant& startNr, long lStigID) {
+long clsDB::checkNr(const QVariant& startNr, long trailId) {
     DbError e;
     const long n =
-        lStigID == -1
+        trailId == -1
             ? countRows(m_path, QStringLiteral("SELECT COUNT(*) FROM Viza WHERE StartNr=?1"),
                         {startNr}, e)
             : countRows(m_path,
                         QStringLiteral("SELECT COUNT(*) FROM Viza WHERE StartNr=?1 AND StigID=?2"),
-                        {startNr, qlonglong(lStigID)}, e);
+                        {startNr, qlonglong(trailId)}, e);
     if (n < 0)
         m_lastError = withSource(e, QStringLiteral("fncCheckNr:"));
     return n;
 }
 
-long clsDB::checkClass(const QString& Klass, long lStigID) {
+long clsDB::checkClass(const QString& Klass, long trailId) {
     // The class goes into the statement as the number its text writes.
     bool ok = false;
     const double klass = Klass.trimmed().toDouble(&ok);
@@ -111,7 +111,7 @@ long clsDB::checkClass(const QString& Klass, long lStigID) {
         n = countRows(
             m_path,
             QStringLiteral("SELECT COUNT(*) FROM Viza WHERE StartNr>0 AND Klass=?1 AND StigID=?2"),
-            {klass, qlonglong(lStigID)}, e);
+            {klass, qlonglong(trailId)}, e);
     if (n < 0)
         m_lastError = withSource(e, QStringLiteral("fncCheckClass:"));
     return n;

@@ -12,11 +12,11 @@ class Prompts;
 
 // The values a new competition database is created with.
 struct NewDatabaseValues {
-    long lUniqueNr = 0; // identity of the competition, written into Trans.Id
-    QString version;    // program version, Trans.Ver
-    QString programDir; // Stig.Startkort = program folder + "/Startkort.INI"
-    QString klubb;      // the organising club, Stig.Klubb (may be empty)
-    QString datum;      // Stig.Datum: the date alone, as "2024-05-12"
+    long uniqueNumber = 0; // identity of the competition, written into Trans.Id
+    QString version;       // program version, Trans.Ver
+    QString programDir;    // Stig.Startkort = program folder + "/Startkort.INI"
+    QString klubb;         // the organising club, Stig.Klubb (may be empty)
+    QString datum;         // Stig.Datum: the date alone, as "2024-05-12"
 };
 
 // The one class through which the program reads and changes the competition database, reads and
@@ -37,13 +37,13 @@ public:
     std::unique_ptr<Snapshot> selectRowsIn(const QString& SQL, const QString& sPath,
                                            const QVariantList& params = {});
 
-    // Number of Viza rows with that start number (on that trail; lStigID -1 = all trails).
+    // Number of Viza rows with that start number (on that trail; trailId -1 = all trails).
     // A text start number counts by its leading number. On an engine error: -1, and
     // lastError() has the error with its source prefixed "checkStartNumber:".
-    long checkStartNumber(const QString& StartNr, long lStigID);
-    long checkStartNumber(long StartNr, long lStigID);
+    long checkStartNumber(const QString& StartNr, long trailId);
+    long checkStartNumber(long StartNr, long trailId);
     // Number of Viza rows on the trail in the class with a start number above 0; -1 on error.
-    long checkClass(const QString& Klass, long lStigID);
+    long checkClass(const QString& Klass, long trailId);
     // Trans.Nr + 1. 0 or the error number.
     long incrementTransCounter();
     // Applies a "del" change: 0 removed; -2 the statement did not pick exactly one row; -1 not a
@@ -93,7 +93,7 @@ public:
     static void setCounterFailureForTest(long errorNumber);
 
 private:
-    long checkNr(const QVariant& startNr, long lStigID);
+    long checkNr(const QVariant& startNr, long trailId);
 
     QString m_cnstConn;
     QString m_path; // the file m_cnstConn names

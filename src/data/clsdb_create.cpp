@@ -57,7 +57,7 @@ long clsDB::createDatabase(const QString& JaktDB, const NewDatabaseValues& value
 
     const TableDef& trans = DbSchema::trans();
     step(db->run(QStringLiteral("INSERT INTO Trans (Nr, Id, Ver, StartNr) VALUES (0, ?1, ?2, 1)"),
-                 {qlonglong(values.lUniqueNr), fit(values.version, trans, "Ver")}));
+                 {qlonglong(values.uniqueNumber), fit(values.version, trans, "Ver")}));
     auto fail = [&](const QString& message) {
         m_lastError = last;
         m_lastError.source = QStringLiteral("fncCreateMDB:") + last.source;

@@ -18,7 +18,8 @@ CardEvents::CardEvents(JaktMain& window) : QObject(&window), m_w(window) {
         watch(s);
     watch(m_w.totalEdit);
 
-    // Change events run at once, also for the program's own changes (bUpd tells them apart).
+    // Change events run at once, also for the program's own changes (m_fillingCard tells them
+    // apart).
     for (int i = 2; i <= 6; ++i)
         connect(m_w.cardText(i), &QLineEdit::textChanged, this,
                 [this, i] { m_w.onIdentityEdited(i); });

@@ -19,7 +19,7 @@ void JaktMain::onCheckIn() {
         // No class: no time is recorded yet; the class is chosen and the card saved with
         // Enter, and that save completes the check-in (SaveHunter).
         if (classCombo->isEnabled()) {
-            lCheckInNr = fieldWholeNumber(startNumberEdit);
+            m_checkInNumber = fieldWholeNumber(startNumberEdit);
             ShowButton(false);
             SetFocus(classCombo);
         } else {
@@ -29,7 +29,7 @@ void JaktMain::onCheckIn() {
     }
     SaveHunter(true, false, true);
     ShowButton(false);
-    lblTid->setText(timeNow());
+    timesLabel->setText(timeNow());
 }
 
 void JaktMain::UpdateStat() {
@@ -37,17 +37,17 @@ void JaktMain::UpdateStat() {
     if (!x.databaseOk)
         return;
     clsDB db = x.db();
-    const StatTexts t =
-        refreshStatTexts(db, x.lStigID, mVisaKombStat->isChecked(), m_info.scrAntStigar,
-                         {Stat1->text(), Stat2->text(), Stat3->text()});
-    Stat1->setText(t.stat1);
-    Stat2->setText(t.stat2);
-    Stat3->setText(t.stat3);
+    const StatTexts t = refreshStatTexts(
+        db, x.trailId, combinedStatisticsAction->isChecked(), m_info.scrAntStigar,
+        {startedCountEdit->text(), finishedCountEdit->text(), remainingCountEdit->text()});
+    startedCountEdit->setText(t.stat1);
+    finishedCountEdit->setText(t.stat2);
+    remainingCountEdit->setText(t.stat3);
 }
 
 void JaktMain::onShowCombinedStatistics() {
-    mVisaKombStat->setChecked(!mVisaKombStat->isChecked());
-    Stat1->clear();
-    Stat2->clear();
-    Stat3->clear();
+    combinedStatisticsAction->setChecked(!combinedStatisticsAction->isChecked());
+    startedCountEdit->clear();
+    finishedCountEdit->clear();
+    remainingCountEdit->clear();
 }

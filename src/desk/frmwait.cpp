@@ -17,11 +17,11 @@ frmWait::frmWait(QWidget* mainWindow, Exchange& exchange, std::function<void()> 
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("frmWait"));
     setWindowTitle(QStringLiteral("Väntar på startnr..."));
-    lblMsg = new QLabel(this);
-    lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    lblMsg->setAlignment(Qt::AlignCenter);
+    messageLabel = new QLabel(this);
+    messageLabel->setObjectName(QStringLiteral("lblMsg"));
+    messageLabel->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblMsg);
+    layout->addWidget(messageLabel);
     resize(260, 80);
 }
 
@@ -34,7 +34,7 @@ void frmWait::waitSlice(int ms) {
 }
 
 void frmWait::Wait() {
-    lblMsg->setText(QStringLiteral("Väntar på startnr..."));
+    messageLabel->setText(QStringLiteral("Väntar på startnr..."));
     if (m_mainWindow) {
         const QRect main = m_mainWindow->frameGeometry();
         move(main.left() + main.width() / 2 - width() / 2,
@@ -45,30 +45,31 @@ void frmWait::Wait() {
     const Environment& env = m_exchange.env();
     double deadline = env.secondsSinceMidnight() + 5;
     for (;;) {
-        if (lblMsg->text().isEmpty())
+        if (messageLabel->text().isEmpty())
             return;
         if (Val(m_exchange.view().startNrText()) > 0)
             break;
         waitSlice(1100);
-        if (lblMsg->text().isEmpty())
+        if (messageLabel->text().isEmpty())
             return;
         // The operator sees why the number does not come.
-        lblMsg->setText(m_exchange.bLostConn
-                            ? QStringLiteral("Väntar på startnr...\nIngen kontakt med servern")
-                            : QStringLiteral("Väntar på startnr..."));
+        messageLabel->setText(
+            m_exchange.lostContact
+                ? QStringLiteral("Väntar på startnr...\nIngen kontakt med servern")
+                : QStringLiteral("Väntar på startnr..."));
         if (env.secondsSinceMidnight() > deadline) {
             m_exchange.NyttNr();
             deadline = env.secondsSinceMidnight() + 5;
         }
     }
-    lblMsg->clear();
+    messageLabel->clear();
     hide();
     if (m_restoreFocus)
         m_restoreFocus();
 }
 
 void frmWait::Form_Terminate() {
-    lblMsg->clear();
+    messageLabel->clear();
     hide();
     if (m_loop)
         m_loop->quit();

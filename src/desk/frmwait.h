@@ -21,7 +21,7 @@ public:
     // Clears the message and hides the window, which ends a running Wait().
     void Form_Terminate();
 
-    QLabel* lblMsg = nullptr;
+    QLabel* messageLabel = nullptr;
 
 private:
     void waitSlice(int ms);

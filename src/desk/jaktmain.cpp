@@ -87,18 +87,20 @@ void JaktMain::createControls() {
         size = size.boundedTo(screen->availableGeometry().size());
     resize(size.expandedTo(minimumSize()));
 
-    lblM1 = label(QStringLiteral("lblM1"), QStringLiteral("Startnr"), m_form);
-    QFont startNrFont = lblM1->font(); // the layout leaves this label's font alone
+    startNumberCaption =
+        label(QStringLiteral("startNumberCaption"), QStringLiteral("Startnr"), m_form);
+    QFont startNrFont = startNumberCaption->font(); // the layout leaves this label's font alone
     startNrFont.setPointSize(14);
     startNrFont.setBold(true);
-    lblM1->setFont(startNrFont);
-    lblM2 = label(QStringLiteral("lblM2"), QStringLiteral("Klass"), m_form);
-    lblM3 = label(QStringLiteral("lblM3"), QStringLiteral("Namn"), m_form);
-    lblM4 = label(QStringLiteral("lblM4"), QStringLiteral("Adress"), m_form);
-    lblM5 = label(QStringLiteral("lblM5"), QStringLiteral("Postadress"), m_form);
-    lblM6 = label(QStringLiteral("lblM6"), QStringLiteral("Telefon"), m_form);
-    lblM7 = label(QStringLiteral("lblM7"), QStringLiteral("Jaktklubb"), m_form);
-    lblM8 = label(QStringLiteral("lblM8"), QStringLiteral("Tid in / ut"), m_form);
+    startNumberCaption->setFont(startNrFont);
+    classCaption = label(QStringLiteral("classCaption"), QStringLiteral("Klass"), m_form);
+    nameCaption = label(QStringLiteral("nameCaption"), QStringLiteral("Namn"), m_form);
+    addressCaption = label(QStringLiteral("addressCaption"), QStringLiteral("Adress"), m_form);
+    postalAddressCaption =
+        label(QStringLiteral("postalAddressCaption"), QStringLiteral("Postadress"), m_form);
+    phoneCaption = label(QStringLiteral("phoneCaption"), QStringLiteral("Telefon"), m_form);
+    clubCaption = label(QStringLiteral("clubCaption"), QStringLiteral("Jaktklubb"), m_form);
+    timesCaption = label(QStringLiteral("timesCaption"), QStringLiteral("Tid in / ut"), m_form);
 
     startNumberEdit = textBox(QStringLiteral("startNumberEdit"), m_form);
     startNumberEdit->setAlignment(Qt::AlignCenter);
@@ -109,86 +111,92 @@ void JaktMain::createControls() {
     postalAddressEdit = textBox(QStringLiteral("postalAddressEdit"), m_form);
     phoneEdit = textBox(QStringLiteral("phoneEdit"), m_form);
     clubEdit = textBox(QStringLiteral("clubEdit"), m_form);
-    lblTid = label(QStringLiteral("lblTid"), QStringLiteral("-"), m_form);
-    cmdTimeIn = named(new QPushButton(QStringLiteral("&Skytt anmälan"), m_form),
-                      QStringLiteral("cmdTimeIn"));
-    cmdTimeIn->hide();
-    connect(cmdTimeIn, &QPushButton::clicked, this, [this] { command([this] { onCheckIn(); }); });
+    timesLabel = label(QStringLiteral("timesLabel"), QStringLiteral("-"), m_form);
+    checkInButton = named(new QPushButton(QStringLiteral("&Skytt anmälan"), m_form),
+                          QStringLiteral("checkInButton"));
+    checkInButton->hide();
+    connect(checkInButton, &QPushButton::clicked, this,
+            [this] { command([this] { onCheckIn(); }); });
 
-    fraPoint = named(new QGroupBox(QStringLiteral("Poäng"), m_form), QStringLiteral("fraPoint"));
+    pointsBox = named(new QGroupBox(QStringLiteral("Poäng"), m_form), QStringLiteral("pointsBox"));
     static const char* const stationCaptions[12] = {
         "Station 1", "Station 2", "Station 3", "Station 4",  "Station 5", "Station 6",
         "Station 7", "Station 8", "Station 9", "Station 10", "Skilje",    "Totalt"};
     for (int i = 0; i < 12; ++i) {
-        auto* l = label(QStringLiteral("lblS(%1)").arg(i), QString::fromLatin1(stationCaptions[i]),
-                        fraPoint);
+        auto* l = label(QStringLiteral("pointCaption(%1)").arg(i),
+                        QString::fromLatin1(stationCaptions[i]), pointsBox);
         l->move(8, 0);
-        lblS.push_back(l);
+        pointCaptions.push_back(l);
     }
     for (int i = 0; i <= 40; ++i) {
-        auto* field = textBox(QStringLiteral("Sum(%1)").arg(i), fraPoint);
+        auto* field = textBox(QStringLiteral("pointEdit(%1)").arg(i), pointsBox);
         field->setAlignment(Qt::AlignCenter);
         pointEdits.push_back(field);
     }
     for (int i = 21; i <= 40; ++i)
         pointEdits[size_t(i)]->hide();
-    totalEdit = textBox(QStringLiteral("totalEdit"), fraPoint);
+    totalEdit = textBox(QStringLiteral("totalEdit"), pointsBox);
     totalEdit->setAlignment(Qt::AlignCenter);
 
-    fraStat = named(new QGroupBox(QStringLiteral("Statistik"), m_form), QStringLiteral("fraStat"));
-    lblA1 = label(QStringLiteral("lblA1"), QStringLiteral("Antal startande"), fraStat);
-    lblA2 = label(QStringLiteral("lblA2"), QStringLiteral("Antal i mål"), fraStat);
-    lblA3 = label(QStringLiteral("lblA3"), QStringLiteral("Antal kvar"), fraStat);
-    for (QLabel* a : {lblA1, lblA2, lblA3})
+    statisticsBox =
+        named(new QGroupBox(QStringLiteral("Statistik"), m_form), QStringLiteral("statisticsBox"));
+    startedCountCaption = label(QStringLiteral("startedCountCaption"),
+                                QStringLiteral("Antal startande"), statisticsBox);
+    finishedCountCaption =
+        label(QStringLiteral("finishedCountCaption"), QStringLiteral("Antal i mål"), statisticsBox);
+    remainingCountCaption =
+        label(QStringLiteral("remainingCountCaption"), QStringLiteral("Antal kvar"), statisticsBox);
+    for (QLabel* a : {startedCountCaption, finishedCountCaption, remainingCountCaption})
         a->move(8, 0);
-    Stat1 = textBox(QStringLiteral("Stat1"), fraStat);
-    Stat2 = textBox(QStringLiteral("Stat2"), fraStat);
-    Stat3 = textBox(QStringLiteral("Stat3"), fraStat);
-    for (QLineEdit* s : {Stat1, Stat2, Stat3}) {
+    startedCountEdit = textBox(QStringLiteral("startedCountEdit"), statisticsBox);
+    finishedCountEdit = textBox(QStringLiteral("finishedCountEdit"), statisticsBox);
+    remainingCountEdit = textBox(QStringLiteral("remainingCountEdit"), statisticsBox);
+    for (QLineEdit* s : {startedCountEdit, finishedCountEdit, remainingCountEdit}) {
         s->setReadOnly(true);
         s->setFocusPolicy(Qt::NoFocus);
         s->setAlignment(Qt::AlignCenter);
     }
 
-    DBN = label(QStringLiteral("DBN"), QString(), m_form);
-    DBN->setAlignment(Qt::AlignCenter);
-    DBN->setAutoFillBackground(true);
-    DBN->setFrameShape(QFrame::Panel);
-    DBN->setFrameShadow(QFrame::Sunken);
-    DBN->move(16, 0);
-    lblStatus = label(QStringLiteral("lblStatus"), QString(), m_form);
-    lblStatus->move(16, 0);
-    picUpdate = label(QStringLiteral("picUpdate"), QString(), m_form);
-    picUpdate->setAutoFillBackground(true);
-    picUpdate->setFrameShape(QFrame::Panel);
-    picUpdate->setFrameShadow(QFrame::Sunken);
-    setBackground(picUpdate, QApplication::palette().color(QPalette::Button));
+    databaseCaption = label(QStringLiteral("databaseCaption"), QString(), m_form);
+    databaseCaption->setAlignment(Qt::AlignCenter);
+    databaseCaption->setAutoFillBackground(true);
+    databaseCaption->setFrameShape(QFrame::Panel);
+    databaseCaption->setFrameShadow(QFrame::Sunken);
+    databaseCaption->move(16, 0);
+    statusLabel = label(QStringLiteral("statusLabel"), QString(), m_form);
+    statusLabel->move(16, 0);
+    cardMarker = label(QStringLiteral("cardMarker"), QString(), m_form);
+    cardMarker->setAutoFillBackground(true);
+    cardMarker->setFrameShape(QFrame::Panel);
+    cardMarker->setFrameShadow(QFrame::Sunken);
+    setBackground(cardMarker, QApplication::palette().color(QPalette::Button));
     focusParking = named(new QFrame(m_form), QStringLiteral("focusParking"));
     focusParking->setFocusPolicy(Qt::StrongFocus);
     focusParking->setGeometry(0, 0, 1, 1);
 
-    for (QLabel* m : {lblM1, lblM2, lblM3, lblM4, lblM5, lblM6, lblM7, lblM8})
+    for (QLabel* m : {startNumberCaption, classCaption, nameCaption, addressCaption,
+                      postalAddressCaption, phoneCaption, clubCaption, timesCaption})
         m->move(16, 0);
 }
 
 void JaktMain::createTimers(Timers timers) {
     // The exchange's ticks are the competition's; they run as the card's own commands here.
-    TimerStartNr = m_competition.startNrTimer();
-    TimerWriteDB = m_competition.applyTimer();
+    startNumberTimer = m_competition.startNrTimer();
+    applyTimer = m_competition.applyTimer();
     m_competition.setTickRunner([this](const std::function<void()>& tick) { command(tick); });
-    TimerStatistik = named(new QTimer(this), QStringLiteral("TimerStatistik"));
-    TimerStatistik->setInterval(5011);
-    connect(TimerStatistik, &QTimer::timeout, this,
+    statisticsTimer = named(new QTimer(this), QStringLiteral("statisticsTimer"));
+    statisticsTimer->setInterval(5011);
+    connect(statisticsTimer, &QTimer::timeout, this,
             [this] { command([this] { onStatisticsTick(); }); });
     if (timers == Timers::Start) {
         m_competition.startTimers();
-        TimerStatistik->start();
+        statisticsTimer->start();
     }
 }
 
 void JaktMain::stopTimers() {
     m_competition.stopTimers();
-    TimerStatistik->stop();
+    statisticsTimer->stop();
 }
 
 void JaktMain::setBackground(QWidget* widget, const QColor& color) {
@@ -196,7 +204,7 @@ void JaktMain::setBackground(QWidget* widget, const QColor& color) {
 }
 
 bool JaktMain::eventFilter(QObject* watched, QEvent* event) {
-    if (KeyPreview && event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    if (m_keyPreview && event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->window() == this && widget->hasFocus())
             return previewKey(widget, static_cast<QKeyEvent*>(event));
@@ -205,6 +213,6 @@ bool JaktMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void JaktMain::connectCompetition() {
-    // A trail switched from any window shows here too (caption, DBN and its colour).
-    connect(&m_competition, &Competition::trailSwitched, this, [this] { ShowDBN(); });
+    // A trail switched from any window shows here too (caption, databaseCaption and its colour).
+    connect(&m_competition, &Competition::trailSwitched, this, [this] { showDatabaseCaption(); });
 }

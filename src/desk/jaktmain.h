@@ -66,9 +66,9 @@ public:
     long InitForm();
     void setStations(long n);
     void ShowForm(bool i);
-    void ShowDBN();
-    void ShowButton(bool& bShow);
-    void ShowButton(bool&& bShow) { ShowButton(bShow); }
+    void showDatabaseCaption();
+    void ShowButton(bool& shown);
+    void ShowButton(bool&& shown) { ShowButton(shown); }
     void ensurePlaceDatabase();
     void onShowDebugWindow();
     void onAbout();
@@ -90,7 +90,7 @@ public:
     static void setBackground(QWidget* widget, const QColor& color);
 
     // --- Hooks the registration, scoring, check-in and list parts define ---
-    void ClearTxt(bool bKeepName = false);
+    void clearCardFields(bool keepName = false);
     void SaveCard();
     long checkCardChange();
     long ShowCardNr(const QString& StartNr);
@@ -121,7 +121,7 @@ public:
     QString cardFolder() const;
     // "/V": the list window's automatic display (setAutoDisplay with true).
     void startAutoDisplay();
-    // The key preview: sees every key press in the window while KeyPreview is on. Return true
+    // The key preview: sees every key press in the window while m_keyPreview is on. Return true
     // to swallow the key.
     bool previewKey(QWidget* receiver, QKeyEvent* event);
 
@@ -138,21 +138,21 @@ public:
 
     // --- The card's state, read out (tests, the debug window) ---
     long stationCount() const { return m_stationCount; }
-    long tieBreakIndex() const { return IndexSkilje; } // the Skilje field's index in pointEdits
-    long maxPointsPerStation() const { return lMaxPointsStation; }
-    long maxTieBreakPoints() const { return lMaxPointsSkilje; }
+    long tieBreakIndex() const { return m_tieBreakIndex; } // the Skilje field's index in pointEdits
+    long maxPointsPerStation() const { return m_maxPointsPerStation; }
+    long maxTieBreakPoints() const { return m_maxTieBreakPoints; }
     // The database row chosen in the name search without a start number; -1 when none.
     long searchedRowId() const { return searchRowId; }
     void setSearchedRowId(long id) { searchRowId = id; }
-    bool keyPreviewOn() const { return KeyPreview; }
-    bool cardFilling() const { return bUpd; } // the program fills the card: no edit
-    bool pointsAccepted() const { return bInputOK; }
+    bool keyPreviewOn() const { return m_keyPreview; }
+    bool cardFilling() const { return m_fillingCard; } // the program fills the card: no edit
+    bool pointsAccepted() const { return m_pointsAccepted; }
     // The start number of the card as last loaded or saved.
     QString loadedStartNr() const { return savedStartNr; }
     void forgetLoadedStartNr() { savedStartNr.clear(); }
     long lastFieldIndex() const { return cardMark; } // the field loop's index after its last run
-    QString secondsPerPage() const { return sTidPerSida; }
-    bool autoDisplayStarted() const { return bAutoDisplay; }
+    QString secondsPerPage() const { return m_secondsPerPage; }
+    bool autoDisplayStarted() const { return m_autoDisplayStarted; }
 
     // Registration desk handlers (desk/registration.cpp, saving.cpp, scoring.cpp, checkin.cpp).
     // Events of the card's controls reach them through CardEvents (desk/cardevents.h).
@@ -172,7 +172,7 @@ public:
     void onClassFocusOut();
     void ShowID(long ID);
     void onEscape();
-    void SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint);
+    void SaveHunter(bool setTimeIn, bool withoutStartNumber, bool printCard);
     void saveOtherTrails(); // the identity copied to the shooter's rows on other trails
     void onPointFocusIn(int Index);
     void onPointKey(int Index, int& keyCode);
@@ -201,7 +201,7 @@ public:
     void showSaveWaiting();
 
     // --- ExchangeView ---
-    void setDBN(const QString& caption) override;
+    void setDatabaseCaption(const QString& caption) override;
     void setStatus(const QString& text) override;
     void trace(const QString& message) override;
     void setTimerCaption(TimerFrame frame, const QString& caption) override;
@@ -229,19 +229,19 @@ private:
     friend class DeskImportCard;
     friend AdminHooks deskAdminHooks(JaktMain& w);
 
-    long IndexSkilje = 20;
-    long lMaxPointsStation = 10;
-    long lMaxPointsSkilje = 200;
+    long m_tieBreakIndex = 20;
+    long m_maxPointsPerStation = 10;
+    long m_maxTieBreakPoints = 200;
     long m_stationCount = 0;
     bool searchActive = false;
     long searchRowId = -1;
     // The start number whose check-in waits for a class (onCheckIn); 0 when none.
-    long lCheckInNr = 0;
+    long m_checkInNumber = 0;
     long cardMark = 0; // a key code or a CardMark (desk/cardmark.h)
-    bool bUpd = false;
-    bool KeyPreview = false;
-    QString sTidPerSida; // "/TID:": seconds per page of the automatic display
-    bool bAutoDisplay = false;
+    bool m_fillingCard = false;
+    bool m_keyPreview = false;
+    QString m_secondsPerPage; // "/TID:": seconds per page of the automatic display
+    bool m_autoDisplayStarted = false;
 
     // Card snapshot (the card as last loaded or saved).
     QString savedStartNr, savedName, savedAddress, savedPostalAddress, savedPhone, savedClub,
@@ -249,7 +249,7 @@ private:
     std::array<QString, 41> savedPoints;
     bool m_savedWaiting = false; // the last save waits in the outbox for the server
     bool m_contactLostShown = false;
-    bool bInputOK = true;
+    bool m_pointsAccepted = true;
     // The last check of totalEdit ended with Cancel on a limit box: the focus is back in totalEdit
     // for the correction.
     bool m_limitCancelled = false;
@@ -257,14 +257,14 @@ private:
     frmWait* m_wait = nullptr;
 
     // --- Controls ---
-    QLabel* lblM1;
-    QLabel* lblM2;
-    QLabel* lblM3;
-    QLabel* lblM4;
-    QLabel* lblM5;
-    QLabel* lblM6;
-    QLabel* lblM7;
-    QLabel* lblM8;
+    QLabel* startNumberCaption;
+    QLabel* classCaption;
+    QLabel* nameCaption;
+    QLabel* addressCaption;
+    QLabel* postalAddressCaption;
+    QLabel* phoneCaption;
+    QLabel* clubCaption;
+    QLabel* timesCaption;
     QLineEdit* startNumberEdit;
     QComboBox* classCombo;
     QLineEdit* nameEdit;
@@ -272,63 +272,63 @@ private:
     QLineEdit* postalAddressEdit;
     QLineEdit* phoneEdit;
     QLineEdit* clubEdit;
-    QLabel* lblTid;
-    QPushButton* cmdTimeIn;
-    QGroupBox* fraPoint;
+    QLabel* timesLabel;
+    QPushButton* checkInButton;
+    QGroupBox* pointsBox;
     std::vector<QLineEdit*> pointEdits; // pointEdits(0) ... pointEdits(40)
     QLineEdit* totalEdit;
-    std::vector<QLabel*> lblS; // lblS(0) ... lblS(11)
-    QGroupBox* fraStat;
-    QLineEdit* Stat1;
-    QLineEdit* Stat2;
-    QLineEdit* Stat3;
-    QLabel* lblA1;
-    QLabel* lblA2;
-    QLabel* lblA3;
-    QLabel* DBN;
-    QLabel* lblStatus;
-    QLabel* picUpdate;
+    std::vector<QLabel*> pointCaptions; // pointCaptions(0) ... pointCaptions(11)
+    QGroupBox* statisticsBox;
+    QLineEdit* startedCountEdit;
+    QLineEdit* finishedCountEdit;
+    QLineEdit* remainingCountEdit;
+    QLabel* startedCountCaption;
+    QLabel* finishedCountCaption;
+    QLabel* remainingCountCaption;
+    QLabel* databaseCaption;
+    QLabel* statusLabel;
+    QLabel* cardMarker;
     QFrame* focusParking;
 
-    QTimer* TimerStartNr;
-    QTimer* TimerWriteDB;
-    QTimer* TimerStatistik;
+    QTimer* startNumberTimer;
+    QTimer* applyTimer;
+    QTimer* statisticsTimer;
 
     // --- Menus ---
-    QMenu* mArkiv;
-    QAction* mNydb;
-    QAction* mOpenURL;
-    QAction* mOppna;
-    QAction* mImportDB;
-    QAction* mSep1;
-    QAction* mSkrivut;
-    QAction* mSkrivKort;
-    QAction* mForhandsKort;
-    QAction* mSep2;
-    QAction* mAvsluta;
-    QMenu* mRedigera;
-    QAction* mNyskytt;
-    QAction* mPoang;
-    QAction* mUppdat;
-    QAction* mSok;
-    QAction* mSep6;
-    QAction* mTabort;
-    QAction* mSep3;
-    QAction* mNyTidIn;
-    QMenu* mVisa;
-    QAction* mGalist;
-    QAction* mNextStig;
-    QAction* mPrevStig;
-    QAction* mSep5;
-    QAction* mVisaKombStat;
-    QAction* mSep9;
-    QAction* mJaktInfo;
-    QMenu* mHjalp;
-    QAction* mHand;
-    QAction* mOm;
-    QAction* mSep4;
-    QAction* mSep7;
-    QAction* mDebug;
+    QMenu* fileMenu;
+    QAction* newDatabaseAction;
+    QAction* connectToServerAction;
+    QAction* openDatabaseAction;
+    QAction* importShootersAction;
+    QAction* importSeparator;
+    QAction* printFormatAction;
+    QAction* printCardAction;
+    QAction* previewCardAction;
+    QAction* quitSeparator;
+    QAction* quitAction;
+    QMenu* editMenu;
+    QAction* newShooterAction;
+    QAction* enterPointsAction;
+    QAction* recountPointsAction;
+    QAction* searchNameAction;
+    QAction* removeSeparator;
+    QAction* removeShooterAction;
+    QAction* timeInSeparator;
+    QAction* changeTimeInAction;
+    QMenu* viewMenu;
+    QAction* showListsAction;
+    QAction* nextTrailAction;
+    QAction* previousTrailAction;
+    QAction* statisticsSeparator;
+    QAction* combinedStatisticsAction;
+    QAction* settingsSeparator;
+    QAction* settingsAction;
+    QMenu* helpMenu;
+    QAction* manualAction;
+    QAction* aboutAction;
+    QAction* aboutSeparator;
+    QAction* debugSeparator;
+    QAction* debugAction;
 
     void connectCompetition();
     // The list window, made on first use, and the way back from it.
@@ -361,7 +361,7 @@ private:
     QStringList m_commandLine;
     QWidget* m_form = nullptr; // the client area the layout works in
     Qt::WindowStates m_prevState;
-    double m_dbnHeight = 600; // DBN's current height in twips
+    double m_dbnHeight = 600; // databaseCaption's current height in twips
     bool m_ending = false;
     ::Info* m_infoDialog = nullptr;
     bool m_keepCard = false; // a settings reload keeps the card with unsaved edits

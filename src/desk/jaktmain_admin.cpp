@@ -20,8 +20,8 @@
 // What the database commands do to the card while they work.
 AdminHooks deskAdminHooks(JaktMain& w) {
     AdminHooks h;
-    h.setUpd = [&w](bool on) { w.bUpd = on; };
-    h.clearCard = [&w] { w.ClearTxt(false); };
+    h.setUpd = [&w](bool on) { w.m_fillingCard = on; };
+    h.clearCard = [&w] { w.clearCardFields(false); };
     h.progress = [&w](const QString& startNr, const QString& namn) {
         w.startNumberEdit->setText(startNr);
         w.nameEdit->setText(namn);
@@ -35,15 +35,15 @@ public:
     explicit DeskImportCard(JaktMain& w) : m_w(w) {}
     bool readyForImport() override { return m_w.CheckUpdate() == 1; }
     void beginFilling() override {
-        m_w.bUpd = true;
+        m_w.m_fillingCard = true;
         m_w.startNumberEdit->clear();
         m_w.classCombo->setCurrentIndex(0);
         for (int i = 2; i <= 6; ++i)
             m_w.cardText(i)->clear();
     }
-    void clearCard() override { m_w.ClearTxt(false); }
+    void clearCard() override { m_w.clearCardFields(false); }
     void fillCard(const Shooter& s) override {
-        m_w.bUpd = true;
+        m_w.m_fillingCard = true;
         m_w.nameEdit->setText(s.namn);
         m_w.addressEdit->setText(s.adress);
         m_w.postalAddressEdit->setText(s.postadress);
@@ -51,7 +51,7 @@ public:
         m_w.clubEdit->setText(s.klubb);
         m_w.classCombo->setCurrentIndex(s.classPos);
         m_w.startNumberEdit->setText(QStringLiteral("0"));
-        m_w.bUpd = false;
+        m_w.m_fillingCard = false;
     }
     Shooter shownShooter() const override {
         return {m_w.nameEdit->text(),  m_w.addressEdit->text(), m_w.postalAddressEdit->text(),
@@ -59,11 +59,11 @@ public:
     }
     void saveWithoutNumber() override { m_w.SaveHunter(false, true, false); }
     void showProgress(const QString& text, bool paintNow) override {
-        m_w.DBN->setText(text);
+        m_w.databaseCaption->setText(text);
         if (paintNow)
-            m_w.DBN->repaint();
+            m_w.databaseCaption->repaint();
     }
-    void showStatus(const QString& text) override { m_w.lblStatus->setText(text); }
+    void showStatus(const QString& text) override { m_w.statusLabel->setText(text); }
 
 private:
     JaktMain& m_w;
@@ -108,7 +108,7 @@ void JaktMain::onSearchName() {
             savedStartNr.clear(); // the lookup below counts as a change of number
             startNumberEdit->setText(NumText(nr));
             if (trail != 0)
-                m_competition.switchTrail(trail); // ShowDBN follows
+                m_competition.switchTrail(trail); // showDatabaseCaption follows
             onStartNumberFocusOut();
         });
     }
@@ -124,7 +124,7 @@ void JaktMain::onRemoveShooter() {
         return;
     }
     if (m_prompts.message(QStringLiteral("Är du säker på att du vill radera ") + nameEdit->text() +
-                              QStringLiteral(" från ") + m_info.trailName(x.lStigID) +
+                              QStringLiteral(" från ") + m_info.trailName(x.trailId) +
                               QLatin1Char('?'),
                           QStringLiteral("Ta bort skytt ur databasen"), PromptIcon::Exclamation,
                           PromptButtons::YesNo) != PromptAnswer::Yes)
@@ -136,7 +136,7 @@ void JaktMain::onRemoveShooter() {
     }
     DbError error;
     const long r = x.writeChange(
-        file, Removal::byStartNr(ValLong(startNumberEdit->text().trimmed()), x.lStigID), error);
+        file, Removal::byStartNr(ValLong(startNumberEdit->text().trimmed()), x.trailId), error);
     if (r != 0) {
         // Not removed: the card stays, and the operator is told so.
         const QString text = QStringLiteral("Kunde inte skapa raderingsbegäran, fel ") +
@@ -146,6 +146,6 @@ void JaktMain::onRemoveShooter() {
         showMessage(&m_prompts, text, title, PromptIcon::Exclamation);
         return;
     }
-    ClearTxt();
+    clearCardFields();
     x.NyttNr();
 }

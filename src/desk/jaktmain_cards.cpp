@@ -23,7 +23,7 @@ CardContent JaktMain::cardContent() const {
     c.klass = classCombo->currentText();
     c.tel = phoneEdit->text();
     c.klubb = clubEdit->text();
-    c.stig = m_info.trailName(m_exchange->lStigID);
+    c.stig = m_info.trailName(m_exchange->trailId);
     return c;
 }
 
@@ -41,7 +41,7 @@ void JaktMain::onPrintCard() {
             return;
     }
     Exchange& x = *m_exchange;
-    if (x.db().checkStartNumber(startNumberEdit->text(), x.lStigID) < 1)
+    if (x.db().checkStartNumber(startNumberEdit->text(), x.trailId) < 1)
         return;
     // A card left with "No" to the save question holds only its number by now, and a number
     // typed over another shooter's card is not that shooter: print what is stored.

@@ -47,41 +47,42 @@ void JaktMain::relayout() {
     in.width = Twips::fromPixels(frameGeometry().width(), s.x);
     in.height = Twips::fromPixels(frameGeometry().height(), s.y);
     in.hagelstig = m_info.isHagelstig();
-    in.startedCount = fieldNumber(Stat1);
-    in.lblStatusLeft = Twips::fromPixels(lblStatus->x(), s.x);
+    in.startedCount = fieldNumber(startedCountEdit);
+    in.statusLabelLeft = Twips::fromPixels(statusLabel->x(), s.x);
     in.dbnHeight = m_dbnHeight;
     const MainLayout L = MainLayout::compute(in);
-    m_dbnHeight = *L.DBN.height;
+    m_dbnHeight = *L.databaseCaption.height;
 
-    apply(fraPoint, L.fraPoint, s);
-    for (size_t i = 0; i < lblS.size(); ++i)
-        apply(lblS[i], L.lblS[i], s);
+    apply(pointsBox, L.pointsBox, s);
+    for (size_t i = 0; i < pointCaptions.size(); ++i)
+        apply(pointCaptions[i], L.pointCaptions[i], s);
     for (size_t i = 0; i < pointEdits.size(); ++i)
         apply(pointEdits[i], L.pointEdits[i], s);
     apply(totalEdit, L.totalEdit, s);
-    apply(fraStat, L.fraStat, s);
-    const QLabel* const a[3] = {lblA1, lblA2, lblA3};
-    QLineEdit* const v[3] = {Stat1, Stat2, Stat3};
+    apply(statisticsBox, L.statisticsBox, s);
+    const QLabel* const a[3] = {startedCountCaption, finishedCountCaption, remainingCountCaption};
+    QLineEdit* const v[3] = {startedCountEdit, finishedCountEdit, remainingCountEdit};
     for (size_t k = 0; k < 3; ++k) {
-        apply(const_cast<QLabel*>(a[k]), L.lblA[k], s);
+        apply(const_cast<QLabel*>(a[k]), L.countCaptions[k], s);
         apply(v[k], L.Stat[k], s);
     }
     apply(focusParking, L.focusParking, s);
-    apply(DBN, L.DBN, s);
-    apply(lblStatus, L.lblStatus, s);
-    QLabel* const m[8] = {lblM1, lblM2, lblM3, lblM4, lblM5, lblM6, lblM7, lblM8};
+    apply(databaseCaption, L.databaseCaption, s);
+    apply(statusLabel, L.statusLabel, s);
+    QLabel* const m[8] = {startNumberCaption,   classCaption, nameCaption, addressCaption,
+                          postalAddressCaption, phoneCaption, clubCaption, timesCaption};
     for (size_t k = 0; k < 8; ++k)
-        apply(m[k], L.lblM[k], s);
+        apply(m[k], L.identityCaptions[k], s);
     apply(startNumberEdit, L.startNumberEdit, s);
-    apply(picUpdate, L.picUpdate, s);
+    apply(cardMarker, L.cardMarker, s);
     QLineEdit* const t[5] = {nameEdit, addressEdit, postalAddressEdit, phoneEdit, clubEdit};
     for (size_t k = 0; k < 5; ++k)
         apply(t[k], L.identityEdits[k], s);
     apply(classCombo, L.classCombo, s);
     // A list box is as high as its font needs.
     classCombo->resize(classCombo->width(), classCombo->sizeHint().height());
-    apply(lblTid, L.lblTid, s);
-    apply(cmdTimeIn, L.cmdTimeIn, s);
+    apply(timesLabel, L.timesLabel, s);
+    apply(checkInButton, L.checkInButton, s);
 
     // Tab order of the point fields follows their tab indexes.
     QWidget* previous = nullptr;

@@ -12,8 +12,8 @@
 ::JaktList* JaktMain::listWindow() {
     if (!m_listWindow) {
         m_listWindow = new ::JaktList(m_competition, this);
-        if (!sTidPerSida.isEmpty())
-            m_listWindow->setSecondsPerPage(sTidPerSida);
+        if (!m_secondsPerPage.isEmpty())
+            m_listWindow->setSecondsPerPage(m_secondsPerPage);
         connect(m_listWindow, &::JaktList::deskRequested, this, &JaktMain::returnFromList);
         connect(m_listWindow, &::JaktList::cardRequested, this, &JaktMain::openCardFromList);
         connect(m_listWindow, &::JaktList::quitRequested, this, [this] { onQuit(); });
@@ -68,7 +68,7 @@ void JaktMain::onPrintList() {
 
 void JaktMain::startAutoDisplay() {
     ::JaktList* list = listWindow();
-    if (!sTidPerSida.isEmpty())
-        list->setSecondsPerPage(sTidPerSida);
+    if (!m_secondsPerPage.isEmpty())
+        list->setSecondsPerPage(m_secondsPerPage);
     list->startUnattended();
 }

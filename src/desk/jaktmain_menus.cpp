@@ -36,82 +36,104 @@ QAction* separator(QMenu* menu, const char* name) {
 void JaktMain::createMenus() {
     QMenuBar* bar = menuBar();
 
-    mArkiv = topMenu(bar, "mArkiv", QStringLiteral("&Arkiv"));
-    mNydb = item(mArkiv, "mNydb", QStringLiteral("Skapa &ny lokal databas"));
-    mOpenURL = item(mArkiv, "mOpenURL", QStringLiteral("&Anslut till server..."));
-    mOppna = item(mArkiv, "mOppna", QStringLiteral("&Öppna databas (MDB)..."));
-    mImportDB = item(mArkiv, "mImportDB", QStringLiteral("&Importera skyttar (TXT)..."));
-    mSep1 = separator(mArkiv, "mSep1");
-    mSkrivut = item(mArkiv, "mSkrivut", QStringLiteral("&Utskriftsformat"));
-    mSkrivKort = item(mArkiv, "mSkrivKort", QStringLiteral("&Skriv ut startkort"),
-                      QKeySequence(Qt::CTRL | Qt::Key_P));
-    mForhandsKort = item(mArkiv, "mForhandsKort", QStringLiteral("&Förhandsgranska startkort"));
-    mSep2 = separator(mArkiv, "mSep2");
-    mAvsluta = item(mArkiv, "mAvsluta", QStringLiteral("&Avsluta"));
+    fileMenu = topMenu(bar, "fileMenu", QStringLiteral("&Arkiv"));
+    newDatabaseAction =
+        item(fileMenu, "newDatabaseAction", QStringLiteral("Skapa &ny lokal databas"));
+    connectToServerAction =
+        item(fileMenu, "connectToServerAction", QStringLiteral("&Anslut till server..."));
+    openDatabaseAction =
+        item(fileMenu, "openDatabaseAction", QStringLiteral("&Öppna databas (MDB)..."));
+    importShootersAction =
+        item(fileMenu, "importShootersAction", QStringLiteral("&Importera skyttar (TXT)..."));
+    importSeparator = separator(fileMenu, "importSeparator");
+    printFormatAction = item(fileMenu, "printFormatAction", QStringLiteral("&Utskriftsformat"));
+    printCardAction = item(fileMenu, "printCardAction", QStringLiteral("&Skriv ut startkort"),
+                           QKeySequence(Qt::CTRL | Qt::Key_P));
+    previewCardAction =
+        item(fileMenu, "previewCardAction", QStringLiteral("&Förhandsgranska startkort"));
+    quitSeparator = separator(fileMenu, "quitSeparator");
+    quitAction = item(fileMenu, "quitAction", QStringLiteral("&Avsluta"));
 
-    mRedigera = topMenu(bar, "mRedigera", QStringLiteral("&Redigera"));
-    mNyskytt = item(mRedigera, "mNyskytt", QStringLiteral("&Ny skytt (Rensa fält)"),
-                    QKeySequence(Qt::Key_F1));
-    mPoang =
-        item(mRedigera, "mPoang", QStringLiteral("Registrera &Poäng"), QKeySequence(Qt::Key_F2));
-    mUppdat =
-        item(mRedigera, "mUppdat", QStringLiteral("&Räkna om poäng"), QKeySequence(Qt::Key_F3));
-    mSok = item(mRedigera, "mSok", QStringLiteral("&Sök på namn"), QKeySequence(Qt::Key_F4));
-    mSep6 = separator(mRedigera, "mSep6");
-    mTabort = item(mRedigera, "mTabort", QStringLiteral("&Ta bort skytt"));
-    mSep3 = separator(mRedigera, "mSep3");
-    mNyTidIn = item(mRedigera, "mNyTidIn", QStringLiteral("Ändra Tid in (OBS! INGEN KONTROLL)"));
+    editMenu = topMenu(bar, "editMenu", QStringLiteral("&Redigera"));
+    newShooterAction = item(editMenu, "newShooterAction", QStringLiteral("&Ny skytt (Rensa fält)"),
+                            QKeySequence(Qt::Key_F1));
+    enterPointsAction = item(editMenu, "enterPointsAction", QStringLiteral("Registrera &Poäng"),
+                             QKeySequence(Qt::Key_F2));
+    recountPointsAction = item(editMenu, "recountPointsAction", QStringLiteral("&Räkna om poäng"),
+                               QKeySequence(Qt::Key_F3));
+    searchNameAction = item(editMenu, "searchNameAction", QStringLiteral("&Sök på namn"),
+                            QKeySequence(Qt::Key_F4));
+    removeSeparator = separator(editMenu, "removeSeparator");
+    removeShooterAction = item(editMenu, "removeShooterAction", QStringLiteral("&Ta bort skytt"));
+    timeInSeparator = separator(editMenu, "timeInSeparator");
+    changeTimeInAction =
+        item(editMenu, "changeTimeInAction", QStringLiteral("Ändra Tid in (OBS! INGEN KONTROLL)"));
 
-    mVisa = topMenu(bar, "mVisa", QStringLiteral("&Visa"));
-    mGalist = item(mVisa, "mGalist", QStringLiteral("&Gå till listor"), QKeySequence(Qt::Key_F8));
-    mNextStig = item(mVisa, "mNextStig", QStringLiteral("&Nästa stig"), QKeySequence(Qt::Key_F6));
-    mPrevStig =
-        item(mVisa, "mPrevStig", QStringLiteral("&Föregående stig"), QKeySequence(Qt::Key_F7));
-    mSep5 = separator(mVisa, "mSep5");
-    mVisaKombStat = item(mVisa, "mVisaKombStat", QStringLiteral("Visa kombinerad statistik"));
-    mVisaKombStat->setCheckable(true);
-    mSep9 = separator(mVisa, "mSep9");
-    mJaktInfo = item(mVisa, "mJaktInfo", QStringLiteral("&Vodorave inställningar"));
+    viewMenu = topMenu(bar, "viewMenu", QStringLiteral("&Visa"));
+    showListsAction = item(viewMenu, "showListsAction", QStringLiteral("&Gå till listor"),
+                           QKeySequence(Qt::Key_F8));
+    nextTrailAction =
+        item(viewMenu, "nextTrailAction", QStringLiteral("&Nästa stig"), QKeySequence(Qt::Key_F6));
+    previousTrailAction = item(viewMenu, "previousTrailAction", QStringLiteral("&Föregående stig"),
+                               QKeySequence(Qt::Key_F7));
+    statisticsSeparator = separator(viewMenu, "statisticsSeparator");
+    combinedStatisticsAction =
+        item(viewMenu, "combinedStatisticsAction", QStringLiteral("Visa kombinerad statistik"));
+    combinedStatisticsAction->setCheckable(true);
+    settingsSeparator = separator(viewMenu, "settingsSeparator");
+    settingsAction = item(viewMenu, "settingsAction", QStringLiteral("&Vodorave inställningar"));
 
-    mHjalp = topMenu(bar, "mHjalp", QStringLiteral("&Hjälp"));
-    mHand = item(mHjalp, "mHand", QStringLiteral("&Handledning"));
-    mOm = item(mHjalp, "mOm", QStringLiteral("&Om Vovize Vodorave"));
-    mSep4 = separator(mHjalp, "mSep4");
-    mSep7 = separator(mHjalp, "mSep7");
-    mDebug = item(mHjalp, "mDebug", QStringLiteral("Debug"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    helpMenu = topMenu(bar, "helpMenu", QStringLiteral("&Hjälp"));
+    manualAction = item(helpMenu, "manualAction", QStringLiteral("&Handledning"));
+    aboutAction = item(helpMenu, "aboutAction", QStringLiteral("&Om Vovize Vodorave"));
+    aboutSeparator = separator(helpMenu, "aboutSeparator");
+    debugSeparator = separator(helpMenu, "debugSeparator");
+    debugAction =
+        item(helpMenu, "debugAction", QStringLiteral("Debug"), QKeySequence(Qt::CTRL | Qt::Key_D));
 
     // Switched off in the design; nothing switches them on.
-    for (QAction* inactive : {mUppdat, mSep3, mNyTidIn, mHand})
+    for (QAction* inactive :
+         {recountPointsAction, timeInSeparator, changeTimeInAction, manualAction})
         inactive->setEnabled(false);
 
-    connect(mNydb, &QAction::triggered, this, [this] { command([this] { onNewDatabase(); }); });
-    connect(mOpenURL, &QAction::triggered, this,
+    connect(newDatabaseAction, &QAction::triggered, this,
+            [this] { command([this] { onNewDatabase(); }); });
+    connect(connectToServerAction, &QAction::triggered, this,
             [this] { command([this] { onConnectToServer(); }); });
-    connect(mOppna, &QAction::triggered, this, [this] { command([this] { onOpenDatabase(); }); });
-    connect(mImportDB, &QAction::triggered, this,
+    connect(openDatabaseAction, &QAction::triggered, this,
+            [this] { command([this] { onOpenDatabase(); }); });
+    connect(importShootersAction, &QAction::triggered, this,
             [this] { command([this] { onImportShooters(); }); });
-    connect(mSkrivut, &QAction::triggered, this, [this] { command([this] { onPrintList(); }); });
-    connect(mSkrivKort, &QAction::triggered, this, [this] { command([this] { onPrintCard(); }); });
-    connect(mForhandsKort, &QAction::triggered, this,
+    connect(printFormatAction, &QAction::triggered, this,
+            [this] { command([this] { onPrintList(); }); });
+    connect(printCardAction, &QAction::triggered, this,
+            [this] { command([this] { onPrintCard(); }); });
+    connect(previewCardAction, &QAction::triggered, this,
             [this] { command([this] { onPreviewCard(); }); });
-    connect(mAvsluta, &QAction::triggered, this, [this] { command([this] { onQuit(); }); });
-    connect(mNyskytt, &QAction::triggered, this, [this] { command([this] { onNewShooter(); }); });
-    connect(mPoang, &QAction::triggered, this, [this] { command([this] { onEnterPoints(); }); });
-    connect(mSok, &QAction::triggered, this, [this] { command([this] { onSearchName(); }); });
-    connect(mTabort, &QAction::triggered, this, [this] { command([this] { onRemoveShooter(); }); });
-    connect(mGalist, &QAction::triggered, this, [this] { command([this] { onShowList(); }); });
-    connect(mNextStig, &QAction::triggered, this, [this] { command([this] { onNextTrail(); }); });
-    connect(mPrevStig, &QAction::triggered, this,
+    connect(quitAction, &QAction::triggered, this, [this] { command([this] { onQuit(); }); });
+    connect(newShooterAction, &QAction::triggered, this,
+            [this] { command([this] { onNewShooter(); }); });
+    connect(enterPointsAction, &QAction::triggered, this,
+            [this] { command([this] { onEnterPoints(); }); });
+    connect(searchNameAction, &QAction::triggered, this,
+            [this] { command([this] { onSearchName(); }); });
+    connect(removeShooterAction, &QAction::triggered, this,
+            [this] { command([this] { onRemoveShooter(); }); });
+    connect(showListsAction, &QAction::triggered, this,
+            [this] { command([this] { onShowList(); }); });
+    connect(nextTrailAction, &QAction::triggered, this,
+            [this] { command([this] { onNextTrail(); }); });
+    connect(previousTrailAction, &QAction::triggered, this,
             [this] { command([this] { onPreviousTrail(); }); });
     // onShowCombinedStatistics toggles the check mark itself: undo Qt's own toggle first.
-    connect(mVisaKombStat, &QAction::triggered, this, [this](bool checked) {
-        mVisaKombStat->setChecked(!checked);
+    connect(combinedStatisticsAction, &QAction::triggered, this, [this](bool checked) {
+        combinedStatisticsAction->setChecked(!checked);
         command([this] { onShowCombinedStatistics(); });
     });
-    connect(mJaktInfo, &QAction::triggered, this,
+    connect(settingsAction, &QAction::triggered, this,
             [this] { command([this] { onTrailSettings(); }); });
-    connect(mOm, &QAction::triggered, this, [this] { command([this] { onAbout(); }); });
-    connect(mDebug, &QAction::triggered, this,
+    connect(aboutAction, &QAction::triggered, this, [this] { command([this] { onAbout(); }); });
+    connect(debugAction, &QAction::triggered, this,
             [this] { command([this] { onShowDebugWindow(); }); });
 }
 

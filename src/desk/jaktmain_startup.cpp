@@ -46,9 +46,9 @@ std::optional<QString> optionValue(const QString& commandLine, const QString& op
 
 void JaktMain::startUp() {
     Exchange& x = *m_exchange;
-    IndexSkilje = 20;
-    lMaxPointsStation = 10;
-    lMaxPointsSkilje = 200;
+    m_tieBreakIndex = 20;
+    m_maxPointsPerStation = 10;
+    m_maxTieBreakPoints = 200;
     m_info.fillFixedLists();
 
     placeWindow();
@@ -61,7 +61,7 @@ void JaktMain::startUp() {
     searchActive = false;
     searchRowId = -1;
 
-    DBN->setText(QStringLiteral("Kontaktar server..."));
+    databaseCaption->setText(QStringLiteral("Kontaktar server..."));
     show();
     QCoreApplication::processEvents();
     // Only now is the window frame known: place again so the stored outer size is kept.
@@ -70,7 +70,7 @@ void JaktMain::startUp() {
 
     x.loadDatabaseFolder();
 
-    DBN->setText(QString());
+    databaseCaption->setText(QString());
     SetFocus(focusParking);
 
     obeyCommandLine();
@@ -137,10 +137,10 @@ void JaktMain::obeyCommandLine() {
     }
 
     if (const auto tid = optionValue(commandLine, QStringLiteral("/TID:"), 3))
-        sTidPerSida = *tid;
+        m_secondsPerPage = *tid;
 
     if (commandLine.contains(QStringLiteral("/V"), Qt::CaseInsensitive)) {
-        bAutoDisplay = true;
+        m_autoDisplayStarted = true;
         onShowList();
         startAutoDisplay();
     }
@@ -222,8 +222,8 @@ long JaktMain::InitForm() {
         setStations(m_stationCount);
     ShowForm(true);
     if (!m_keepCard)
-        ClearTxt(false);
-    ShowDBN();
+        clearCardFields(false);
+    showDatabaseCaption();
     relayout();
     return 0;
 }
@@ -233,33 +233,33 @@ void JaktMain::setStations(long n) {
         for (int s = 6; s <= 10; ++s) {
             pointEdits[size_t(2 * s - 2)]->setVisible(s <= n);
             pointEdits[size_t(2 * s - 1)]->setVisible(s <= n);
-            lblS[size_t(s - 1)]->setEnabled(s <= n);
+            pointCaptions[size_t(s - 1)]->setEnabled(s <= n);
         }
         for (int i = 21; i <= 40; ++i)
             pointEdits[size_t(i)]->setVisible(false);
-        IndexSkilje = 20;
-        lMaxPointsStation = 10;
-        lMaxPointsSkilje = 200;
+        m_tieBreakIndex = 20;
+        m_maxPointsPerStation = 10;
+        m_maxTieBreakPoints = 200;
     } else {
         for (int s = 3; s <= 10; ++s) {
             for (int i = 4 * s - 4; i <= 4 * s - 1; ++i)
                 pointEdits[size_t(i)]->setVisible(s <= n);
-            lblS[size_t(s - 1)]->setEnabled(s <= n);
+            pointCaptions[size_t(s - 1)]->setEnabled(s <= n);
         }
         pointEdits[40]->setVisible(true);
-        IndexSkilje = 40;
-        lMaxPointsStation = 11;
-        lMaxPointsSkilje = 440;
+        m_tieBreakIndex = 40;
+        m_maxPointsPerStation = 11;
+        m_maxTieBreakPoints = 440;
     }
 }
 
 void JaktMain::ShowForm(bool i) {
-    KeyPreview = i;
-    mRedigera->menuAction()->setEnabled(i);
-    mVisa->menuAction()->setEnabled(i);
-    mImportDB->setEnabled(i);
-    mSkrivKort->setEnabled(i);
-    mForhandsKort->setEnabled(i);
+    m_keyPreview = i;
+    editMenu->menuAction()->setEnabled(i);
+    viewMenu->menuAction()->setEnabled(i);
+    importShootersAction->setEnabled(i);
+    printCardAction->setEnabled(i);
+    previewCardAction->setEnabled(i);
     for (QWidget* w :
          std::initializer_list<QWidget*>{startNumberEdit, nameEdit, addressEdit, postalAddressEdit,
                                          phoneEdit, clubEdit, classCombo, totalEdit})
@@ -267,40 +267,40 @@ void JaktMain::ShowForm(bool i) {
     for (cardMark = 0; cardMark <= 40; ++cardMark)
         pointEdits[size_t(cardMark)]->setEnabled(i);
     if (!i) {
-        m_exchange->lStigID = 1;
+        m_exchange->trailId = 1;
         if (!m_info.txtStig.isEmpty())
             m_info.txtStig[0].clear();
-        Stat1->clear();
-        Stat2->clear();
-        Stat3->clear();
-        lblTid->clear();
+        startedCountEdit->clear();
+        finishedCountEdit->clear();
+        remainingCountEdit->clear();
+        timesLabel->clear();
     }
 }
 
-void JaktMain::ShowDBN() {
+void JaktMain::showDatabaseCaption() {
     if (m_info.cbColor.value(0).isEmpty())
         LoadInfo();
-    const long stig = m_exchange->lStigID;
+    const long stig = m_exchange->trailId;
     const QString name = m_info.trailName(stig);
     setWindowTitle(QStringLiteral("Vovize Vodorave (") + name + QLatin1Char(')'));
-    DBN->setText(name);
+    databaseCaption->setText(name);
     const long color = m_info.trailColor(stig);
     if (color >= 0)
-        setBackground(DBN, bgrColor(color));
+        setBackground(databaseCaption, bgrColor(color));
 }
 
-void JaktMain::ShowButton(bool& bShow) {
-    lblTid->setVisible(!bShow);
-    cmdTimeIn->setVisible(bShow);
+void JaktMain::ShowButton(bool& shown) {
+    timesLabel->setVisible(!shown);
+    checkInButton->setVisible(shown);
     if (fieldWholeNumber(startNumberEdit) == 0)
-        bShow = true;
+        shown = true;
     const QPalette system = QApplication::palette();
-    const QColor color = system.color(bShow ? QPalette::Button : QPalette::Base);
+    const QColor color = system.color(shown ? QPalette::Button : QPalette::Base);
     for (QLineEdit* field : pointEdits) {
-        field->setEnabled(!bShow);
+        field->setEnabled(!shown);
         setBackground(field, color);
     }
-    totalEdit->setEnabled(!bShow);
+    totalEdit->setEnabled(!shown);
     setBackground(totalEdit, color);
 }
 
@@ -317,17 +317,17 @@ void JaktMain::trailSettingsChanged() {
     // still load and the window is laid out again, but the card and its class stay.
     m_keepCard = cardEdited();
     const int klass = classCombo->currentIndex();
-    const bool preview = KeyPreview;
+    const bool preview = m_keyPreview;
     LoadInfo();
     if (m_keepCard) {
-        const bool wasUpd = bUpd;
-        bUpd = true;
+        const bool wasUpd = m_fillingCard;
+        m_fillingCard = true;
         classCombo->setCurrentIndex(klass);
-        bUpd = wasUpd;
+        m_fillingCard = wasUpd;
     }
     m_competition.announceSettingsReloaded();
     InitForm();
     if (m_keepCard)
-        KeyPreview = preview; // the typing goes on where it was
+        m_keyPreview = preview; // the typing goes on where it was
     m_keepCard = false;
 }

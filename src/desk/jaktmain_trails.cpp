@@ -30,26 +30,26 @@ void JaktMain::LoadInfo() {
 }
 
 void JaktMain::fillClassCombo() {
-    const bool wasUpd = bUpd;
-    bUpd = true; // filling the list is no edit of the card
+    const bool wasUpd = m_fillingCard;
+    m_fillingCard = true; // filling the list is no edit of the card
     classCombo->clear();
     classCombo->addItem(QStringLiteral("-"));
     classCombo->addItems(m_info.cmbJaktklass);
-    bUpd = wasUpd;
+    m_fillingCard = wasUpd;
     // The list window and the automatic display take their lists from
     // Info().listWindowEntries() and Info().cmbJaktklass.
     m_info.cmbJaktklassText = m_info.cmbJaktklass.value(0);
 }
 
 bool JaktMain::discardEdits() {
-    if (bgrValue(picUpdate->palette().color(picUpdate->backgroundRole())) != kUnsavedColor)
+    if (bgrValue(cardMarker->palette().color(cardMarker->backgroundRole())) != kUnsavedColor)
         return true;
     if (m_prompts.message(QStringLiteral("Vill du kasta ändringar?"), QStringLiteral("Varning!"),
                           PromptIcon::Exclamation, PromptButtons::YesNo, 2) != PromptAnswer::Yes)
         return false;
-    setBackground(picUpdate, QApplication::palette().color(QPalette::Button));
+    setBackground(cardMarker, QApplication::palette().color(QPalette::Button));
     const long nr = fieldWholeNumber(startNumberEdit);
-    ClearTxt();
+    clearCardFields();
     startNumberEdit->setText(NumText(nr));
     SetFocus(focusParking);
     return true;
@@ -59,7 +59,7 @@ void JaktMain::onNextTrail() {
     if (!discardEdits())
         return;
     ShowCardNr(startNumberEdit->text());
-    m_competition.nextTrail(); // ShowDBN follows
+    m_competition.nextTrail(); // showDatabaseCaption follows
     SwitchStig();
     UpdateStat();
 }
@@ -68,7 +68,7 @@ void JaktMain::onPreviousTrail() {
     if (!discardEdits())
         return;
     ShowCardNr(startNumberEdit->text());
-    m_competition.previousTrail(); // ShowDBN follows
+    m_competition.previousTrail(); // showDatabaseCaption follows
     SwitchStig();
     UpdateStat();
 }
@@ -76,16 +76,16 @@ void JaktMain::onPreviousTrail() {
 void JaktMain::SwitchStig() {
     if (fieldNumber(startNumberEdit) < 1)
         return;
-    ClearTxt(true);
+    clearCardFields(true);
     clsDB db = m_exchange->db();
-    if (const auto row = fetchTrailCard(db, fieldWholeNumber(startNumberEdit), m_exchange->lStigID,
-                                        int(IndexSkilje))) {
-        bUpd = true;
+    if (const auto row = fetchTrailCard(db, fieldWholeNumber(startNumberEdit), m_exchange->trailId,
+                                        int(m_tieBreakIndex))) {
+        m_fillingCard = true;
         showScores(*row);
     }
-    if (lblTid->text() == QStringLiteral("-") && !startNumberEdit->text().isEmpty() &&
+    if (timesLabel->text() == QStringLiteral("-") && !startNumberEdit->text().isEmpty() &&
         classCombo->currentIndex() >= 1)
         ShowButton(true);
-    bUpd = false;
+    m_fillingCard = false;
     SetFocus(focusParking);
 }

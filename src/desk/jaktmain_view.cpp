@@ -13,13 +13,13 @@
 
 // The exchange's view of the main window and the statistics timer.
 
-void JaktMain::setDBN(const QString& caption) {
-    DBN->setText(caption);
+void JaktMain::setDatabaseCaption(const QString& caption) {
+    databaseCaption->setText(caption);
 }
 
 void JaktMain::setStatus(const QString& text) {
-    lblStatus->setText(text);
-    lblStatus->setToolTip(text);
+    statusLabel->setText(text);
+    statusLabel->setToolTip(text);
 }
 
 void JaktMain::trace(const QString& message) {
@@ -60,14 +60,15 @@ const QString kSavedLocally = QStringLiteral("Sparad lokalt");
 void JaktMain::showContact(bool lost) {
     const QColor color =
         lost ? bgrColor(0x8080FF) : QApplication::palette().color(QPalette::Button);
-    for (QWidget* w : std::initializer_list<QWidget*>{fraStat, lblA1, lblA2, lblA3}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             statisticsBox, startedCountCaption, finishedCountCaption, remainingCountCaption}) {
         w->setAutoFillBackground(lost);
         setBackground(w, color);
     }
     // Said once when contact goes, so a save's own status line is not wiped by the next check.
     if (lost && !m_contactLostShown)
         setStatus(kNoContact);
-    else if (!lost && lblStatus->text() == kNoContact)
+    else if (!lost && statusLabel->text() == kNoContact)
         setStatus(QString());
     m_contactLostShown = lost;
 }
@@ -79,9 +80,9 @@ void JaktMain::showWaiting(int changes) {
     else if (changes > 1)
         title += QStringLiteral(" – ") + QString::number(changes) +
                  QStringLiteral(" ändringar väntar på servern");
-    if (fraStat->title() != title)
-        fraStat->setTitle(title);
-    if (changes == 0 && lblStatus->text().startsWith(kSavedLocally))
+    if (statisticsBox->title() != title)
+        statisticsBox->setTitle(title);
+    if (changes == 0 && statusLabel->text().startsWith(kSavedLocally))
         setStatus(QStringLiteral("Sparade ändringar har skickats till servern"));
 }
 
@@ -104,21 +105,21 @@ DebugStatus JaktMain::debugStatus() const {
     DebugStatus s;
     s.dbPath = m_exchange->DBPath;
     s.appPath = m_env.programDir();
-    s.comp = m_exchange->sComp;
-    s.lostConn = m_exchange->bLostConn;
-    s.startNrMs = TimerStartNr->interval();
-    s.statistikMs = TimerStatistik->interval();
-    s.writeDbMs = TimerWriteDB->interval();
+    s.comp = m_exchange->thisComputer;
+    s.lostConn = m_exchange->lostContact;
+    s.startNrMs = startNumberTimer->interval();
+    s.statistikMs = statisticsTimer->interval();
+    s.writeDbMs = applyTimer->interval();
     return s;
 }
 
 void JaktMain::onStatisticsTick() {
     setTimerCaption(TimerFrame::Statistik, QStringLiteral("-> TimerStatistik_Timer"));
     refreshDebugStatus();
-    if (!m_exchange->bLostConn)
+    if (!m_exchange->lostContact)
         UpdateStat();
-    if (isVisible() && !m_exchange->bLostConn)
-        ShowDBN();
+    if (isVisible() && !m_exchange->lostContact)
+        showDatabaseCaption();
     showWaiting(m_exchange->waitingChanges());
     setTimerCaption(TimerFrame::Statistik, QString());
 }

@@ -102,12 +102,12 @@ void JaktMain::setNormalColor(QWidget* field) {
 }
 
 void JaktMain::setCardMarker(bool edited) {
-    paint(picUpdate,
+    paint(cardMarker,
           edited ? bgrColor(kUnsavedColor) : QApplication::palette().color(QPalette::Button));
 }
 
 bool JaktMain::cardEdited() const {
-    return bgrValue(picUpdate->palette().color(picUpdate->backgroundRole())) == kUnsavedColor;
+    return bgrValue(cardMarker->palette().color(cardMarker->backgroundRole())) == kUnsavedColor;
 }
 
 QString JaktMain::timeNow() const {
@@ -138,12 +138,12 @@ bool JaktMain::onFormKey(int& keyCode) {
         return true;
     }
     if (isLetter(keyCode)) {
-        lblStatus->clear();
+        statusLabel->clear();
         savedStartNr = startNumberEdit->text();
-        ClearTxt();
+        clearCardFields();
         m_exchange->NyttNr();
         SetFocus(nameEdit);
-        KeyPreview = false;
+        m_keyPreview = false;
         classCombo->setCurrentIndex(0);
         const int key = keyCode;
         m_cardEvents->afterHandlers([this, key] {
@@ -159,7 +159,7 @@ bool JaktMain::onFormKey(int& keyCode) {
 
 void JaktMain::onStartNumberFocusIn() {
     savedStartNr = startNumberEdit->text();
-    KeyPreview = false;
+    m_keyPreview = false;
     startNumberEdit->clear();
     setFocusColor(startNumberEdit);
 }
@@ -185,29 +185,29 @@ void JaktMain::onStartNumberFocusOut() {
     setNormalColor(startNumberEdit);
     if (fieldNumber(startNumberEdit) == 0 || !changed) {
         // Back at rest: the type-ahead works again.
-        KeyPreview = true;
+        m_keyPreview = true;
         return;
     }
-    lblStatus->clear();
+    statusLabel->clear();
     if (ShowCardNr(startNumberEdit->text()) == 0) {
-        KeyPreview = true;
+        m_keyPreview = true;
         return;
     }
     Exchange& x = *m_exchange;
     const long trails = m_info.scrAntStigar;
     for (long i = 1; i < trails; ++i) {
-        x.lStigID = nextTrail(x.lStigID, trails);
+        x.trailId = nextTrail(x.trailId, trails);
         if (ShowCardNr(startNumberEdit->text()) == 0) {
-            ShowDBN();
-            KeyPreview = true;
+            showDatabaseCaption();
+            m_keyPreview = true;
             return;
         }
     }
-    x.lStigID = nextTrail(x.lStigID, trails);
-    lblStatus->setText(QStringLiteral("Startnr ") + startNumberEdit->text() +
-                       QStringLiteral(" finns inte i DB"));
-    ClearTxt();
-    KeyPreview = true;
+    x.trailId = nextTrail(x.trailId, trails);
+    statusLabel->setText(QStringLiteral("Startnr ") + startNumberEdit->text() +
+                         QStringLiteral(" finns inte i DB"));
+    clearCardFields();
+    m_keyPreview = true;
 }
 
 // --- Identity fields nameEdit ... clubEdit and the class list's focus ---
@@ -242,7 +242,7 @@ void JaktMain::onIdentityFocusOut(int index) {
     if (normal != field->text())
         field->setText(normal);
     if (index == 2)
-        KeyPreview = true;
+        m_keyPreview = true;
 }
 
 void JaktMain::onIdentityEdited(int index) {
@@ -267,11 +267,11 @@ long JaktMain::ShowCardNr(const QString& StartNr) {
         return -1;
     searchRowId = -1; // another card: the search's numberless row is no longer the one on it
     clsDB db = m_exchange->db();
-    const auto row = fetchHunter(db, nr, m_exchange->lStigID, int(IndexSkilje));
+    const auto row = fetchHunter(db, nr, m_exchange->trailId, int(m_tieBreakIndex));
     long result = -1;
-    lCheckInNr = 0; // a check-in waiting for a class belonged to the card before
+    m_checkInNumber = 0; // a check-in waiting for a class belonged to the card before
     if (row) {
-        bUpd = true;
+        m_fillingCard = true;
         startNumberEdit->setText(NumText(row->startNr));
         showIdentity(*row);
         showScores(*row);
@@ -284,25 +284,25 @@ long JaktMain::ShowCardNr(const QString& StartNr) {
         result = 0;
     }
     SaveCard();
-    bUpd = false;
+    m_fillingCard = false;
     SetFocus(focusParking);
     return result;
 }
 
 void JaktMain::ShowID(long ID) {
     clsDB db = m_exchange->db();
-    const auto row = fetchHunterById(db, ID, int(IndexSkilje));
+    const auto row = fetchHunterById(db, ID, int(m_tieBreakIndex));
     if (!row) {
         m_exchange->SaveLog(QStringLiteral("Kunde inte hämta ID ") + NumText(ID) +
                             QStringLiteral(" [ShowID]"));
         return;
     }
-    ClearTxt();
-    bUpd = true;
+    clearCardFields();
+    m_fillingCard = true;
     startNumberEdit->setText(QStringLiteral("-"));
     showIdentity(*row);
     ShowButton(true);
-    bUpd = false;
+    m_fillingCard = false;
 }
 
 void JaktMain::showIdentity(const HunterRow& row) {
@@ -317,11 +317,11 @@ void JaktMain::showIdentity(const HunterRow& row) {
 
 void JaktMain::showScores(const HunterRow& row) {
     totalEdit->setText(row.ptotalt);
-    for (long i = 0; i < IndexSkilje; ++i)
+    for (long i = 0; i < m_tieBreakIndex; ++i)
         pointEdits[size_t(i)]->setText(row.points.value(int(i)));
-    pointEdits[size_t(IndexSkilje)]->setText(row.pskilje);
+    pointEdits[size_t(m_tieBreakIndex)]->setText(row.pskilje);
     // The time shown is this card's own, never the one of the card before.
-    lblTid->setText(timeCaption(row.tidIn, row.tidUt));
+    timesLabel->setText(timeCaption(row.tidIn, row.tidUt));
 }
 
 void JaktMain::onEscape() {
@@ -336,27 +336,27 @@ void JaktMain::onEscape() {
     startNumberEdit->setText(savedStartNr);
     setCardMarker(false);
     if (isVisible() && ShowCardNr(startNumberEdit->text()) != 0)
-        ClearTxt();
+        clearCardFields();
     SetFocus(focusParking);
 }
 
-void JaktMain::ClearTxt(bool bKeepName) {
-    bUpd = true;
+void JaktMain::clearCardFields(bool keepName) {
+    m_fillingCard = true;
     searchRowId = -1; // the card is left: its search row must not be removed by a later save
-    if (!bKeepName) {
-        lCheckInNr = 0;
+    if (!keepName) {
+        m_checkInNumber = 0;
         startNumberEdit->clear();
         classCombo->setCurrentIndex(0);
         for (int i = 2; i <= 6; ++i)
             cardText(i)->clear();
         setCardMarker(false);
     }
-    lblTid->setText(QStringLiteral("-"));
+    timesLabel->setText(QStringLiteral("-"));
     for (QLineEdit* s : pointEdits)
         s->clear();
     totalEdit->clear();
     ShowButton(false);
-    bUpd = false;
+    m_fillingCard = false;
 }
 
 void JaktMain::SaveCard() {
@@ -374,7 +374,7 @@ void JaktMain::SaveCard() {
 }
 
 long JaktMain::checkCardChange() {
-    if (bUpd)
+    if (m_fillingCard)
         return 0;
     bool edited = nameEdit->text() != savedName || addressEdit->text() != savedAddress ||
                   postalAddressEdit->text() != savedPostalAddress ||

@@ -42,11 +42,11 @@ void JaktMain::onClassKey(int& keyCode) {
             return;
         }
         Exchange& x = *m_exchange;
-        const long n = x.db().checkStartNumber(startNumberEdit->text(), x.lStigID);
+        const long n = x.db().checkStartNumber(startNumberEdit->text(), x.trailId);
         const PromptAnswer a =
             n == 0 ? m_prompts.message(QStringLiteral("Ska ") + nameEdit->text() +
                                            QStringLiteral(" läggas till ") +
-                                           m_info.trailName(x.lStigID) + QStringLiteral("?"),
+                                           m_info.trailName(x.trailId) + QStringLiteral("?"),
                                        QStringLiteral("Registrering av ny skytt..."),
                                        PromptIcon::Question, PromptButtons::YesNo)
                    : m_prompts.message(QStringLiteral("Ska uppgifterna för ") + nameEdit->text() +
@@ -57,15 +57,15 @@ void JaktMain::onClassKey(int& keyCode) {
             if (n == 0) {
                 SaveHunter(true, false, true);
                 if (!cardEdited()) {
-                    lblTid->setText(timeNow());
+                    timesLabel->setText(timeNow());
                     ShowButton(false);
                 }
             } else {
                 SaveHunter(false, false, false);
             }
             if (!cardEdited()) {
-                lblStatus->setText(QStringLiteral("Uppdaterade startnr ") +
-                                   startNumberEdit->text());
+                statusLabel->setText(QStringLiteral("Uppdaterade startnr ") +
+                                     startNumberEdit->text());
                 saveOtherTrails();
                 showSaveWaiting();
             }
@@ -113,56 +113,56 @@ long JaktMain::CheckUpdate() {
             cardMark = a == PromptAnswer::Yes ? CardMark::AnsweredYes : CardMark::AnsweredNo;
             if (a != PromptAnswer::Yes) {
                 // Out of start-number entry: the rest the save leads back to takes keys again.
-                KeyPreview = true;
+                m_keyPreview = true;
                 if (classCombo->isEnabled())
                     SetFocus(classCombo);
                 return 2;
             }
-            ClearTxt();
-        } else if (x.db().checkStartNumber(startNumberEdit->text(), x.lStigID) != 0) {
+            clearCardFields();
+        } else if (x.db().checkStartNumber(startNumberEdit->text(), x.trailId) != 0) {
             const PromptAnswer a = m_prompts.message(
                 QStringLiteral("Ska uppgifterna för ") + nameEdit->text() +
                     QStringLiteral(" uppdateras?"),
                 QStringLiteral("Uppdatering av skytt"), PromptIcon::Question, PromptButtons::YesNo);
             cardMark = a == PromptAnswer::Yes ? CardMark::AnsweredYes : CardMark::AnsweredNo;
             if (a != PromptAnswer::Yes) {
-                ClearTxt();
+                clearCardFields();
             } else {
                 onTotalFocusOut();
                 showSaveWaiting();
-                if (!bInputOK) {
+                if (!m_pointsAccepted) {
                     // After Cancel on a limit box the typed points wait in totalEdit for the
                     // correction: moving the focus away would check them again, and OK on that
                     // second box would save the maximum.
                     if (!m_limitCancelled)
                         SetFocus(focusParking);
-                    KeyPreview = true;
+                    m_keyPreview = true;
                     return 2;
                 }
             }
         } else {
             const PromptAnswer a = m_prompts.message(
                 QStringLiteral("Ska ") + nameEdit->text() + QStringLiteral(" läggas till ") +
-                    m_info.trailName(x.lStigID) + QStringLiteral("?"),
+                    m_info.trailName(x.trailId) + QStringLiteral("?"),
                 QStringLiteral("Registrering av ny skytt"), PromptIcon::Question,
                 PromptButtons::YesNo);
             cardMark = a == PromptAnswer::Yes ? CardMark::AnsweredYes : CardMark::AnsweredNo;
             if (a != PromptAnswer::Yes) {
-                ClearTxt();
+                clearCardFields();
             } else {
                 SaveHunter(true, false, false);
                 if (cardEdited()) {
                     // Not written: the card stays open with its edits.
                     startNumberEdit->setText(savedStartNr);
-                    KeyPreview = true;
+                    m_keyPreview = true;
                     return 2;
                 }
-                lblTid->setText(timeNow());
+                timesLabel->setText(timeNow());
                 typed = startNumberEdit->text();
                 saveOtherTrails();
                 showSaveWaiting();
                 result = 0;
-                KeyPreview = true;
+                m_keyPreview = true;
                 setNormalColor(startNumberEdit);
             }
         }
@@ -172,18 +172,18 @@ long JaktMain::CheckUpdate() {
     return result;
 }
 
-void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
+void JaktMain::SaveHunter(bool setTimeIn, bool withoutStartNumber, bool printCard) {
     Exchange& x = *m_exchange;
-    if (fieldNumber(startNumberEdit) < 1 && !bNoStartNr)
+    if (fieldNumber(startNumberEdit) < 1 && !withoutStartNumber)
         return;
     // A check-in refused for want of a class is completed by the first save with a class,
     // as the check-in button would have done it.
-    const bool completesCheckIn = !bSetTidIn && lCheckInNr > 0 &&
-                                  lCheckInNr == fieldWholeNumber(startNumberEdit) &&
+    const bool completesCheckIn = !setTimeIn && m_checkInNumber > 0 &&
+                                  m_checkInNumber == fieldWholeNumber(startNumberEdit) &&
                                   classCombo->currentIndex() >= 1;
     if (completesCheckIn) {
-        bSetTidIn = true;
-        bPrint = true;
+        setTimeIn = true;
+        printCard = true;
     }
     for (int i = 2; i <= 6; ++i)
         if (cardText(i)->text().isEmpty())
@@ -197,32 +197,32 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
     card.telefon = phoneEdit->text();
     card.jaktklubb = clubEdit->text();
     const DropResult r =
-        dropTransaction(x, hunterTransFields(card, x.lStigID, bSetTidIn, timeNow()),
+        dropTransaction(x, hunterTransFields(card, x.trailId, setTimeIn, timeNow()),
                         QStringLiteral("Kunde inte skapa en unik temporär fil! ") +
                             nameEdit->text() + QStringLiteral(" [SaveHunter]"),
                         QStringLiteral("[Combo1.KeyPress]"));
     if (r == DropResult::NoFileName || r == DropResult::WriteFailed) {
         // Written nowhere: the card keeps its edits and shows them unsaved.
         setCardMarker(true);
-        bInputOK = false;
+        m_pointsAccepted = false;
         return;
     }
     // The outbox is delivered in order: the last save tells whether everything has arrived.
     m_savedWaiting = r == DropResult::Waiting;
-    if (bSetTidIn) {
+    if (setTimeIn) {
         if (completesCheckIn) {
-            lCheckInNr = 0;
-            lblTid->setText(timeNow());
+            m_checkInNumber = 0;
+            timesLabel->setText(timeNow());
             ShowButton(false);
         }
-        x.lLastNr = fieldWholeNumber(startNumberEdit);
+        x.lastCheckedInNumber = fieldWholeNumber(startNumberEdit);
         if (searchRowId != -1) {
             // The row chosen in the name search now has its number; the copy without one goes,
             // on every computer.
             Removal::dropById(x, searchRowId, QStringLiteral("[SaveHunter]"));
             searchRowId = -1;
         }
-        if (m_info.chkAutoKort == 1 && bPrint)
+        if (m_info.chkAutoKort == 1 && printCard)
             printStartCard();
     }
     setCardMarker(false);
@@ -232,27 +232,27 @@ void JaktMain::SaveHunter(bool bSetTidIn, bool bNoStartNr, bool bPrint) {
 
 void JaktMain::showSaveWaiting() {
     if (m_savedWaiting)
-        lblStatus->setText(QStringLiteral("Sparad lokalt, skickas när servern svarar (startnr ") +
-                           startNumberEdit->text() + QLatin1Char(')'));
+        statusLabel->setText(QStringLiteral("Sparad lokalt, skickas när servern svarar (startnr ") +
+                             startNumberEdit->text() + QLatin1Char(')'));
     showWaiting(m_exchange->waitingChanges());
 }
 
 void JaktMain::saveOtherTrails() {
     Exchange& x = *m_exchange;
-    const long home = x.lStigID;
+    const long home = x.trailId;
     const long trails = m_info.scrAntStigar;
     for (long i = 1; i < trails; ++i) {
-        x.lStigID = nextTrail(x.lStigID, trails);
-        if (x.db().checkStartNumber(startNumberEdit->text(), x.lStigID) != 0)
+        x.trailId = nextTrail(x.trailId, trails);
+        if (x.db().checkStartNumber(startNumberEdit->text(), x.trailId) != 0)
             SaveHunter(false, false, false);
     }
-    x.lStigID = home;
+    x.trailId = home;
 }
 
 void JaktMain::onNewShooter() {
     if (CheckUpdate() != 1)
         return;
-    ClearTxt();
+    clearCardFields();
     m_exchange->NyttNr();
     if (nameEdit->isVisible())
         SetFocus(nameEdit);

@@ -21,9 +21,9 @@ const QString kScoreTitle = QStringLiteral("Poänginmatning");
 
 TrailRules JaktMain::trailRules() const {
     TrailRules r;
-    r.IndexSkilje = int(IndexSkilje);
-    r.lMaxPointsStation = lMaxPointsStation;
-    r.lMaxPointsSkilje = lMaxPointsSkilje;
+    r.tieBreakIndex = int(m_tieBreakIndex);
+    r.maxPointsPerStation = m_maxPointsPerStation;
+    r.maxTieBreakPoints = m_maxTieBreakPoints;
     r.stationCount = int(m_stationCount);
     return r;
 }
@@ -49,7 +49,7 @@ void JaktMain::onPointKey(int Index, int& keyCode) {
             if (Index + 1 < F)
                 SetFocus(pointEdits[size_t(Index + 1)]);
             else
-                SetFocus(pointEdits[size_t(IndexSkilje)]);
+                SetFocus(pointEdits[size_t(m_tieBreakIndex)]);
         } else {
             SetFocus(totalEdit);
         }
@@ -60,20 +60,20 @@ void JaktMain::onPointKey(int Index, int& keyCode) {
 
 void JaktMain::onPointFocusOut(int Index) {
     Exchange& x = *m_exchange;
-    if (x.db().checkStartNumber(startNumberEdit->text(), x.lStigID) == 0)
+    if (x.db().checkStartNumber(startNumberEdit->text(), x.trailId) == 0)
         return; // not (yet) in this computer's database: nothing to check or save
     QLineEdit* field = pointEdits[size_t(Index)];
-    bUpd = true;
+    m_fillingCard = true;
     setNormalColor(field);
-    const bool tieBreak = Index == IndexSkilje;
+    const bool tieBreak = Index == m_tieBreakIndex;
     const CleanedPoint cleaned = cleanPointText(field->text(), tieBreak);
     field->setText(cleaned.text);
-    const long maximum = tieBreak ? lMaxPointsSkilje : lMaxPointsStation;
+    const long maximum = tieBreak ? m_maxTieBreakPoints : m_maxPointsPerStation;
     if (cleaned.value > maximum) {
         if (!limitAccepted(pointLimitMessage(maximum))) {
             field->clear();
             SetFocus(field);
-            bUpd = false;
+            m_fillingCard = false;
             return;
         }
         field->setText(NumText(maximum));
@@ -83,16 +83,16 @@ void JaktMain::onPointFocusOut(int Index) {
         if (totalEdit->isEnabled())
             SetFocus(totalEdit);
         SetFocus(focusParking);
-        bUpd = false;
+        m_fillingCard = false;
         return;
     }
     QStringList points;
-    for (long i = 0; i < IndexSkilje; ++i)
+    for (long i = 0; i < m_tieBreakIndex; ++i)
         points << pointEdits[size_t(i)]->text();
-    const Totals t = computeTotals(points, lMaxPointsStation);
-    pointEdits[size_t(IndexSkilje)]->setText(NumText(t.tieBreak));
+    const Totals t = computeTotals(points, m_maxPointsPerStation);
+    pointEdits[size_t(m_tieBreakIndex)]->setText(NumText(t.tieBreak));
     totalEdit->setText(NumText(t.total));
-    bUpd = false;
+    m_fillingCard = false;
 }
 
 void JaktMain::onPointEdited(int Index) {
@@ -109,32 +109,32 @@ void JaktMain::onTotalKey(int& keyCode) {
     if (keyCode == Qt::Key_Return)
         SetFocus(focusParking);
     double sum = 0;
-    for (long i = 0; i <= IndexSkilje; ++i)
+    for (long i = 0; i <= m_tieBreakIndex; ++i)
         sum += fieldNumber(pointEdits[size_t(i)]);
     if (sum > 0 &&
         m_prompts.message(deletePointsQuestion(), QStringLiteral("Varning!"), PromptIcon::Question,
                           PromptButtons::YesNo) == PromptAnswer::Yes) {
-        for (long i = 0; i <= IndexSkilje; ++i)
+        for (long i = 0; i <= m_tieBreakIndex; ++i)
             pointEdits[size_t(i)]->clear();
     }
 }
 
 void JaktMain::onTotalFocusOut() {
     const long H = trailRules().highestTotal();
-    bInputOK = true;
+    m_pointsAccepted = true;
     m_limitCancelled = false;
-    QLineEdit* skilje = pointEdits[size_t(IndexSkilje)];
+    QLineEdit* skilje = pointEdits[size_t(m_tieBreakIndex)];
     const TotalEntry entry = parseTotalEntry(totalEdit->text());
     if (entry.hasTieBreak) {
         long s = entry.tieBreak;
-        if (s > lMaxPointsSkilje) {
-            if (!limitAccepted(tieBreakLimitMessage(lMaxPointsSkilje))) {
+        if (s > m_maxTieBreakPoints) {
+            if (!limitAccepted(tieBreakLimitMessage(m_maxTieBreakPoints))) {
                 SetFocus(totalEdit);
-                bInputOK = false;
+                m_pointsAccepted = false;
                 m_limitCancelled = true;
                 return;
             }
-            s = lMaxPointsSkilje;
+            s = m_maxTieBreakPoints;
         }
         skilje->setText(NumText(s));
     }
@@ -143,7 +143,7 @@ void JaktMain::onTotalFocusOut() {
         if (!limitAccepted(totalLimitMessage(H))) {
             SetFocus(totalEdit);
             skilje->clear();
-            bInputOK = false;
+            m_pointsAccepted = false;
             m_limitCancelled = true;
             return;
         }
@@ -156,15 +156,15 @@ void JaktMain::onTotalFocusOut() {
         skilje->clear();
     }
     Exchange& x = *m_exchange;
-    if (x.db().checkStartNumber(startNumberEdit->text(), x.lStigID) != 0) {
+    if (x.db().checkStartNumber(startNumberEdit->text(), x.trailId) != 0) {
         SaveScore();
-        if (!bInputOK) {
+        if (!m_pointsAccepted) {
             setCardMarker(true); // the scores were written nowhere
             return;
         }
         SaveCard();
         SaveHunter(false, false, false);
-        bUpd = false;
+        m_fillingCard = false;
     }
 }
 
@@ -178,19 +178,19 @@ void JaktMain::SaveScore() {
     Exchange& x = *m_exchange;
     ScoreCard card;
     card.startNr = startNumberEdit->text();
-    for (long i = 0; i < IndexSkilje; ++i)
+    for (long i = 0; i < m_tieBreakIndex; ++i)
         card.pointFields << pointEdits[size_t(i)]->text();
-    card.tieBreak = pointEdits[size_t(IndexSkilje)]->text();
+    card.tieBreak = pointEdits[size_t(m_tieBreakIndex)]->text();
     card.sumTot = totalEdit->text();
     const DropResult r = dropTransaction(
         x,
-        scoreTransFields(card, x.lStigID,
+        scoreTransFields(card, x.trailId,
                          TrailRules::forType(m_info.stigtyp(), int(m_stationCount)), timeNow()),
         QStringLiteral("Kunde inte skapa en unik temporär fil! StartNr:") +
             startNumberEdit->text() + QStringLiteral(" [SaveScore]"),
         QStringLiteral("[Combo1.KeyPress]"));
     if (r == DropResult::NoFileName || r == DropResult::WriteFailed)
-        bInputOK = false;
+        m_pointsAccepted = false;
     else
         m_savedWaiting = r == DropResult::Waiting;
 }

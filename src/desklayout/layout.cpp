@@ -16,11 +16,11 @@ MainLayout MainLayout::compute(const MainLayoutInput& in) {
     const double H = std::max(in.height, minHeight);
 
     // Point frame and the values derived from it.
-    L.fraPoint.height = H - 1140;
-    L.fraPoint.width = W * 0.276;
-    L.fraPoint.left = W - *L.fraPoint.width - 360;
-    const double PH = *L.fraPoint.height;
-    const double PW = *L.fraPoint.width;
+    L.pointsBox.height = H - 1140;
+    L.pointsBox.width = W * 0.276;
+    L.pointsBox.left = W - *L.pointsBox.width - 360;
+    const double PH = *L.pointsBox.height;
+    const double PW = *L.pointsBox.width;
     const double h = PH * 0.051;
     const double lw = PW * 0.367;
     const double f = font(PH * 0.061 / 40);
@@ -28,19 +28,19 @@ MainLayout MainLayout::compute(const MainLayoutInput& in) {
     const double x0 = PW * 0.452;
     const double p = PH * 0.07;
     const double w = PW * 0.198;
-    L.fraPoint.fontPt = f;
+    L.pointsBox.fontPt = f;
 
     for (int i = 0; i <= 10; ++i) {
-        auto& g = L.lblS[size_t(i)];
+        auto& g = L.pointCaptions[size_t(i)];
         g.height = h;
         g.width = lw;
         g.fontPt = f;
         g.top = (i + 1) * p + 60;
     }
-    L.lblS[11].height = h;
-    L.lblS[11].width = lw;
-    L.lblS[11].fontPt = f;
-    L.lblS[11].top = 12.7 * p;
+    L.pointCaptions[11].height = h;
+    L.pointCaptions[11].width = lw;
+    L.pointCaptions[11].fontPt = f;
+    L.pointCaptions[11].top = 12.7 * p;
 
     if (in.hagelstig) {
         for (int i = 0; i <= 19; ++i) {
@@ -96,17 +96,17 @@ MainLayout MainLayout::compute(const MainLayoutInput& in) {
     L.totalEdit.fontPt = F;
 
     // Statistics frame.
-    L.fraStat.height = H * 0.23;
-    L.fraStat.top = H - *L.fraStat.height - 900;
-    L.fraStat.left = W * 0.399;
-    L.fraStat.width = W * 0.28;
-    const double SW = *L.fraStat.width;
+    L.statisticsBox.height = H * 0.23;
+    L.statisticsBox.top = H - *L.statisticsBox.height - 900;
+    L.statisticsBox.left = W * 0.399;
+    L.statisticsBox.width = W * 0.28;
+    const double SW = *L.statisticsBox.width;
     const double aw = SW * 0.614;
     const double vw = SW * 0.371;
     const double vx = SW * 0.555;
-    L.fraStat.fontPt = f;
+    L.statisticsBox.fontPt = f;
     for (int k = 0; k < 3; ++k) {
-        auto& a = L.lblA[size_t(k)];
+        auto& a = L.countCaptions[size_t(k)];
         a.fontPt = f;
         a.height = h;
         a.width = aw;
@@ -121,14 +121,14 @@ MainLayout MainLayout::compute(const MainLayoutInput& in) {
 
     L.focusParking.top = H - 1755;
 
-    L.DBN.width = W * 0.399 - in.lblStatusLeft - 180;
-    L.DBN.top = H - in.dbnHeight - 1000;
-    L.DBN.height = H * 0.05;
-    L.DBN.fontPt = font(*L.DBN.height / 27);
+    L.databaseCaption.width = W * 0.399 - in.statusLabelLeft - 180;
+    L.databaseCaption.top = H - in.dbnHeight - 1000;
+    L.databaseCaption.height = H * 0.05;
+    L.databaseCaption.fontPt = font(*L.databaseCaption.height / 27);
 
-    L.lblStatus.top = *L.DBN.top - 495;
-    L.lblStatus.width = W * 0.399 - in.lblStatusLeft - 60;
-    L.lblStatus.fontPt = f;
+    L.statusLabel.top = *L.databaseCaption.top - 495;
+    L.statusLabel.width = W * 0.399 - in.statusLabelLeft - 60;
+    L.statusLabel.fontPt = f;
 
     // Registration card.
     const double mw = W * 0.101;
@@ -136,7 +136,7 @@ MainLayout MainLayout::compute(const MainLayoutInput& in) {
     const double tw = W * 0.542;
     const double x1 = W * 0.137;
     for (int k = 0; k < 8; ++k) {
-        auto& m = L.lblM[size_t(k)];
+        auto& m = L.identityCaptions[size_t(k)];
         if (k > 0)
             m.fontPt = f;
         m.height = h;
@@ -150,10 +150,10 @@ MainLayout MainLayout::compute(const MainLayoutInput& in) {
     L.startNumberEdit.height = H * 0.076;
     L.startNumberEdit.width = W * 0.12;
 
-    L.picUpdate.top = q - 240;
-    L.picUpdate.left = *L.startNumberEdit.width * 1.02 + x1;
-    L.picUpdate.height = *L.startNumberEdit.height;
-    L.picUpdate.width = *L.startNumberEdit.width * 0.1;
+    L.cardMarker.top = q - 240;
+    L.cardMarker.left = *L.startNumberEdit.width * 1.02 + x1;
+    L.cardMarker.height = *L.startNumberEdit.height;
+    L.cardMarker.width = *L.startNumberEdit.width * 0.1;
 
     for (int k = 0; k < 5; ++k) {
         auto& t = L.identityEdits[size_t(k)];
@@ -165,22 +165,22 @@ MainLayout MainLayout::compute(const MainLayoutInput& in) {
     }
     L.classCombo.top = q;
 
-    L.lblTid.top = 7 * q;
-    L.lblTid.left = x1;
-    L.lblTid.width = W * 0.239;
-    L.lblTid.height = h;
-    L.lblTid.fontPt = f;
+    L.timesLabel.top = 7 * q;
+    L.timesLabel.left = x1;
+    L.timesLabel.width = W * 0.239;
+    L.timesLabel.height = h;
+    L.timesLabel.fontPt = f;
     L.classCombo.fontPt = f;
 
-    L.lblM[1].left = W * 0.287;
-    L.lblM[1].width = W * 0.064;
+    L.identityCaptions[1].left = W * 0.287;
+    L.identityCaptions[1].width = W * 0.064;
     L.classCombo.left = W * 0.362;
     L.classCombo.width = W * 0.318;
 
-    L.cmdTimeIn.left = W * 0.137;
-    L.cmdTimeIn.top = H * 0.656;
-    L.cmdTimeIn.height = H * 0.0498;
-    L.cmdTimeIn.width = W * 0.189;
-    L.cmdTimeIn.fontPt = f;
+    L.checkInButton.left = W * 0.137;
+    L.checkInButton.top = H * 0.656;
+    L.checkInButton.height = H * 0.0498;
+    L.checkInButton.width = W * 0.189;
+    L.checkInButton.fontPt = f;
     return L;
 }

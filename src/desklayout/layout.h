@@ -15,9 +15,9 @@ struct MainLayoutInput {
     double width = 0;  // W: the window's outer width in twips
     double height = 0; // H: its outer height
     bool hagelstig = true;
-    double startedCount = 0;  // the number shown in Stat1
-    double lblStatusLeft = 0; // design left edge of lblStatus
-    double dbnHeight = 0;     // DBN's current height
+    double startedCount = 0;    // the number shown in startedCountEdit
+    double statusLabelLeft = 0; // design left edge of statusLabel
+    double dbnHeight = 0;       // databaseCaption's current height
 };
 
 struct MainLayout {
@@ -27,24 +27,25 @@ struct MainLayout {
     static constexpr double minHeight = 7200; // 480 pixels at 96 dpi
     static constexpr double minFontPt = 1.0;
 
-    ControlGeometry fraPoint;
-    std::array<ControlGeometry, 12> lblS;
+    ControlGeometry pointsBox;
+    std::array<ControlGeometry, 12> pointCaptions;
     std::array<ControlGeometry, 41>
-        pointEdits; // pointEdits(i) in fraPoint; hidden fields keep their numbers
+        pointEdits; // pointEdits(i) in pointsBox; hidden fields keep their numbers
     ControlGeometry totalEdit;
-    ControlGeometry fraStat;
-    std::array<ControlGeometry, 3> lblA; // lblA1 ... lblA3 in fraStat
-    std::array<ControlGeometry, 3> Stat; // Stat1 ... Stat3 in fraStat
+    ControlGeometry statisticsBox;
+    std::array<ControlGeometry, 3>
+        countCaptions; // startedCountCaption ... remainingCountCaption in statisticsBox
+    std::array<ControlGeometry, 3> Stat; // startedCountEdit ... remainingCountEdit in statisticsBox
     ControlGeometry focusParking;
-    ControlGeometry DBN;
-    ControlGeometry lblStatus;
-    std::array<ControlGeometry, 8> lblM; // lblM1 ... lblM8
+    ControlGeometry databaseCaption;
+    ControlGeometry statusLabel;
+    std::array<ControlGeometry, 8> identityCaptions; // startNumberCaption ... timesCaption
     ControlGeometry startNumberEdit;
-    ControlGeometry picUpdate;
+    ControlGeometry cardMarker;
     std::array<ControlGeometry, 5> identityEdits; // nameEdit ... clubEdit
     ControlGeometry classCombo;
-    ControlGeometry lblTid;
-    ControlGeometry cmdTimeIn;
+    ControlGeometry timesLabel;
+    ControlGeometry checkInButton;
 
     static MainLayout compute(const MainLayoutInput& in);
 };

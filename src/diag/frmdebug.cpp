@@ -71,12 +71,12 @@ frmDebug::frmDebug(DebugTrace& trace, std::function<DebugStatus()> status, QWidg
     auto* log = new QVBoxLayout(logFrame);
     log->addWidget(txtTest);
 
-    cmdRefresh = new QPushButton(QStringLiteral("&Uppdatera"), this);
-    cmdRefresh->setObjectName(QStringLiteral("cmdRefresh"));
-    cmdClose = new QPushButton(QStringLiteral("&Stäng"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    connect(cmdRefresh, &QPushButton::clicked, this, [this] { onRefresh(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { onClose(); });
+    refreshButton = new QPushButton(QStringLiteral("&Uppdatera"), this);
+    refreshButton->setObjectName(QStringLiteral("cmdRefresh"));
+    closeButton = new QPushButton(QStringLiteral("&Stäng"), this);
+    closeButton->setObjectName(QStringLiteral("cmdClose"));
+    connect(refreshButton, &QPushButton::clicked, this, [this] { onRefresh(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { onClose(); });
 
     auto* left = new QVBoxLayout;
     left->addWidget(frameInfo);
@@ -84,8 +84,8 @@ frmDebug::frmDebug(DebugTrace& trace, std::function<DebugStatus()> status, QWidg
     left->addWidget(frameTimerWriteDB);
     left->addStretch();
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdRefresh);
-    buttons->addWidget(cmdClose);
+    buttons->addWidget(refreshButton);
+    buttons->addWidget(closeButton);
     left->addLayout(buttons);
     auto* top = new QHBoxLayout(this);
     top->addLayout(left, 1);

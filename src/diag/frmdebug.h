@@ -45,8 +45,8 @@ public:
     QLineEdit* txtTimerStartnr;
     QLineEdit* txtTimerStatistik;
     QLineEdit* txtTimerWriteDB;
-    QPushButton* cmdRefresh;
-    QPushButton* cmdClose;
+    QPushButton* refreshButton;
+    QPushButton* closeButton;
 
 protected:
     void showEvent(QShowEvent* event) override;

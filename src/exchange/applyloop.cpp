@@ -15,9 +15,9 @@ const QString kTag = QStringLiteral(" [TimerWriteDB.Timer]");
 } // namespace
 
 void Exchange::onApplyTick() {
-    if (!databaseOk && bWaitForServer && !isServer)
+    if (!databaseOk && waitForServer && !isServer)
         retryLoad();
-    if (!databaseOk || bLostConn)
+    if (!databaseOk || lostContact)
         return;
     m_view.setTimerCaption(ExchangeView::TimerFrame::WriteDB,
                            QStringLiteral("-> TimerWriteDB_Timer"));
@@ -61,11 +61,11 @@ void Exchange::applyNumberedFiles() {
     if (!currentTransNumbers(fields, folderCounter, folderId, kTag))
         return;
 
-    if (folderId != lUniqueNr)
+    if (folderId != uniqueNumber)
         forgetLateReads();
     // Only a reset changes the identity: a desk rebuilds whenever it sees another one, also when
     // the server has already numbered files of the new competition.
-    if (folderId != lUniqueNr && !isServer) {
+    if (folderId != uniqueNumber && !isServer) {
         SaveLog(QStringLiteral("Databasen nollställd på servern. Skapar nu en ny MDB-fil.") + kTag);
         // loadDatabaseFolder moves the database aside itself, once the new one could be made.
         loadDatabaseFolder();
@@ -134,9 +134,9 @@ void Exchange::applyNumberedFiles() {
         }
         m_unreadableFile.clear();
         m_nextReadRetry = -1;
-        lLastErrCount = 0;
-        lLastErr = 0;
-        m_view.setDBN(QStringLiteral("Upd:") + NumText(local));
+        lastErrorCount = 0;
+        lastErrorCode = 0;
+        m_view.setDatabaseCaption(QStringLiteral("Upd:") + NumText(local));
 
         // The change and the raised counter are kept together or not at all, so a file can
         // never take effect twice.
@@ -180,7 +180,7 @@ void Exchange::retryLoad() {
     if (m_nextLoadTry >= 0 && now < m_nextLoadTry && now > m_nextLoadTry - 10)
         return;
     m_nextLoadTry = now + 5;
-    m_view.setDBN(QStringLiteral("Väntar på server..."));
+    m_view.setDatabaseCaption(QStringLiteral("Väntar på server..."));
     loadDatabaseFolder();
 }
 
@@ -206,7 +206,7 @@ void Exchange::waitForUnreadable(const QString& file, long r, const DbError& err
     if (!usesOutbox()) {
         // The server's own folder: contact is lost until the next quick look.
         m_view.setStartNrInterval(60000);
-        bLostConn = true;
+        lostContact = true;
         m_view.refreshDebugStatus();
         return;
     }
@@ -228,9 +228,9 @@ void Exchange::failedRead(clsDB& database, const QString& file, long r, const Db
     SaveLog(QStringLiteral("Kunde inte uppdatera MDB, fel ") + tail);
 
     bool skipped = false;
-    if (e == lLastErr) {
-        ++lLastErrCount;
-        if (lLastErrCount >= 3) {
+    if (e == lastErrorCode) {
+        ++lastErrorCount;
+        if (lastErrorCount >= 3) {
             skipped = true;
             SaveLog(QStringLiteral("För många fel i samma trans. Hoppar över transen.") + kTag);
             const long inc = database.incrementTransCounter();
@@ -245,12 +245,12 @@ void Exchange::failedRead(clsDB& database, const QString& file, long r, const Db
             m_view.trace(QStringLiteral(" [TimerWriteDB_Timer] Hoppade över ") + file);
         }
     } else {
-        lLastErrCount = 0;
+        lastErrorCount = 0;
     }
     // After a skip the next file gets its own tries, so an outage cannot skip file after file.
-    lLastErr = skipped ? 0 : e;
+    lastErrorCode = skipped ? 0 : e;
     if (skipped)
-        lLastErrCount = 0;
+        lastErrorCount = 0;
     if (usesOutbox()) {
         // The share answers, only this file does not: contact is not lost, and the file is
         // tried again after a pause so a passing lock gets time to clear.
@@ -259,6 +259,6 @@ void Exchange::failedRead(clsDB& database, const QString& file, long r, const Db
         return;
     }
     m_view.setStartNrInterval(60000);
-    bLostConn = true;
+    lostContact = true;
     m_view.refreshDebugStatus();
 }

@@ -17,7 +17,7 @@ Exchange::Exchange(Environment& env, Prompts& prompts, ExchangeView& view)
     : m_share(std::make_unique<ShareIo>()),
       m_outbox(std::make_unique<Outbox>(joinPath(env.programDir(), QStringLiteral("Outbox")))),
       m_env(env), m_prompts(prompts), m_view(view) {
-    sComp = shareName(env.computerName());
+    thisComputer = shareName(env.computerName());
     // A group cut off by the end of an earlier run was never committed: it is not sent.
     m_outbox->discardUnfinishedGroups();
 }
@@ -38,7 +38,7 @@ clsDB Exchange::db() const {
 }
 
 QString Exchange::TempFile(const QString& sExt) {
-    const QString prefix = joinPath(dbFile(QStringLiteral("RW")), sComp + QLatin1Char('.'));
+    const QString prefix = joinPath(dbFile(QStringLiteral("RW")), thisComputer + QLatin1Char('.'));
     // A desk's files are made in its outbox: a name is free when the outbox does not hold it
     // and this run has not given it out before (a file already delivered may still lie in RW
     // under it). The share is not asked, so a hanging share cannot hold the save up.

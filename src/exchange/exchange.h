@@ -28,25 +28,25 @@ public:
 
     // --- State (names as the rest of the program knows them) ---
     const QString SepChar = QStringLiteral("\t");
-    QString DBPath;   // database folder as configured (may be a share path //pc/share)
-    QString JaktDB;   // full path of the local database file
-    QString cnstConn; // connection string of the local database
-    QString sComp;    // this computer's name
+    QString DBPath;       // database folder as configured (may be a share path //pc/share)
+    QString JaktDB;       // full path of the local database file
+    QString cnstConn;     // connection string of the local database
+    QString thisComputer; // this computer's name
     bool isServer = false;
     bool databaseOk = false;
-    bool bLostConn = false;
-    bool bWriteTrans = false;
-    long lCurrentTrans = 0;
-    long lUniqueNr = 0;
-    long lStartNr = 1;
-    long lLastErr = 0;
-    long lLastErrCount = 0;
-    long lStigID = 1;  // the trail this desk works on
-    long lLastNr = 0;  // start number of the last shooter checked in at this desk
-    QString InfoKlubb; // the organising club's name, written into new databases
+    bool lostContact = false;
+    bool writesTransFiles = false;
+    long currentTransNumber = 0;
+    long uniqueNumber = 0;
+    long nextStartNumber = 1;
+    long lastErrorCode = 0;
+    long lastErrorCount = 0;
+    long trailId = 1;             // the trail this desk works on
+    long lastCheckedInNumber = 0; // start number of the last shooter checked in at this desk
+    QString InfoKlubb;            // the organising club's name, written into new databases
     // A desk whose load stopped because the server's folder could not be read: the apply timer
     // tries to load again every few seconds.
-    bool bWaitForServer = false;
+    bool waitForServer = false;
 
     // --- Database folder, start-up checks and backups ---
     void loadDatabaseFolder();
@@ -130,7 +130,7 @@ public:
     static constexpr int kShareWaitMs = 300;
     // A desk catching up reads this many numbered files of the share in one share call.
     static constexpr long kReadAhead = 64;
-    // The interval of TimerStartNr while contact is lost: contact is checked again this often.
+    // The interval of startNumberTimer while contact is lost: contact is checked again this often.
     static constexpr int kLostCheckMs = 2000;
     // A numbered file that the share holds but that cannot be read is tried again after this.
     static constexpr double kUnreadableRetrySeconds = 10;
@@ -142,7 +142,7 @@ public:
 private:
     // The text for an error number: the failing operation's own description when it has one.
     static QString describe(long number, const DbError& error);
-    // Moves the local database aside and creates it anew with lUniqueNr (logs on failure).
+    // Moves the local database aside and creates it anew with uniqueNumber (logs on failure).
     bool createLocalDatabase();
     // Moves a file of RW into Err, under "File Exists <seconds>" when its name is taken there.
     bool moveToErr(const QString& path, const QString& fileName);

@@ -12,9 +12,9 @@ public:
 
     virtual ~ExchangeView() = default;
 
-    // The label DBN: "Upd:" + number while replaying.
-    virtual void setDBN(const QString& caption) { (void)caption; }
-    // The status line lblStatus (caption and tool tip).
+    // The label databaseCaption: "Upd:" + number while replaying.
+    virtual void setDatabaseCaption(const QString& caption) { (void)caption; }
+    // The status line statusLabel (caption and tool tip).
     virtual void setStatus(const QString& text) { (void)text; }
     // A debug trace line (the message alone; the debug log adds the date and time).
     virtual void trace(const QString& message) { (void)message; }
@@ -29,11 +29,11 @@ public:
     virtual void cutTrace() {}
     // Refresh the debug window's status fields from the current state.
     virtual void refreshDebugStatus() {}
-    // Contact with the database folder lost or restored: colours, lblErr, the status text.
+    // Contact with the database folder lost or restored: colours, errorLabel, the status text.
     virtual void showContact(bool lost) { (void)lost; }
     // How many changes wait in this desk's outbox for the server.
     virtual void showWaiting(int changes) { (void)changes; }
-    // The interval of TimerStartNr (1000 ms, or 60000 ms while contact is lost).
+    // The interval of startNumberTimer (1000 ms, or 60000 ms while contact is lost).
     virtual void setStartNrInterval(int ms) { (void)ms; }
     // The start-number field startNumberEdit.
     virtual QString startNrText() const { return m_txt1; }
@@ -46,7 +46,7 @@ public:
     virtual void trailSettingsChanged() {}
     // UpdateStat after a successful load.
     virtual void updateStat() {}
-    // The window state check of the start-number tick (lPrevState, relayout).
+    // The window state check of the start-number tick (previousWindowState, relayout).
     virtual void checkWindowState() {}
     // Numbered changes were applied to the local database and committed (after each tick's
     // run, not per file).

@@ -62,7 +62,7 @@ bool Exchange::createLocalDatabase() {
     // its successor exists, so a failure never leaves this computer without a database.
     const QString fresh = JaktDB + QStringLiteral(".new");
     NewDatabaseValues values;
-    values.lUniqueNr = lUniqueNr;
+    values.uniqueNumber = uniqueNumber;
     values.version = programVersion();
     values.programDir = m_env.programDir();
     values.klubb = InfoKlubb;
@@ -169,8 +169,8 @@ bool Exchange::lookAtShare(FolderLook& look) {
 
 void Exchange::loadDatabaseFolder() {
     databaseOk = false;
-    bLostConn = false;
-    bWaitForServer = false;
+    lostContact = false;
+    waitForServer = false;
 
     SettingsStore& settings = m_env.settings();
     DBPath = settings.GetSetting(kSection, QStringLiteral("Path"));
@@ -203,7 +203,7 @@ void Exchange::loadDatabaseFolder() {
     FolderLook look;
     if (!isServer) {
         if (!lookAtShare(look)) {
-            bWaitForServer = true; // the share does not answer: the desk waits for the server
+            waitForServer = true; // the share does not answer: the desk waits for the server
             return;
         }
         fields = look.currentTrans;
@@ -212,16 +212,16 @@ void Exchange::loadDatabaseFolder() {
                   : look.currentTransRead) == 0 &&
         fields.size() >= 2 &&
         currentTransNumbers(fields, counter, identity, QStringLiteral(" [subLoadDB]"))) {
-        lCurrentTrans = counter;
-        lUniqueNr = identity;
+        currentTransNumber = counter;
+        uniqueNumber = identity;
     } else if (!isServer) {
-        bWaitForServer = true; // the desk waits for the server
+        waitForServer = true; // the desk waits for the server
         return;
     } else {
-        lUniqueNr = long(std::llround(QRandomGenerator::global()->generateDouble() * 1e8));
+        uniqueNumber = long(std::llround(QRandomGenerator::global()->generateDouble() * 1e8));
         const long e = files.writeTransFile(
             dbFile(QStringLiteral("current.trans")), SepChar,
-            {QStringLiteral("0"), NumText(lUniqueNr), programVersion(), QStringLiteral("*END")});
+            {QStringLiteral("0"), NumText(uniqueNumber), programVersion(), QStringLiteral("*END")});
         if (e != 0) {
             const QString text = QStringLiteral("Kunde inte skapa 'current.trans', fel ") +
                                  NumText(e) + QStringLiteral(" (") +
@@ -230,7 +230,7 @@ void Exchange::loadDatabaseFolder() {
             showMessage(&m_prompts, text, kTitle, PromptIcon::Exclamation);
             return;
         }
-        lCurrentTrans = 0;
+        currentTransNumber = 0;
     }
 
     long r = checkDatabase(JaktDB);
@@ -251,7 +251,7 @@ void Exchange::loadDatabaseFolder() {
     auto trans = readTrans();
     const bool haveTrans = trans && trans->isOpen() && trans->recordCount() > 0;
     const long dbId = haveTrans ? ValLong(trans->value(0, QStringLiteral("Id")).toString()) : 0;
-    if (!haveTrans || dbId != lUniqueNr) {
+    if (!haveTrans || dbId != uniqueNumber) {
         SaveLog(QStringLiteral("ID-nr i MDB-fil och 'current.trans' stämmer inte! [subLoadDB]"));
         SaveLog(QStringLiteral("Skapar nu en ny MDB-fil. [subLoadDB]"));
         if (!createLocalDatabase())
@@ -268,14 +268,14 @@ void Exchange::loadDatabaseFolder() {
     };
     bool collides = false;
     if (isServer) {
-        bWriteTrans = numbered(lCurrentTrans);
+        writesTransFiles = numbered(currentTransNumber);
         const double deadline = std::round(m_env.secondsSinceMidnight() + 30);
-        while (numbered(lCurrentTrans) && m_env.secondsSinceMidnight() < deadline)
-            ++lCurrentTrans;
-        collides = numbered(lCurrentTrans);
+        while (numbered(currentTransNumber) && m_env.secondsSinceMidnight() < deadline)
+            ++currentTransNumber;
+        collides = numbered(currentTransNumber);
     } else {
-        bWriteTrans = look.firstFree > lCurrentTrans;
-        lCurrentTrans = qMax(lCurrentTrans, look.firstFree);
+        writesTransFiles = look.firstFree > currentTransNumber;
+        currentTransNumber = qMax(currentTransNumber, look.firstFree);
         collides = look.collides;
     }
     if (collides) {
@@ -291,7 +291,7 @@ void Exchange::loadDatabaseFolder() {
     const long dbNr = (trans && trans->recordCount() > 0)
                           ? ValLong(trans->value(0, QStringLiteral("Nr")).toString())
                           : 0;
-    if (dbNr > lCurrentTrans) {
+    if (dbNr > currentTransNumber) {
         const QString text = QStringLiteral("Räknare i MDB-fil och 'current.trans' stämmer inte.");
         SaveLog(text + QStringLiteral(" [subLoadDB]"));
         showMessage(&m_prompts, text, kTitleLoad, PromptIcon::Exclamation);
@@ -299,12 +299,12 @@ void Exchange::loadDatabaseFolder() {
     }
 
     fields.clear();
-    lStartNr = 1;
+    nextStartNumber = 1;
     if (!isServer)
         fields = look.currentNr;
     if ((isServer ? files.readTransFile(dbFile(QStringLiteral("current.nr")), SepChar, fields)
                   : look.currentNrRead) == 0 &&
-        !CounterFile::counter(fields.value(0), lStartNr)) {
+        !CounterFile::counter(fields.value(0), nextStartNumber)) {
         SaveLog(CounterFile::outOfRangeMessage(QStringLiteral("current.nr"), fields.value(0)) +
                 QStringLiteral(" [subLoadDB]"));
     }

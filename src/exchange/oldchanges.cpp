@@ -44,11 +44,11 @@ void Exchange::setAsideOldDrops() {
 }
 
 void Exchange::keepOutboxForThisCompetition() {
-    if (m_outboxCompetition == lUniqueNr)
+    if (m_outboxCompetition == uniqueNumber)
         return; // known already: no read of the mark for every file of an import
     const long stamped = m_outbox->competition();
-    m_outboxCompetition = lUniqueNr;
-    if (stamped == lUniqueNr)
+    m_outboxCompetition = uniqueNumber;
+    if (stamped == uniqueNumber)
         return;
     if (stamped != 0 && !m_outbox->waiting().isEmpty()) {
         const QString aside = m_outbox->setAside(m_env.now());
@@ -57,5 +57,5 @@ void Exchange::keepOutboxForThisCompetition() {
                                    "servern. De ligger i '") +
                     aside + QStringLiteral("' [keepOutboxForThisCompetition]"));
     }
-    m_outbox->setCompetition(lUniqueNr);
+    m_outbox->setCompetition(uniqueNumber);
 }

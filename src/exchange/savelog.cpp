@@ -17,6 +17,6 @@ void Exchange::SaveLog(const QString& sMsg) {
         deliverNow(kShareWaitMs);
         return;
     }
-    LocalLog::append(joinPath(dbFile(QStringLiteral("Logs")), sComp + QStringLiteral(".log")),
-                     line);
+    LocalLog::append(
+        joinPath(dbFile(QStringLiteral("Logs")), thisComputer + QStringLiteral(".log")), line);
 }

@@ -93,8 +93,8 @@ void Exchange::checkServerData() {
             // stopped between the two would otherwise hand the same number to the next desk.
             const QString counterFile = dbFile(QStringLiteral("current.nr"));
             const bool hadCounter = QFileInfo::exists(counterFile);
-            const long kept = files.writeTransFile(counterFile, SepChar,
-                                                   {NumText(lStartNr + 1), QStringLiteral("*END")});
+            const long kept = files.writeTransFile(
+                counterFile, SepChar, {NumText(nextStartNumber + 1), QStringLiteral("*END")});
             if (kept != 0) {
                 m_writeNr = true;
                 SaveLog(QStringLiteral("Kunde inte skapa 'current.nr', fel ") + NumText(kept) +
@@ -105,14 +105,14 @@ void Exchange::checkServerData() {
                 continue; // the request stays and is answered on a later pass
             }
             const QString answer = dbFile(computer + QStringLiteral(".nr"));
-            const long e =
-                files.writeTransFile(answer, SepChar, {NumText(lStartNr), QStringLiteral("*END")});
+            const long e = files.writeTransFile(answer, SepChar,
+                                                {NumText(nextStartNumber), QStringLiteral("*END")});
             // An answer the share refused to put in place (the desk holds the old one open) is
             // written on a later pass: its request stays until then.
             const bool refused = e != 0 && TransactionFile::isRefused(files.lastError());
             const bool deleted = refused || QFile::remove(path);
             if (e == 0) {
-                ++lStartNr;
+                ++nextStartNumber;
                 answered = true;
                 if (!deleted) {
                     m_answeredRequests.add(name, written);
@@ -126,7 +126,7 @@ void Exchange::checkServerData() {
                 // No number went out: the counter is put back as it was.
                 if (hadCounter)
                     clsDB().writeTransFile(counterFile, SepChar,
-                                           {NumText(lStartNr), QStringLiteral("*END")});
+                                           {NumText(nextStartNumber), QStringLiteral("*END")});
                 else
                     QFile::remove(counterFile);
                 SaveLog(QStringLiteral("Kunde inte skapa nr-fil, fel ") + NumText(e) +
@@ -145,9 +145,10 @@ void Exchange::checkServerData() {
                             QStringLiteral("' [subChkServerData]"));
                 continue;
             }
-            if (QFile::rename(path, dbFile(NumText(lCurrentTrans) + QStringLiteral(".trans")))) {
-                ++lCurrentTrans;
-                bWriteTrans = true;
+            if (QFile::rename(path,
+                              dbFile(NumText(currentTransNumber) + QStringLiteral(".trans")))) {
+                ++currentTransNumber;
+                writesTransFiles = true;
             }
         }
     }
@@ -155,7 +156,7 @@ void Exchange::checkServerData() {
     // A counter that could not be written stays due and is written on the next pass.
     if (answered || m_writeNr) {
         const long e = files.writeTransFile(dbFile(QStringLiteral("current.nr")), SepChar,
-                                            {NumText(lStartNr), QStringLiteral("*END")});
+                                            {NumText(nextStartNumber), QStringLiteral("*END")});
         m_writeNr = e != 0;
         if (e != 0) {
             SaveLog(QStringLiteral("Kunde inte skapa 'current.nr', fel ") + NumText(e) +
@@ -165,10 +166,10 @@ void Exchange::checkServerData() {
                 replaceFailed(dbFile(QStringLiteral("current.nr")), files.lastError());
         }
     }
-    if (bWriteTrans) {
-        const long e = files.writeTransFile(
-            dbFile(QStringLiteral("current.trans")), SepChar,
-            {NumText(lCurrentTrans), NumText(lUniqueNr), programVersion(), QStringLiteral("*END")});
+    if (writesTransFiles) {
+        const long e = files.writeTransFile(dbFile(QStringLiteral("current.trans")), SepChar,
+                                            {NumText(currentTransNumber), NumText(uniqueNumber),
+                                             programVersion(), QStringLiteral("*END")});
         if (e != 0) {
             SaveLog(QStringLiteral("Kunde inte skapa 'current.trans', fel ") + NumText(e) +
                     QStringLiteral(" (") + files.lastError().description +
@@ -176,7 +177,7 @@ void Exchange::checkServerData() {
             if (TransactionFile::isRefused(files.lastError()))
                 replaceFailed(dbFile(QStringLiteral("current.trans")), files.lastError());
         }
-        bWriteTrans = e != 0;
+        writesTransFiles = e != 0;
     }
 }
 
@@ -185,7 +186,7 @@ void Exchange::replaceFailed(const QString& file, const DbError& error) {
     // the next quick contact check ends.
     m_view.setStatus(HHMM(m_env.now().time()) + QStringLiteral(" Kunde inte ersätta '") + file +
                      QStringLiteral("' (") + error.description + QLatin1Char(')'));
-    bLostConn = true;
+    lostContact = true;
     m_view.showContact(true);
     m_view.setStartNrInterval(kLostCheckMs);
 }

@@ -99,11 +99,11 @@ bool Exchange::usesOutbox() const {
 }
 
 QString Exchange::stageDir() const {
-    return joinPath(dbFile(QStringLiteral("RW")), sComp + QStringLiteral(".sending"));
+    return joinPath(dbFile(QStringLiteral("RW")), thisComputer + QStringLiteral(".sending"));
 }
 
 QString Exchange::pendingLogPath() const {
-    return joinPath(m_env.programDir(), sComp + QStringLiteral(".log"));
+    return joinPath(m_env.programDir(), thisComputer + QStringLiteral(".log"));
 }
 
 int Exchange::waitingChanges() const {
@@ -152,7 +152,7 @@ bool Exchange::deliverNow(int limitMs) {
     const QString stage = stageDir();
     const QString log = pendingLogPath();
     const QString shareLog =
-        joinPath(dbFile(QStringLiteral("Logs")), sComp + QStringLiteral(".log"));
+        joinPath(dbFile(QStringLiteral("Logs")), thisComputer + QStringLiteral(".log"));
     const QString currentTrans = dbFile(QStringLiteral("current.trans"));
     auto delivering = m_delivering;
     // Before names went into upper case, a desk staged and logged under its name as the system
@@ -160,9 +160,10 @@ bool Exchange::deliverNow(int limitMs) {
     // delivered and no log line is left behind.
     const QString given = m_env.computerName();
     const QString oldStage =
-        given != sComp ? joinPath(rw, given + QStringLiteral(".sending")) : QString();
-    const QString oldLog =
-        given != sComp ? joinPath(m_env.programDir(), given + QStringLiteral(".log")) : QString();
+        given != thisComputer ? joinPath(rw, given + QStringLiteral(".sending")) : QString();
+    const QString oldLog = given != thisComputer
+                               ? joinPath(m_env.programDir(), given + QStringLiteral(".log"))
+                               : QString();
     auto job = [outbox, rw, stage, log, shareLog, delivering, oldStage, oldLog, currentTrans] {
         // One delivery at a time: a worker given up on while it hung may still be in the
         // middle of one when a fresh worker comes to deliver.
@@ -310,22 +311,22 @@ bool Exchange::shareReachable(QString* why) {
 
 void Exchange::setContact(bool lost, const QString& why) {
     if (lost) {
-        if (!bLostConn)
+        if (!lostContact)
             m_view.trace(QStringLiteral(" [TimerStartNr_Timer] Tappade kontakt med server! ") +
                          why);
-        bLostConn = true;
+        lostContact = true;
         m_view.setStartNrInterval(kLostCheckMs);
         m_view.showContact(true);
         return;
     }
-    const bool wasLost = bLostConn;
+    const bool wasLost = lostContact;
     m_view.showContact(false);
-    bLostConn = false;
+    lostContact = false;
     m_view.setStartNrInterval(1000);
     if (wasLost) {
         m_view.trace(QStringLiteral(" [TimerStartNr_Timer] Kontakt med servern igen."));
         // A desk that waits for the server loads its database now, not at its next try.
-        if (!databaseOk && bWaitForServer)
+        if (!databaseOk && waitForServer)
             loadDatabaseFolder();
     }
     deliverOutbox();
@@ -343,7 +344,7 @@ void Exchange::deskStartNrTick() {
     const QString sep = SepChar;
     const bool wantAnswer = m_view.startNrText() == QLatin1String("-");
     // Contact lost over a numbered file that cannot be read comes back only once it reads.
-    const QString stuck = bLostConn ? m_unreadableFile : QString();
+    const QString stuck = lostContact ? m_unreadableFile : QString();
     auto late = m_late;
 
     const double t0 = m_env.secondsSinceMidnight();

@@ -13,16 +13,16 @@
 #include <QFileInfo>
 
 QString Exchange::requestFile() const {
-    return joinPath(dbFile(QStringLiteral("RW")), sComp + QStringLiteral(".req"));
+    return joinPath(dbFile(QStringLiteral("RW")), thisComputer + QStringLiteral(".req"));
 }
 
 QString Exchange::answerFile() const {
-    return dbFile(sComp + QStringLiteral(".nr"));
+    return dbFile(thisComputer + QStringLiteral(".nr"));
 }
 
 void Exchange::NyttNr() {
     const bool desk = usesOutbox();
-    if (bLostConn) {
+    if (lostContact) {
         if (!desk)
             return;
         // A request checks the contact at once rather than at the next slow re-check.
@@ -37,7 +37,7 @@ void Exchange::NyttNr() {
         return;
     }
     bool requestLies = false;
-    if (!bLostConn) {
+    if (!lostContact) {
         if (desk) {
             auto lies = std::make_shared<bool>(false);
             m_share->run([lies, request] { *lies = QFileInfo::exists(request); }, kShareWaitMs);
@@ -51,7 +51,7 @@ void Exchange::NyttNr() {
         return;
     }
     clsDB database = db();
-    if (!bLostConn) {
+    if (!lostContact) {
         const QString answer = answerFile();
         QStringList fields;
         DbError readError;
@@ -67,7 +67,7 @@ void Exchange::NyttNr() {
             if (n > 0) {
                 if (database.checkStartNumber(n, -1) == 0) {
                     m_view.trace(QStringLiteral(" [NyttNr] Startnr är ej upptaget: ") + first);
-                    if (n != lLastNr) {
+                    if (n != lastCheckedInNumber) {
                         m_view.setStartNrText(QStringLiteral("-"));
                         return;
                     }
@@ -79,9 +79,9 @@ void Exchange::NyttNr() {
     }
     // Without contact the request waits in the outbox and goes to the server when it answers.
     m_view.trace(QStringLiteral(" [NyttNr] Skriver fil för startnrbegäran för datornamn: ") +
-                 sComp);
-    const DropOutcome out =
-        dropFile(request, {QStringLiteral("req"), sComp, NumText(lStigID), QStringLiteral("*END")});
+                 thisComputer);
+    const DropOutcome out = dropFile(
+        request, {QStringLiteral("req"), thisComputer, NumText(trailId), QStringLiteral("*END")});
     if (out.state == Drop::Failed) {
         const long e = out.error.number;
         m_view.trace(QStringLiteral(" [NyttNr] Kunde inte skriva startnrbegäran! (ret:") +
@@ -118,13 +118,13 @@ void Exchange::onStartNumberTick() {
 
     if (elapsed > 5) {
         m_view.setStartNrInterval(60000);
-        bLostConn = true;
+        lostContact = true;
         m_view.showContact(true);
         m_view.trace(QStringLiteral(
             " [TimerStartNr_Timer] Tappade kontakt med server! Över 5 sek responstid."));
     } else {
         m_view.showContact(false);
-        bLostConn = false;
+        lostContact = false;
         m_view.setStartNrInterval(1000);
         m_view.checkWindowState();
         if (m_view.startNrText() == QLatin1String("-")) {

@@ -35,12 +35,12 @@ frmAutoInst::frmAutoInst(QWidget* parent) : QWidget(parent, Qt::Window) {
     txtFontList = box(3, "txtFontList", "Fontstorlek lista", "14");
     txtFontRub = box(4, "txtFontRub", "Fontstorlek rubrik", "8");
     txtTimeDelay = box(5, "txtTimeDelay", "Sekunder per sida", "20");
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("cmdOK"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
-    layout->addWidget(cmdOK, 0, Qt::AlignRight);
-    connect(cmdOK, &QPushButton::clicked, this, &frmAutoInst::onOk);
+    layout->addWidget(okButton, 0, Qt::AlignRight);
+    connect(okButton, &QPushButton::clicked, this, &frmAutoInst::onOk);
     keepInFront(this);
 }
 

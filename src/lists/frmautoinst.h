@@ -24,7 +24,7 @@ public:
     QLineEdit* txtFontList;
     QLineEdit* txtFontRub;
     QLineEdit* txtTimeDelay;
-    QPushButton* cmdOK;
+    QPushButton* okButton;
 
 signals:
     void started(); // OK with at least one class ticked

@@ -83,16 +83,16 @@ void JaktList::createControls() {
     listLabel->setObjectName(QStringLiteral("listLabel"));
     classCombo = new QComboBox(form);
     classCombo->setObjectName(QStringLiteral("classCombo"));
-    lblAntal = new QLabel(form);
-    lblAntal->setObjectName(QStringLiteral("lblAntal"));
-    lblKlass = new QLabel(form);
-    lblKlass->setObjectName(QStringLiteral("lblKlass"));
-    lblKlass->setAlignment(Qt::AlignCenter);
-    lblErr = new QLabel(QStringLiteral("Tappade kontakt med server!"), form);
-    lblErr->setObjectName(QStringLiteral("lblErr"));
-    lblErr->setAutoFillBackground(true);
-    lblErr->hide();
-    for (QLabel* l : {listLabel, lblAntal, lblKlass})
+    countLabel = new QLabel(form);
+    countLabel->setObjectName(QStringLiteral("lblAntal"));
+    classLabel = new QLabel(form);
+    classLabel->setObjectName(QStringLiteral("lblKlass"));
+    classLabel->setAlignment(Qt::AlignCenter);
+    errorLabel = new QLabel(QStringLiteral("Tappade kontakt med server!"), form);
+    errorLabel->setObjectName(QStringLiteral("lblErr"));
+    errorLabel->setAutoFillBackground(true);
+    errorLabel->hide();
+    for (QLabel* l : {listLabel, countLabel, classLabel})
         l->setAutoFillBackground(true);
 
     m_model = new ListModel(this);
@@ -127,10 +127,10 @@ void JaktList::createControls() {
 
     buttonPanel = new QFrame(form);
     buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
-    cmdPrint = new QPushButton(QStringLiteral("&Skriv ut"), buttonPanel);
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    cmdPrintAll = new QPushButton(QStringLiteral("Sk&riv ut allt"), buttonPanel);
-    cmdPrintAll->setObjectName(QStringLiteral("cmdPrintAll"));
+    printButton = new QPushButton(QStringLiteral("&Skriv ut"), buttonPanel);
+    printButton->setObjectName(QStringLiteral("cmdPrint"));
+    printAllButton = new QPushButton(QStringLiteral("Sk&riv ut allt"), buttonPanel);
+    printAllButton->setObjectName(QStringLiteral("cmdPrintAll"));
 
     displayTimer = new QTimer(this);
     displayTimer->setObjectName(QStringLiteral("displayTimer"));
@@ -152,8 +152,8 @@ void JaktList::createControls() {
         onGridDoubleClicked();
     });
     connect(listGrid, &QTableView::doubleClicked, this, [this] { onGridDoubleClicked(); });
-    connect(cmdPrint, &QPushButton::clicked, this, &JaktList::onPrint);
-    connect(cmdPrintAll, &QPushButton::clicked, this, &JaktList::onPrintAll);
+    connect(printButton, &QPushButton::clicked, this, &JaktList::onPrint);
+    connect(printAllButton, &QPushButton::clicked, this, &JaktList::onPrintAll);
     connect(displayTimer, &QTimer::timeout, this, &JaktList::onDisplayTick);
     connect(lpt, &LPT::printRequested, this, [this] {
         FHG = false;
@@ -176,98 +176,112 @@ void JaktList::createMenus() {
             a->setShortcut(key);
         return a;
     };
-    mArkiv = menuBar()->addMenu(QStringLiteral("&Arkiv"));
-    mArkiv->setObjectName(QStringLiteral("mArkiv"));
-    mSkrivAktuell = item(mArkiv, QStringLiteral("Skriv ut &aktuell lista"), "mSkrivAktuell");
-    mSkrivAllt = item(mArkiv, QStringLiteral("Skriv ut alla &jaktklasser"), "mSkrivAllt");
-    mForhGr = item(mArkiv, QStringLiteral("&Förhandsgranskning..."), "mForhGr");
-    mSparaPdf = item(mArkiv, QStringLiteral("Spara som &PDF..."), "mSparaPdf");
-    mSparaPdfAllt =
-        item(mArkiv, QStringLiteral("Spara alla jaktklasser som P&DF..."), "mSparaPdfAllt");
-    mExportLista = item(mArkiv, QStringLiteral("Exportera aktuell lista"), "mExportLista");
-    mArkiv->addSeparator();
-    mSkrivut = item(mArkiv, QStringLiteral("&Utskriftsformat..."), "mSkrivut");
-    mMarg = item(mArkiv, QStringLiteral("&Inställningar..."), "mMarg");
-    mArkiv->addSeparator();
-    mAvsluta = item(mArkiv, QStringLiteral("&Avsluta"), "mAvsluta");
+    fileMenu = menuBar()->addMenu(QStringLiteral("&Arkiv"));
+    fileMenu->setObjectName(QStringLiteral("mArkiv"));
+    printCurrentAction = item(fileMenu, QStringLiteral("Skriv ut &aktuell lista"), "mSkrivAktuell");
+    printAllAction = item(fileMenu, QStringLiteral("Skriv ut alla &jaktklasser"), "mSkrivAllt");
+    previewAction = item(fileMenu, QStringLiteral("&Förhandsgranskning..."), "mForhGr");
+    savePdfAction = item(fileMenu, QStringLiteral("Spara som &PDF..."), "mSparaPdf");
+    saveAllPdfAction =
+        item(fileMenu, QStringLiteral("Spara alla jaktklasser som P&DF..."), "mSparaPdfAllt");
+    exportListAction = item(fileMenu, QStringLiteral("Exportera aktuell lista"), "mExportLista");
+    fileMenu->addSeparator();
+    printFormatAction = item(fileMenu, QStringLiteral("&Utskriftsformat..."), "mSkrivut");
+    marginsAction = item(fileMenu, QStringLiteral("&Inställningar..."), "mMarg");
+    fileMenu->addSeparator();
+    quitAction = item(fileMenu, QStringLiteral("&Avsluta"), "mAvsluta");
 
-    mRedigera = menuBar()->addMenu(QStringLiteral("&Redigera"));
-    mRedigera->setObjectName(QStringLiteral("mRedigera"));
-    mRedDB = item(mRedigera, QStringLiteral("&Tillåt redigering av databas"), "mRedDB");
-    mRedigera->setEnabled(false);
-    mRedDB->setEnabled(false);
+    editMenu = menuBar()->addMenu(QStringLiteral("&Redigera"));
+    editMenu->setObjectName(QStringLiteral("mRedigera"));
+    allowEditingAction = item(editMenu, QStringLiteral("&Tillåt redigering av databas"), "mRedDB");
+    editMenu->setEnabled(false);
+    allowEditingAction->setEnabled(false);
 
-    mVisa = menuBar()->addMenu(QStringLiteral("&Visa"));
-    mVisa->setObjectName(QStringLiteral("mVisa"));
-    mGareg = item(mVisa, QStringLiteral("&Gå till registrering"), "mGareg", Qt::Key_F8);
-    mUppdatera = item(mVisa, QStringLiteral("&Uppdatera"), "mUppdatera", Qt::Key_F5);
-    mNextStig = item(mVisa, QStringLiteral("&Nästa stig"), "mNextStig", Qt::Key_F6);
-    mPrevStig = item(mVisa, QStringLiteral("&Föregående stig"), "mPrevStig", Qt::Key_F7);
-    mVisa->addSeparator();
-    mForhGr2 = item(mVisa, QStringLiteral("&Förhandsgranskning..."), "mForhGr2");
-    mScoreChart = item(mVisa, QStringLiteral("Automatiskt visningsläge"), "mScoreChart");
-    mScoreChart->setCheckable(true);
-    QAction* mWebb = item(mVisa, QStringLiteral("Resultat på webben..."), "mWebb");
-    connect(mWebb, &QAction::triggered, this, [this] { WebDialog::run(m_competition, this); });
+    viewMenu = menuBar()->addMenu(QStringLiteral("&Visa"));
+    viewMenu->setObjectName(QStringLiteral("mVisa"));
+    showRegistrationAction =
+        item(viewMenu, QStringLiteral("&Gå till registrering"), "mGareg", Qt::Key_F8);
+    refreshAction = item(viewMenu, QStringLiteral("&Uppdatera"), "mUppdatera", Qt::Key_F5);
+    nextTrailAction = item(viewMenu, QStringLiteral("&Nästa stig"), "mNextStig", Qt::Key_F6);
+    previousTrailAction =
+        item(viewMenu, QStringLiteral("&Föregående stig"), "mPrevStig", Qt::Key_F7);
+    viewMenu->addSeparator();
+    viewPreviewAction = item(viewMenu, QStringLiteral("&Förhandsgranskning..."), "mForhGr2");
+    autoDisplayAction = item(viewMenu, QStringLiteral("Automatiskt visningsläge"), "mScoreChart");
+    autoDisplayAction->setCheckable(true);
+    QAction* webResultsAction = item(viewMenu, QStringLiteral("Resultat på webben..."), "mWebb");
+    connect(webResultsAction, &QAction::triggered, this,
+            [this] { WebDialog::run(m_competition, this); });
     showWebAddress(WebService::of(m_competition), this);
 
-    mKolumner = menuBar()->addMenu(QStringLiteral("&Kolumner"));
-    mKolumner->setObjectName(QStringLiteral("mKolumner"));
-    mPlacering = item(mKolumner, QStringLiteral("P&lacering"), "mPlacering");
-    mStartnummer = item(mKolumner, QStringLiteral("&Startnummer"), "mStartnummer");
-    mJaktKlass = item(mKolumner, QStringLiteral("Jaktk&lass"), "mJaktKlass");
-    mNamn = item(mKolumner, QStringLiteral("&Namn"), "mNamn");
-    mAdress = item(mKolumner, QStringLiteral("&Adress"), "mAdress");
-    mPostadress = item(mKolumner, QStringLiteral("P&ostadress"), "mPostadress");
-    mTelefon = item(mKolumner, QStringLiteral("&Telefon"), "mTelefon");
-    mJaktklubb = item(mKolumner, QStringLiteral("&Jaktklubb"), "mJaktklubb");
-    mKvalificerad = item(mKolumner, QStringLiteral("&Kvalificerad"), "mKvalificerad");
-    mPoang = item(mKolumner, QStringLiteral("&Poäng"), "mPoang");
-    mSkilje = item(mKolumner, QStringLiteral("&Skilje"), "mSkilje");
-    mTidIn = item(mKolumner, QStringLiteral("Tid &In"), "mTidIn");
-    mTidUt = item(mKolumner, QStringLiteral("Tid &Ut"), "mTidUt");
-    mSep5 = mKolumner->addSeparator();
-    mSep5->setObjectName(QStringLiteral("mSep5"));
-    mKvalCalc = item(mKolumner, QStringLiteral("&Räkna ut kvalificeringar"), "mKvalCalc");
-    for (QAction* a : {mPlacering, mStartnummer, mJaktKlass, mNamn, mAdress, mPostadress, mTelefon,
-                       mJaktklubb, mKvalificerad, mPoang, mSkilje, mTidIn, mTidUt})
+    columnsMenu = menuBar()->addMenu(QStringLiteral("&Kolumner"));
+    columnsMenu->setObjectName(QStringLiteral("mKolumner"));
+    placeColumnAction = item(columnsMenu, QStringLiteral("P&lacering"), "mPlacering");
+    startNumberColumnAction = item(columnsMenu, QStringLiteral("&Startnummer"), "mStartnummer");
+    classColumnAction = item(columnsMenu, QStringLiteral("Jaktk&lass"), "mJaktKlass");
+    nameColumnAction = item(columnsMenu, QStringLiteral("&Namn"), "mNamn");
+    addressColumnAction = item(columnsMenu, QStringLiteral("&Adress"), "mAdress");
+    postalAddressColumnAction = item(columnsMenu, QStringLiteral("P&ostadress"), "mPostadress");
+    phoneColumnAction = item(columnsMenu, QStringLiteral("&Telefon"), "mTelefon");
+    clubColumnAction = item(columnsMenu, QStringLiteral("&Jaktklubb"), "mJaktklubb");
+    qualifiedColumnAction = item(columnsMenu, QStringLiteral("&Kvalificerad"), "mKvalificerad");
+    pointsColumnAction = item(columnsMenu, QStringLiteral("&Poäng"), "mPoang");
+    tieBreakColumnAction = item(columnsMenu, QStringLiteral("&Skilje"), "mSkilje");
+    timeInColumnAction = item(columnsMenu, QStringLiteral("Tid &In"), "mTidIn");
+    timeOutColumnAction = item(columnsMenu, QStringLiteral("Tid &Ut"), "mTidUt");
+    qualifySeparator = columnsMenu->addSeparator();
+    qualifySeparator->setObjectName(QStringLiteral("mSep5"));
+    computeQualifiedAction =
+        item(columnsMenu, QStringLiteral("&Räkna ut kvalificeringar"), "mKvalCalc");
+    for (QAction* a :
+         {placeColumnAction, startNumberColumnAction, classColumnAction, nameColumnAction,
+          addressColumnAction, postalAddressColumnAction, phoneColumnAction, clubColumnAction,
+          qualifiedColumnAction, pointsColumnAction, tieBreakColumnAction, timeInColumnAction,
+          timeOutColumnAction})
         a->setCheckable(true);
-    mPlacering->setChecked(true);
-    for (QAction* a : {mKvalCalc, mSep5, mPlacering, mKvalificerad})
+    placeColumnAction->setChecked(true);
+    for (QAction* a :
+         {computeQualifiedAction, qualifySeparator, placeColumnAction, qualifiedColumnAction})
         a->setEnabled(false);
     // The stored check marks, in the order the competition keeps them.
-    const QAction* stored[] = {mStartnummer, mNamn,  mAdress, mPostadress, mTelefon,
-                               mJaktklubb,   mPoang, mSkilje, mTidIn,      mTidUt};
+    const QAction* stored[] = {startNumberColumnAction,   nameColumnAction,     addressColumnAction,
+                               postalAddressColumnAction, phoneColumnAction,    clubColumnAction,
+                               pointsColumnAction,        tieBreakColumnAction, timeInColumnAction,
+                               timeOutColumnAction};
     for (size_t k = 0; k < 10; ++k)
         const_cast<QAction*>(stored[k])->setChecked(m_competition.columnShown(int(k)));
-    for (QAction* a : {mStartnummer, mJaktKlass, mNamn, mAdress, mPostadress, mTelefon, mJaktklubb,
-                       mPoang, mSkilje, mTidIn, mTidUt})
+    for (QAction* a :
+         {startNumberColumnAction, classColumnAction, nameColumnAction, addressColumnAction,
+          postalAddressColumnAction, phoneColumnAction, clubColumnAction, pointsColumnAction,
+          tieBreakColumnAction, timeInColumnAction, timeOutColumnAction})
         connect(a, &QAction::triggered, this, [this, a] { toggleColumn(a); });
 
-    connect(mSkrivAktuell, &QAction::triggered, this, &JaktList::onPrint);
-    connect(mSkrivAllt, &QAction::triggered, this, &JaktList::onPrintAll);
-    connect(mForhGr, &QAction::triggered, this, &JaktList::onPreviewList);
-    connect(mForhGr2, &QAction::triggered, this, &JaktList::onPreviewList);
-    connect(mSparaPdf, &QAction::triggered, this, &JaktList::onSavePdf);
-    connect(mSparaPdfAllt, &QAction::triggered, this, &JaktList::onSaveAllPdf);
-    connect(mExportLista, &QAction::triggered, this, &JaktList::onExportList);
-    connect(mSkrivut, &QAction::triggered, this, &JaktList::onPrintList);
-    connect(mMarg, &QAction::triggered, this, &JaktList::onMargins);
-    connect(mAvsluta, &QAction::triggered, this, &JaktList::quitRequested);
-    connect(mGareg, &QAction::triggered, this, &JaktList::onAutoDisplay);
-    connect(mUppdatera, &QAction::triggered, this, &JaktList::onRefreshList);
-    connect(mNextStig, &QAction::triggered, this, &JaktList::onNextTrail);
-    connect(mPrevStig, &QAction::triggered, this, &JaktList::onPreviousTrail);
-    connect(mScoreChart, &QAction::triggered, this, [this] {
-        mScoreChart->setChecked(!mScoreChart->isChecked()); // the handler decides
+    connect(printCurrentAction, &QAction::triggered, this, &JaktList::onPrint);
+    connect(printAllAction, &QAction::triggered, this, &JaktList::onPrintAll);
+    connect(previewAction, &QAction::triggered, this, &JaktList::onPreviewList);
+    connect(viewPreviewAction, &QAction::triggered, this, &JaktList::onPreviewList);
+    connect(savePdfAction, &QAction::triggered, this, &JaktList::onSavePdf);
+    connect(saveAllPdfAction, &QAction::triggered, this, &JaktList::onSaveAllPdf);
+    connect(exportListAction, &QAction::triggered, this, &JaktList::onExportList);
+    connect(printFormatAction, &QAction::triggered, this, &JaktList::onPrintList);
+    connect(marginsAction, &QAction::triggered, this, &JaktList::onMargins);
+    connect(quitAction, &QAction::triggered, this, &JaktList::quitRequested);
+    connect(showRegistrationAction, &QAction::triggered, this, &JaktList::onAutoDisplay);
+    connect(refreshAction, &QAction::triggered, this, &JaktList::onRefreshList);
+    connect(nextTrailAction, &QAction::triggered, this, &JaktList::onNextTrail);
+    connect(previousTrailAction, &QAction::triggered, this, &JaktList::onPreviousTrail);
+    connect(autoDisplayAction, &QAction::triggered, this, [this] {
+        autoDisplayAction->setChecked(!autoDisplayAction->isChecked()); // the handler decides
         onScoreChart();
     });
 }
 
 void JaktList::toggleColumn(QAction* item) {
     // A QAction flips its own mark before this runs; keep the competition's choice in step.
-    const QAction* stored[] = {mStartnummer, mNamn,  mAdress, mPostadress, mTelefon,
-                               mJaktklubb,   mPoang, mSkilje, mTidIn,      mTidUt};
+    const QAction* stored[] = {startNumberColumnAction,   nameColumnAction,     addressColumnAction,
+                               postalAddressColumnAction, phoneColumnAction,    clubColumnAction,
+                               pointsColumnAction,        tieBreakColumnAction, timeInColumnAction,
+                               timeOutColumnAction};
     for (size_t k = 0; k < 10; ++k)
         if (stored[k] == item)
             m_competition.setColumnShown(int(k), item->isChecked());
@@ -276,18 +290,18 @@ void JaktList::toggleColumn(QAction* item) {
 
 ListColumns JaktList::columns() const {
     ListColumns c;
-    c.startNr = mStartnummer->isChecked();
-    c.klass = mJaktKlass->isChecked();
-    c.namn = mNamn->isChecked();
-    c.adress = mAdress->isChecked();
-    c.postadress = mPostadress->isChecked();
-    c.telefon = mTelefon->isChecked();
-    c.jaktklubb = mJaktklubb->isChecked();
-    c.kval = mKvalificerad->isEnabled() && mKvalificerad->isChecked();
-    c.poang = mPoang->isChecked();
-    c.skilje = mSkilje->isChecked();
-    c.tidIn = mTidIn->isChecked();
-    c.tidUt = mTidUt->isChecked();
+    c.startNr = startNumberColumnAction->isChecked();
+    c.klass = classColumnAction->isChecked();
+    c.namn = nameColumnAction->isChecked();
+    c.adress = addressColumnAction->isChecked();
+    c.postadress = postalAddressColumnAction->isChecked();
+    c.telefon = phoneColumnAction->isChecked();
+    c.jaktklubb = clubColumnAction->isChecked();
+    c.kval = qualifiedColumnAction->isEnabled() && qualifiedColumnAction->isChecked();
+    c.poang = pointsColumnAction->isChecked();
+    c.skilje = tieBreakColumnAction->isChecked();
+    c.tidIn = timeInColumnAction->isChecked();
+    c.tidUt = timeOutColumnAction->isChecked();
     return c;
 }
 
@@ -306,10 +320,10 @@ void JaktList::fillClassList() {
 }
 
 void JaktList::onClassChosen() {
-    strSort = QStringLiteral("Plista DESC");
+    sortOrder = QStringLiteral("Plista DESC");
     if (classCombo->currentIndex() < 0 && classCombo->count() > 0)
         classCombo->setCurrentIndex(0);
-    strSort = ListQuery::initialSort(classCombo->currentIndex());
+    sortOrder = ListQuery::initialSort(classCombo->currentIndex());
     ShowList();
 }
 
@@ -317,20 +331,20 @@ void JaktList::ShowList() {
     Exchange& x = m_competition.exchange();
     if (x.cnstConn.isEmpty())
         return;
-    if (strSort.isEmpty())
-        strSort = QStringLiteral("Plista DESC");
+    if (sortOrder.isEmpty())
+        sortOrder = QStringLiteral("Plista DESC");
     int position = classCombo->currentIndex();
     if (position < 0) {
         position = 0;
         if (classCombo->count() > 0)
             classCombo->setCurrentIndex(0);
     }
-    strSQL = ListQuery::listSql(position, x.lStigID, strSort);
+    listSql = ListQuery::listSql(position, x.trailId, sortOrder);
     const long color = m_competition.currentTrailColor();
     if (color >= 0 && color != m_shownColor) {
         m_shownColor = color;
         for (QWidget* w :
-             std::initializer_list<QWidget*>{lblKlass, classCombo, lblAntal, listLabel})
+             std::initializer_list<QWidget*>{classLabel, classCombo, countLabel, listLabel})
             setBackground(w, bgrColor(color));
     }
 
@@ -338,18 +352,18 @@ void JaktList::ShowList() {
         QString title = classCombo->currentText().toUpper();
         if (autoInst->chkVisaNamn->isChecked())
             title += QStringLiteral(" - ") + m_competition.currentTrailName().toUpper();
-        lblKlass->setText(title);
+        classLabel->setText(title);
     } else {
-        lblKlass->clear();
+        classLabel->clear();
     }
 
     clsDB db = x.db();
-    auto result = ListQuery::run(db, strSQL);
+    auto result = ListQuery::run(db, listSql);
     if (!result)
         return; // a failing query leaves the grid as it was
     const int n = result->recordCount();
     m_model->setRows(std::move(result));
-    lblAntal->setText(QStringLiteral("Antal i listan: ") + QString::number(n));
+    countLabel->setText(QStringLiteral("Antal i listan: ") + QString::number(n));
     ShowCol();
     if (n > 0)
         if (auto places = ListQuery::placeNumbers(x.env().programDir(), n))
@@ -398,7 +412,7 @@ void JaktList::ShowCol() {
 }
 
 void JaktList::onGridHeaderClicked(int column) {
-    strSort = ListQuery::toggledSort(strSort, ListQuery::fieldName(column));
+    sortOrder = ListQuery::toggledSort(sortOrder, ListQuery::fieldName(column));
     ShowList();
 }
 
@@ -419,7 +433,7 @@ void JaktList::onGridDoubleClicked() {
     classCombo->setFocus();
     if (autoOn()) {
         setAutoDisplay(false);
-        lblKlass->clear();
+        classLabel->clear();
     }
     emit cardRequested(NumText(KlickNr)); // the desk takes the list's place with the card
 }
@@ -427,7 +441,7 @@ void JaktList::onGridDoubleClicked() {
 void JaktList::onAutoDisplay() {
     if (autoOn()) {
         setAutoDisplay(false);
-        lblKlass->clear();
+        classLabel->clear();
     }
     emit deskRequested(); // the desk takes the list's place
 }
@@ -490,8 +504,8 @@ void JaktList::onMargins() {
 
 void JaktList::showContact(bool lost) {
     if (lost)
-        setBackground(lblErr, bgrColor(0x8080FF));
-    lblErr->setVisible(lost);
+        setBackground(errorLabel, bgrColor(0x8080FF));
+    errorLabel->setVisible(lost);
 }
 
 void JaktList::relayout() {
@@ -507,18 +521,18 @@ void JaktList::relayout() {
     // The chooser row, or the large title of the unattended display.
     listLabel->setGeometry(px(120), py(120), px(1100), py(315));
     classCombo->setGeometry(px(1260), py(90), px(3000), py(360));
-    lblAntal->setGeometry(px(4400), py(120), px(2400), py(315));
-    cmdPrint->setGeometry(0, 0, px(1300), py(360));
-    cmdPrintAll->setGeometry(px(1400), 0, px(1500), py(360));
+    countLabel->setGeometry(px(4400), py(120), px(2400), py(315));
+    printButton->setGeometry(0, 0, px(1300), py(360));
+    printAllButton->setGeometry(px(1400), 0, px(1500), py(360));
     buttonPanel->resize(px(2900), py(360));
     buttonPanel->move(px(std::max(3360.0, W - 2900 - 240)), py(90));
-    if (!on && buttonPanel->x() < lblAntal->geometry().right())
-        buttonPanel->move(lblAntal->geometry().right() + px(120), py(90));
+    if (!on && buttonPanel->x() < countLabel->geometry().right())
+        buttonPanel->move(countLabel->geometry().right() + px(120), py(90));
     double gridTop = 600;
     if (on) {
-        const QFontMetrics m(lblKlass->font());
+        const QFontMetrics m(classLabel->font());
         const double h = Twips::fromPixels(m.height(), ty) + 120;
-        lblKlass->setGeometry(px(120), py(60), px(W - 360), py(h));
+        classLabel->setGeometry(px(120), py(60), px(W - 360), py(h));
         gridTop = 60 + h + 60;
     }
     const double height = std::max(855.0, H - gridTop - 780);
@@ -527,9 +541,9 @@ void JaktList::relayout() {
     DBPlac->setGeometry(px(120), py(gridTop), DBPlac->width(), py(height));
     width = std::max(855.0, width - placeWidth);
     listGrid->setGeometry(px(120 + placeWidth), py(gridTop), px(width), py(height));
-    lblErr->setGeometry(px(120), py(gridTop + height + 120), px(3000), py(315));
+    errorLabel->setGeometry(px(120), py(gridTop + height + 120), px(3000), py(315));
     if (!on)
-        lblKlass->setGeometry(px(7000), py(120), 0, 0);
+        classLabel->setGeometry(px(7000), py(120), 0, 0);
     ShowCol();
 }
 

@@ -83,7 +83,7 @@ public:
     // The job for the list now shown, rows read now; nothing when the list is empty.
     std::unique_ptr<ListPrintJob> printJob();
     bool FHG = false;
-    bool bSkrivAllt = false;
+    bool m_printingAll = false;
     bool printing() const { return m_printing; }
 
     // --- Export (jaktlist_export.cpp) ---
@@ -95,22 +95,22 @@ public:
     void onDisplayTick();
     bool autoOn() const;
 
-    QString strSort = QStringLiteral("Plista DESC");
-    QString strSQL;
+    QString sortOrder = QStringLiteral("Plista DESC");
+    QString listSql;
     long KlickNr = 0;
     int ColValue = -1;
 
     // --- Controls ---
     QLabel* listLabel;
     QComboBox* classCombo;
-    QLabel* lblAntal;
-    QLabel* lblKlass;
-    QLabel* lblErr;
+    QLabel* countLabel;
+    QLabel* classLabel;
+    QLabel* errorLabel;
     QTableView* DBPlac;
     QTableView* listGrid;
     QFrame* buttonPanel;
-    QPushButton* cmdPrint;
-    QPushButton* cmdPrintAll;
+    QPushButton* printButton;
+    QPushButton* printAllButton;
     QTimer* displayTimer;
     LPT* lpt;
     PrtStat* prtStat;
@@ -118,41 +118,41 @@ public:
     frmAutoInst* autoInst;
 
     // --- Menus ---
-    QMenu* mArkiv;
-    QAction* mSkrivAktuell;
-    QAction* mSkrivAllt;
-    QAction* mForhGr;
-    QAction* mSparaPdf;
-    QAction* mSparaPdfAllt;
-    QAction* mExportLista;
-    QAction* mSkrivut;
-    QAction* mMarg;
-    QAction* mAvsluta;
-    QMenu* mRedigera;
-    QAction* mRedDB;
-    QMenu* mVisa;
-    QAction* mGareg;
-    QAction* mUppdatera;
-    QAction* mNextStig;
-    QAction* mPrevStig;
-    QAction* mForhGr2;
-    QAction* mScoreChart;
-    QMenu* mKolumner;
-    QAction* mPlacering;
-    QAction* mStartnummer;
-    QAction* mJaktKlass;
-    QAction* mNamn;
-    QAction* mAdress;
-    QAction* mPostadress;
-    QAction* mTelefon;
-    QAction* mJaktklubb;
-    QAction* mKvalificerad;
-    QAction* mPoang;
-    QAction* mSkilje;
-    QAction* mTidIn;
-    QAction* mTidUt;
-    QAction* mSep5;
-    QAction* mKvalCalc;
+    QMenu* fileMenu;
+    QAction* printCurrentAction;
+    QAction* printAllAction;
+    QAction* previewAction;
+    QAction* savePdfAction;
+    QAction* saveAllPdfAction;
+    QAction* exportListAction;
+    QAction* printFormatAction;
+    QAction* marginsAction;
+    QAction* quitAction;
+    QMenu* editMenu;
+    QAction* allowEditingAction;
+    QMenu* viewMenu;
+    QAction* showRegistrationAction;
+    QAction* refreshAction;
+    QAction* nextTrailAction;
+    QAction* previousTrailAction;
+    QAction* viewPreviewAction;
+    QAction* autoDisplayAction;
+    QMenu* columnsMenu;
+    QAction* placeColumnAction;
+    QAction* startNumberColumnAction;
+    QAction* classColumnAction;
+    QAction* nameColumnAction;
+    QAction* addressColumnAction;
+    QAction* postalAddressColumnAction;
+    QAction* phoneColumnAction;
+    QAction* clubColumnAction;
+    QAction* qualifiedColumnAction;
+    QAction* pointsColumnAction;
+    QAction* tieBreakColumnAction;
+    QAction* timeInColumnAction;
+    QAction* timeOutColumnAction;
+    QAction* qualifySeparator;
+    QAction* computeQualifiedAction;
 
 signals:
     // Back to the registration desk ("Gå till registrering").

@@ -26,7 +26,7 @@
 #include <QTimer>
 
 bool JaktList::autoOn() const {
-    return mScoreChart->isChecked();
+    return autoDisplayAction->isChecked();
 }
 
 void JaktList::onScoreChart() {
@@ -40,12 +40,12 @@ void JaktList::onScoreChart() {
                        QStringLiteral(" - Listor skapade med Vovize Viza, www.vovizeviza.se"));
     } else {
         setAutoDisplay(false);
-        lblKlass->clear();
+        classLabel->clear();
     }
 }
 
 void JaktList::setAutoDisplay(bool on) {
-    mScoreChart->setChecked(on);
+    autoDisplayAction->setChecked(on);
     const double listSize = on ? std::max(1.0, fieldNumber(autoInst->txtFontList)) : 8;
     const double headSize = on ? std::max(1.0, fieldNumber(autoInst->txtFontRub)) : 8;
     for (QTableView* grid : {listGrid, DBPlac}) {
@@ -57,13 +57,14 @@ void JaktList::setAutoDisplay(bool on) {
         grid->horizontalHeader()->setFont(h);
         grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdPrint, cmdPrintAll, classCombo, lblAntal})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{printButton, printAllButton, classCombo, countLabel})
         w->setVisible(!on);
     buttonPanel->setVisible(!on);
-    lblKlass->setVisible(on);
-    QFont k = lblKlass->font();
+    classLabel->setVisible(on);
+    QFont k = classLabel->font();
     k.setPointSizeF(std::max(1.0, fieldNumber(autoInst->txtFontKlass)));
-    lblKlass->setFont(k);
+    classLabel->setFont(k);
     DBPlac->resize(QFontMetrics(DBPlac->font()).horizontalAdvance(QStringLiteral("999")) + 24,
                    DBPlac->height());
     listGrid->verticalHeader()->setVisible(!on);
@@ -88,10 +89,10 @@ void JaktList::setAutoDisplay(bool on) {
 
 void JaktList::showEmptyClass() {
     if (autoOn())
-        lblKlass->setText(QStringLiteral("Väntar på skyttar..."));
-    strSQL = QStringLiteral("SELECT Kval FROM Viza WHERE ID=0");
+        classLabel->setText(QStringLiteral("Väntar på skyttar..."));
+    listSql = QStringLiteral("SELECT Kval FROM Viza WHERE ID=0");
     static_cast<ListModel*>(listGrid->model())->setRows(nullptr);
-    lblAntal->setText(QStringLiteral("Antal i listan: 0"));
+    countLabel->setText(QStringLiteral("Antal i listan: 0"));
     if (auto places = ListQuery::placeNumbers(m_competition.exchange().env().programDir(), 1))
         static_cast<QStringListModel*>(DBPlac->model())->setStringList(*places);
 }
@@ -107,7 +108,7 @@ void JaktList::onDisplayTick() {
             m_startedSeen = counts->started;
     }
     if (m_startedSeen < 1 && autoOn()) {
-        lblKlass->setText(QStringLiteral("Väntar på skyttar..."));
+        classLabel->setText(QStringLiteral("Väntar på skyttar..."));
         DBPlac->hide();
         listGrid->hide();
         return;
@@ -115,7 +116,7 @@ void JaktList::onDisplayTick() {
     DBPlac->show();
     listGrid->show();
     Exchange& x = m_competition.exchange();
-    const long stig = x.lStigID;
+    const long stig = x.trailId;
     const long current = classCombo->currentIndex() + 2;
     const AutoCycle::Next next = AutoCycle::next(current, autoInst->ticked(), [&x, stig](long k) {
         clsDB db = x.db();

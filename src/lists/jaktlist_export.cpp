@@ -39,7 +39,7 @@ void JaktList::onExportList() {
         description = file.errorString();
     } else {
         clsDB db = x.db();
-        const auto rows = ListQuery::run(db, strSQL);
+        const auto rows = ListQuery::run(db, listSql);
         if (!rows) {
             errorNumber = db.lastError().number ? db.lastError().number : -1;
             description = db.lastError().description;

@@ -50,16 +50,16 @@ QString JaktList::listTitle() const {
 
 std::unique_ptr<ListPrintJob> JaktList::printJob() {
     Exchange& x = m_competition.exchange();
-    if (x.cnstConn.isEmpty() || strSQL.isEmpty())
+    if (x.cnstConn.isEmpty() || listSql.isEmpty())
         return nullptr;
     clsDB db = x.db();
-    const auto result = ListQuery::run(db, strSQL);
+    const auto result = ListQuery::run(db, listSql);
     if (!result || result->recordCount() == 0)
         return nullptr;
     auto job = std::make_unique<ListPrintJob>();
     job->title = listTitle();
     job->club = m_competition.trailSettings().txtKlubb;
-    job->trail = m_competition.trailSettings().trailName(x.lStigID);
+    job->trail = m_competition.trailSettings().trailName(x.trailId);
     job->web = m_competition.trailSettings().txtWWW;
     job->dateLine = PageLayout::dateLine(x.env().now());
     job->settings = PageLayout::fromTexts(marg->txtMargV->text(), marg->txtMargH->text(),
@@ -73,10 +73,10 @@ std::unique_ptr<ListPrintJob> JaktList::printJob() {
 
 void JaktList::setPrinting(bool on) {
     m_printing = on;
-    for (QAction* a : {mSkrivAktuell, mSkrivAllt, mForhGr, mForhGr2, mSparaPdf, mSparaPdfAllt,
-                       mExportLista, mSkrivut})
+    for (QAction* a : {printCurrentAction, printAllAction, previewAction, viewPreviewAction,
+                       savePdfAction, saveAllPdfAction, exportListAction, printFormatAction})
         a->setEnabled(!on);
-    for (QPushButton* b : {cmdPrint, cmdPrintAll, lpt->cmdPrint, lpt->cmdFormat})
+    for (QPushButton* b : {printButton, printAllButton, lpt->printButton, lpt->formatButton})
         b->setEnabled(!on);
 }
 
@@ -87,7 +87,7 @@ void JaktList::finishCaption() {
 
 void JaktList::onPrint() {
     FHG = false;
-    bSkrivAllt = false;
+    m_printingAll = false;
     SkrivLista();
 }
 
@@ -99,7 +99,7 @@ void JaktList::onPreviewList() {
 void JaktList::onPrintList() {
     if (autoOn())
         setAutoDisplay(false);
-    bSkrivAllt = false;
+    m_printingAll = false;
     PrinterChoice::setupDialog(this);
 }
 
@@ -112,7 +112,7 @@ void JaktList::onPrintAll() {
             2) != PromptAnswer::Yes)
         return;
     FHG = false;
-    bSkrivAllt = true;
+    m_printingAll = true;
     prtStat->Term = false;
     for (int p = 0; p < ListQuery::kClassCount && p < classCombo->count(); ++p) {
         classCombo->setCurrentIndex(p);
@@ -121,7 +121,7 @@ void JaktList::onPrintAll() {
         if (prtStat->Term)
             break; // "Avbryt" ends the whole series
     }
-    bSkrivAllt = false;
+    m_printingAll = false;
 }
 
 void JaktList::SkrivLista() {
@@ -139,7 +139,7 @@ void JaktList::SkrivLista() {
     prtStat->Term = false;
     auto job = printJob();
     if (!job) {
-        if (!bSkrivAllt)
+        if (!m_printingAll)
             showMessage(&prompts, QStringLiteral("Inget att skriva ut!"),
                         QStringLiteral("Skriv ut lista"), PromptIcon::Exclamation);
         return;

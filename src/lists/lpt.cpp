@@ -21,27 +21,27 @@ LPT::LPT(QWidget* parent) : QWidget(parent, Qt::Window) {
         b->setObjectName(QLatin1String(name));
         return b;
     };
-    cmdFormat = button(QStringLiteral("&Format"), "cmdFormat");
-    cmdPrint = button(QStringLiteral("Skriv &ut"), "cmdPrint");
-    cmdClose = button(QStringLiteral("&Stäng"), "cmdClose");
+    formatButton = button(QStringLiteral("&Format"), "cmdFormat");
+    printButton = button(QStringLiteral("Skriv &ut"), "cmdPrint");
+    closeButton = button(QStringLiteral("&Stäng"), "cmdClose");
     Pic = new QLabel(this);
     Pic->setObjectName(QStringLiteral("Pic"));
     Pic->setFrameShape(QFrame::Box);
     auto* top = new QHBoxLayout;
     top->addWidget(pageLabel);
     top->addStretch();
-    top->addWidget(cmdFormat);
-    top->addWidget(cmdPrint);
-    top->addWidget(cmdClose);
+    top->addWidget(formatButton);
+    top->addWidget(printButton);
+    top->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(Pic, 0, Qt::AlignHCenter);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::hide);
-    connect(cmdPrint, &QPushButton::clicked, this, [this] {
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::hide);
+    connect(printButton, &QPushButton::clicked, this, [this] {
         hide();
         emit printRequested();
     });
-    connect(cmdFormat, &QPushButton::clicked, this, [this] {
+    connect(formatButton, &QPushButton::clicked, this, [this] {
         hide();
         emit formatRequested();
     });

@@ -19,9 +19,9 @@ public:
 
     QLabel* Pic;
     QLabel* pageLabel;
-    QPushButton* cmdFormat;
-    QPushButton* cmdPrint;
-    QPushButton* cmdClose;
+    QPushButton* formatButton;
+    QPushButton* printButton;
+    QPushButton* closeButton;
 
 signals:
     void formatRequested();

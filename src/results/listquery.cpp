@@ -44,15 +44,15 @@ QString ListQuery::initialSort(int position) {
     return QStringLiteral("Plista DESC");
 }
 
-QString ListQuery::toggledSort(const QString& strSort, const QString& field) {
-    if (!strSort.endsWith(QLatin1String("DESC")))
+QString ListQuery::toggledSort(const QString& sortOrder, const QString& field) {
+    if (!sortOrder.endsWith(QLatin1String("DESC")))
         return field + QStringLiteral(" DESC");
     return field;
 }
 
-QString ListQuery::orderTerms(const QString& strSort) {
+QString ListQuery::orderTerms(const QString& sortOrder) {
     QStringList terms;
-    for (const QString& raw : strSort.split(QLatin1Char(','))) {
+    for (const QString& raw : sortOrder.split(QLatin1Char(','))) {
         const QString term = raw.trimmed();
         const QString field = term.section(QLatin1Char(' '), 0, 0);
         if (!isNumericText(field)) {
@@ -67,8 +67,8 @@ QString ListQuery::orderTerms(const QString& strSort) {
     return terms.join(QLatin1Char(','));
 }
 
-QString ListQuery::listSql(int position, long stigID, const QString& strSort) {
-    const QString sort = strSort.isEmpty() ? QStringLiteral("Plista DESC") : strSort;
+QString ListQuery::listSql(int position, long stigID, const QString& sortOrder) {
+    const QString sort = sortOrder.isEmpty() ? QStringLiteral("Plista DESC") : sortOrder;
     const QString stig = QStringLiteral(" AND StigID=") + NumText(stigID);
     QString where;
     QString order = orderTerms(sort);

@@ -32,14 +32,14 @@ QString initialSort(int position);
 
 // The sort after a click on the heading of a column with this data field: the direction
 // alternates with every click, whatever column is clicked.
-QString toggledSort(const QString& strSort, const QString& field);
+QString toggledSort(const QString& sortOrder, const QString& field);
 
 // The ORDER BY terms of a sort: the totals and tie-breaks are text in the database, so they are
 // ordered by their numeric value, blanks last, instead of as text ("95" after "100").
-QString orderTerms(const QString& strSort);
+QString orderTerms(const QString& sortOrder);
 
 // The list query of a chooser position on a trail; it returns the 34 columns ID ... TidUt.
-QString listSql(int position, long stigID, const QString& strSort);
+QString listSql(int position, long stigID, const QString& sortOrder);
 
 // Column positions in every list query.
 enum Column {

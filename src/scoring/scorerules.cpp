@@ -7,9 +7,9 @@
 TrailRules TrailRules::forType(const QString& stigtyp, int antStat) {
     TrailRules r;
     if (stigtyp != QLatin1String("Hagelstig")) {
-        r.IndexSkilje = 40;
-        r.lMaxPointsStation = 11;
-        r.lMaxPointsSkilje = 440;
+        r.tieBreakIndex = 40;
+        r.maxPointsPerStation = 11;
+        r.maxTieBreakPoints = 440;
     }
     r.stationCount = antStat;
     return r;
@@ -43,7 +43,7 @@ CleanedPoint cleanPointText(const QString& typed, bool tieBreakField) {
     return out;
 }
 
-Totals computeTotals(const QStringList& pointFields, long lMaxPointsStation) {
+Totals computeTotals(const QStringList& pointFields, long maxPointsPerStation) {
     Totals t;
     bool inRun = true;
     for (const QString& field : pointFields) {
@@ -51,7 +51,7 @@ Totals computeTotals(const QStringList& pointFields, long lMaxPointsStation) {
         t.total += v;
         if (inRun) {
             t.tieBreak += v;
-            inRun = v == lMaxPointsStation;
+            inRun = v == maxPointsPerStation;
         }
     }
     return t;

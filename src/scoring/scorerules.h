@@ -6,18 +6,18 @@
 // The point rules of a trail type: how many point fields, their limits, and how the total,
 // the tie-break ("skilje") and the ranking key are worked out.
 struct TrailRules {
-    int IndexSkilje = 20;        // number of point fields; index of the tie-break field
-    long lMaxPointsStation = 10; // highest value of one point field
-    long lMaxPointsSkilje = 200; // highest tie-break value
-    int stationCount = 8;        // stations of the competition
+    int tieBreakIndex = 20;        // number of point fields; index of the tie-break field
+    long maxPointsPerStation = 10; // highest value of one point field
+    long maxTieBreakPoints = 200;  // highest tie-break value
+    int stationCount = 8;          // stations of the competition
 
     // "Hagelstig" has two point fields per station; any other type ("Kulstig") four.
     static TrailRules forType(const QString& stigtyp, int antStat);
 
-    int fieldsPerStation() const { return IndexSkilje / 10; }
+    int fieldsPerStation() const { return tieBreakIndex / 10; }
     // The point fields in use: pointEdits(0) ... pointEdits(fieldsInUse() - 1).
     int fieldsInUse() const { return fieldsPerStation() * stationCount; }
-    long highestTotal() const { return fieldsInUse() * lMaxPointsStation; }
+    long highestTotal() const { return fieldsInUse() * maxPointsPerStation; }
 };
 
 // The whole-number value of a field's text ("X", blanks and empty count 0; "150/45" is 150).
@@ -38,7 +38,7 @@ struct Totals {
 };
 // The total of the point fields, and the tie-break: the run of full scores from the first
 // field on plus the first score that was not full (10, 10, 7, 10 gives 27).
-Totals computeTotals(const QStringList& pointFields, long lMaxPointsStation);
+Totals computeTotals(const QStringList& pointFields, long maxPointsPerStation);
 
 // A total typed directly, optionally with its tie-break as "150/45".
 struct TotalEntry {

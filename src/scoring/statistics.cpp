@@ -24,8 +24,8 @@ std::optional<TrailCounts> counts(clsDB& db, const QString& where, const QVarian
 
 } // namespace
 
-std::optional<TrailCounts> countTrail(clsDB& db, long lStigID) {
-    return counts(db, QStringLiteral("StigID=?"), {qlonglong(lStigID)});
+std::optional<TrailCounts> countTrail(clsDB& db, long trailId) {
+    return counts(db, QStringLiteral("StigID=?"), {qlonglong(trailId)});
 }
 
 std::optional<std::map<long, TrailCounts>> countByTrail(clsDB& db) {
@@ -41,7 +41,7 @@ std::optional<std::map<long, TrailCounts>> countByTrail(clsDB& db) {
     return out;
 }
 
-StatTexts refreshStatTexts(clsDB& db, long lStigID, bool combined, long trailCount,
+StatTexts refreshStatTexts(clsDB& db, long trailId, bool combined, long trailCount,
                            const StatTexts& previous) {
     StatTexts t = previous;
     std::optional<TrailCounts> current;
@@ -50,7 +50,7 @@ StatTexts refreshStatTexts(clsDB& db, long lStigID, bool combined, long trailCou
     if (withAll) {
         // One pass over the table gives the current trail and the sum over all trails.
         if (const auto byTrail = countByTrail(db)) {
-            current = byTrail->count(lStigID) ? byTrail->at(lStigID) : TrailCounts{};
+            current = byTrail->count(trailId) ? byTrail->at(trailId) : TrailCounts{};
             for (const auto& [stig, c] : *byTrail)
                 if (stig >= 1 && stig <= trailCount) {
                     all.started += c.started;
@@ -58,7 +58,7 @@ StatTexts refreshStatTexts(clsDB& db, long lStigID, bool combined, long trailCou
                 }
         }
     } else {
-        current = countTrail(db, lStigID);
+        current = countTrail(db, trailId);
     }
     if (current) {
         t.stat1 = NumText(current->started);

@@ -13,7 +13,7 @@ struct TrailCounts {
 };
 
 // The counts on one trail; nothing when the database could not be read.
-std::optional<TrailCounts> countTrail(clsDB& db, long lStigID);
+std::optional<TrailCounts> countTrail(clsDB& db, long trailId);
 // The counts of every trail that has shooters, by trail number.
 std::optional<std::map<long, TrailCounts>> countByTrail(clsDB& db);
 
@@ -27,5 +27,5 @@ struct StatTexts {
 // The fields after a refresh: the current trail's counts, and with `combined` (and more than
 // one trail) the figures over all trails in parentheses, as "12 (30)". A count that cannot be
 // read keeps the text it had.
-StatTexts refreshStatTexts(clsDB& db, long lStigID, bool combined, long trailCount,
+StatTexts refreshStatTexts(clsDB& db, long trailId, bool combined, long trailCount,
                            const StatTexts& previous);

@@ -103,12 +103,12 @@ bool CompetitionServer::start(QString& error) {
     });
     Exchange& exchange = m_competition->exchange();
     serverLog(QStringLiteral("Server för ") + m_options.folder + QStringLiteral(" som ") +
-              exchange.sComp + QStringLiteral(", lokal databas i ") + data);
+              exchange.thisComputer + QStringLiteral(", lokal databas i ") + data);
     m_competition->open();
     if (!exchange.databaseOk || !exchange.isServer) {
         error = QStringLiteral("Databasmappen \"") + m_options.folder +
                 QStringLiteral("\" kunde inte läsas in (se meddelandena ovan och ") +
-                exchange.dbFile(QStringLiteral("Logs/")) + exchange.sComp +
+                exchange.dbFile(QStringLiteral("Logs/")) + exchange.thisComputer +
                 QStringLiteral(".log).");
         m_competition.reset();
         m_lock.reset();

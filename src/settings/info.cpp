@@ -76,8 +76,8 @@ Info::Info(TrailSettings& store, Exchange& exchange, Prompts& prompts, SettingsS
     // Typing only: choosing a class from the list is no change of the text.
     connect(cmbJaktklass->lineEdit(), &QLineEdit::textEdited, this, [this] { onClassEdited(); });
     connect(cmbPrinter, &QComboBox::activated, this, [this] { onPrinterChosen(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { onOk(); });
-    connect(cmdAbort, &QPushButton::clicked, this, [this] { onCancel(); });
+    connect(okButton, &QPushButton::clicked, this, [this] { onOk(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { onCancel(); });
     txtStig->installEventFilter(this);
 }
 
@@ -135,13 +135,13 @@ void Info::createControls() {
     auto* database = new QFormLayout(fraDatabas);
     database->addRow(QStringLiteral("Sökväg till transaktioner för databas"), txtDBPath);
 
-    cmdOK = named(new QPushButton(QStringLiteral("OK")), "cmdOK");
-    cmdOK->setDefault(true);
-    cmdAbort = named(new QPushButton(QStringLiteral("Avbryt")), "cmdAbort");
+    okButton = named(new QPushButton(QStringLiteral("OK")), "cmdOK");
+    okButton->setDefault(true);
+    cancelButton = named(new QPushButton(QStringLiteral("Avbryt")), "cmdAbort");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdAbort);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fraInfo);

@@ -72,8 +72,8 @@ public:
     QGroupBox* fraDatabas;
     QLineEdit* txtDBPath;
     QLineEdit* txtDBName;
-    QPushButton* cmdOK;
-    QPushButton* cmdAbort;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
 protected:
     void reject() override;

@@ -53,21 +53,21 @@ Marg::Marg(Exchange& exchange, QWidget* parent)
     txtMargB = row(3, "txtMargB", "Bottenmarginal :", "cm");
     txtFontStrlR = row(4, "txtFontStrlR", "Textstorlek rubrik :", "p");
     txtFontStrlT = row(5, "txtFontStrlT", "Textstorlek lista :", "p");
-    cmdSave = new QPushButton(QStringLiteral("Spara"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdAbort = new QPushButton(QStringLiteral("Avbryt"), this);
-    cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
-    cmdSave->setAutoDefault(false);
-    cmdAbort->setAutoDefault(false);
+    saveButton = new QPushButton(QStringLiteral("Spara"), this);
+    saveButton->setObjectName(QStringLiteral("cmdSave"));
+    cancelButton = new QPushButton(QStringLiteral("Avbryt"), this);
+    cancelButton->setObjectName(QStringLiteral("cmdAbort"));
+    saveButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdAbort);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
-    connect(cmdSave, &QPushButton::clicked, this, &Marg::onSave);
-    connect(cmdAbort, &QPushButton::clicked, this, &Marg::onCancel);
+    connect(saveButton, &QPushButton::clicked, this, &Marg::onSave);
+    connect(cancelButton, &QPushButton::clicked, this, &Marg::onCancel);
     keepInFront(this);
 }
 

@@ -27,8 +27,8 @@ public:
     QLineEdit* txtMargB;
     QLineEdit* txtFontStrlR;
     QLineEdit* txtFontStrlT;
-    QPushButton* cmdSave;
-    QPushButton* cmdAbort;
+    QPushButton* saveButton;
+    QPushButton* cancelButton;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -60,11 +60,11 @@ DropResult dropTransaction(Exchange& exchange, const QStringList& fields, const 
     return out.state == Exchange::Drop::Waiting ? DropResult::Waiting : DropResult::Written;
 }
 
-std::optional<HunterRow> fetchHunter(clsDB& db, long startNr, long lStigID, int indexSkilje) {
+std::optional<HunterRow> fetchHunter(clsDB& db, long startNr, long trailId, int indexSkilje) {
     if (startNr < 1)
         return std::nullopt;
     return firstRow(db.selectRows(QStringLiteral("SELECT * FROM Viza WHERE StartNr=? AND StigID=?"),
-                                  {qlonglong(startNr), qlonglong(lStigID)}),
+                                  {qlonglong(startNr), qlonglong(trailId)}),
                     indexSkilje);
 }
 
@@ -73,9 +73,9 @@ std::optional<HunterRow> fetchHunterById(clsDB& db, long id, int indexSkilje) {
                     indexSkilje);
 }
 
-std::optional<HunterRow> fetchTrailCard(clsDB& db, long startNr, long lStigID, int indexSkilje) {
+std::optional<HunterRow> fetchTrailCard(clsDB& db, long startNr, long trailId, int indexSkilje) {
     return firstRow(db.selectRows(QStringLiteral("SELECT * FROM Viza WHERE StartNr=? AND StigID=") +
-                                      NumText(lStigID),
+                                      NumText(trailId),
                                   {QVariant::fromValue<qlonglong>(startNr)}),
                     indexSkilje);
 }

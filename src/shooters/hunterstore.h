@@ -24,18 +24,18 @@ struct HunterRow {
     long klass = 0;
     QString namn, adress, postnummer, telefon, jaktklubb;
     QString ptotalt;
-    QStringList points; // P1 ... P<IndexSkilje>, empty where a column could not be read
+    QStringList points; // P1 ... P<tieBreakIndex>, empty where a column could not be read
     QString pskilje;
     QVariant tidIn; // invalid when Null
     QVariant tidUt;
 };
 
 // The row with that start number on that trail; nothing when there is none or the read failed.
-std::optional<HunterRow> fetchHunter(clsDB& db, long startNr, long lStigID, int indexSkilje);
+std::optional<HunterRow> fetchHunter(clsDB& db, long startNr, long trailId, int indexSkilje);
 // The row with that ID.
 std::optional<HunterRow> fetchHunterById(clsDB& db, long id, int indexSkilje);
 // The row a trail switch loads: the start number bound, the trail written into the statement.
-std::optional<HunterRow> fetchTrailCard(clsDB& db, long startNr, long lStigID, int indexSkilje);
+std::optional<HunterRow> fetchTrailCard(clsDB& db, long startNr, long trailId, int indexSkilje);
 
 // The trail after `stig`, past the last trail back to 1.
 long nextTrail(long stig, long trailCount);

@@ -6,10 +6,10 @@
 
 namespace Removal {
 
-QStringList byStartNr(long startNr, long lStigID) {
+QStringList byStartNr(long startNr, long trailId) {
     return {QStringLiteral("del"),
             QStringLiteral("SELECT * FROM Viza WHERE StartNr=") + NumText(startNr) +
-                QStringLiteral(" AND StigID=") + NumText(lStigID),
+                QStringLiteral(" AND StigID=") + NumText(trailId),
             QStringLiteral("*END")};
 }
 

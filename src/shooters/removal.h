@@ -10,7 +10,7 @@ namespace Removal {
 
 // The row of a start number on a trail: "del", "SELECT * FROM Viza WHERE StartNr=<n> AND
 // StigID=<trail>", "*END".
-QStringList byStartNr(long startNr, long lStigID);
+QStringList byStartNr(long startNr, long trailId);
 // A row without a start number, by its ID (the same on every computer, as all apply the changes
 // in one order).
 QStringList byId(long id);

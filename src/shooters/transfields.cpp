@@ -11,19 +11,19 @@ QString orDash(const QString& text) {
 
 } // namespace
 
-QString hunterStatement(long startNr, long lStigID) {
+QString hunterStatement(long startNr, long trailId) {
     return QStringLiteral("SELECT * FROM Viza WHERE StartNr=") + NumText(startNr) +
-           QStringLiteral(" AND StigID=") + NumText(lStigID);
+           QStringLiteral(" AND StigID=") + NumText(trailId);
 }
 
-QStringList hunterTransFields(const HunterCard& card, long lStigID, bool setTidIn,
+QStringList hunterTransFields(const HunterCard& card, long trailId, bool setTidIn,
                               const QString& timeHHMM) {
     const long nr = ValLong(card.startNr);
     QStringList f{QStringLiteral("new")};
     if (nr == 0) {
         f << QStringLiteral("SELECT * FROM Viza WHERE 1=0");
     } else {
-        f << hunterStatement(nr, lStigID) << QStringLiteral("StartNr") << NumText(nr);
+        f << hunterStatement(nr, trailId) << QStringLiteral("StartNr") << NumText(nr);
     }
     f << QStringLiteral("Klass") << NumText(card.classPos + 1);
     f << QStringLiteral("Namn") << orDash(card.namn);
@@ -31,16 +31,16 @@ QStringList hunterTransFields(const HunterCard& card, long lStigID, bool setTidI
     f << QStringLiteral("Postnummer") << orDash(card.postnummer);
     f << QStringLiteral("Telefon") << orDash(card.telefon);
     f << QStringLiteral("Jaktklubb") << orDash(card.jaktklubb);
-    f << QStringLiteral("StigID") << NumText(lStigID);
+    f << QStringLiteral("StigID") << NumText(trailId);
     if (setTidIn)
         f << QStringLiteral("TidIn") << timeHHMM;
     f << QStringLiteral("*END");
     return f;
 }
 
-QStringList scoreTransFields(const ScoreCard& card, long lStigID, const TrailRules& rules,
+QStringList scoreTransFields(const ScoreCard& card, long trailId, const TrailRules& rules,
                              const QString& timeHHMM) {
-    QStringList f{QStringLiteral("new"), hunterStatement(ValLong(card.startNr), lStigID)};
+    QStringList f{QStringLiteral("new"), hunterStatement(ValLong(card.startNr), trailId)};
     if (card.sumTot.isEmpty())
         f << QStringLiteral("Ptotalt") << QStringLiteral(" ") << QStringLiteral("TidUt")
           << QString();
@@ -57,7 +57,7 @@ QStringList scoreTransFields(const ScoreCard& card, long lStigID, const TrailRul
         if (v < 1)
             value = field == QLatin1String("X") ? field : QStringLiteral(" ");
         else
-            value = NumText(qMin(v, rules.lMaxPointsStation));
+            value = NumText(qMin(v, rules.maxPointsPerStation));
         f << QStringLiteral("P") + QString::number(i) << value;
     }
     f << QStringLiteral("Plista") << NumText(rankingKey(card.sumTot, card.tieBreak));

@@ -15,21 +15,21 @@ struct HunterCard {
 // The scores part of the card as it is saved.
 struct ScoreCard {
     QString startNr;         // the text of startNumberEdit
-    QStringList pointFields; // pointEdits(0) ... pointEdits(IndexSkilje - 1)
-    QString tieBreak;        // pointEdits(IndexSkilje)
+    QStringList pointFields; // pointEdits(0) ... pointEdits(tieBreakIndex - 1)
+    QString tieBreak;        // pointEdits(tieBreakIndex)
     QString sumTot;
 };
 
 // "SELECT * FROM Viza WHERE StartNr=<n> AND StigID=<trail>": the statement of a shooter's row.
 // Built from numbers only.
-QString hunterStatement(long startNr, long lStigID);
+QString hunterStatement(long startNr, long trailId);
 
 // The fields of the "new" transaction that registers or updates a shooter (and, with
 // setTidIn, checks the shooter in at timeHHMM). Empty identity fields are written as "-".
-QStringList hunterTransFields(const HunterCard& card, long lStigID, bool setTidIn,
+QStringList hunterTransFields(const HunterCard& card, long trailId, bool setTidIn,
                               const QString& timeHHMM);
 
 // The fields of the "new" transaction that saves a shooter's scores. `rules` gives the point
 // columns written (fields per station times stations) and the cap of each value.
-QStringList scoreTransFields(const ScoreCard& card, long lStigID, const TrailRules& rules,
+QStringList scoreTransFields(const ScoreCard& card, long trailId, const TrailRules& rules,
                              const QString& timeHHMM);

@@ -26,7 +26,7 @@ inline bool runOn(DbConnection& db, const QStringList& statements) {
 // A file of the current layout (as the program makes it), then the statements.
 inline bool makeCurrentFile(const QString& path, const QStringList& statements) {
     NewDatabaseValues v;
-    v.lUniqueNr = 4711;
+    v.uniqueNumber = 4711;
     v.version = QStringLiteral("2.1.100");
     v.programDir = QStringLiteral("C:/Viza");
     v.datum = QStringLiteral("2023-05-01");

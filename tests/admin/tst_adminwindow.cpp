@@ -37,13 +37,13 @@ void TstAdminWindow::rebuildThroughTheWindow() {
     QCOMPARE(d.prompts.asked().at(0).defaultButton, 2);
     QVERIFY(d.x().databaseOk);
     QVERIFY(!w.cardFilling());
-    QCOMPARE(controls(w).DBN->text(), QStringLiteral("Startar upd..."));
+    QCOMPARE(controls(w).databaseCaption->text(), QStringLiteral("Startar upd..."));
     QVERIFY(controls(w).nameEdit->text().isEmpty());
     d.apply();
     // The card works as before: an edit marks it, the rebuilt shooter comes up.
     d.lookUp(31);
     QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Åsa Öberg"));
-    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("08:15"));
+    QCOMPARE(controls(w).timesLabel->text(), QStringLiteral("08:15"));
     controls(w).addressEdit->setFocus();
     d.type(QStringLiteral("x"));
     QVERIFY(d.edited());
@@ -56,7 +56,7 @@ void TstAdminWindow::rebuildThroughTheWindow() {
     QVERIFY(controls(w).nameEdit->text().isEmpty());
     d.apply();
     d.lookUp(31);
-    QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Startnr 31 finns inte i DB"));
+    QCOMPARE(controls(w).statusLabel->text(), QStringLiteral("Startnr 31 finns inte i DB"));
 }
 
 // The search window keeps the activation through a real "nothing found" box and gives it back to

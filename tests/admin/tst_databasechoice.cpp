@@ -36,7 +36,7 @@ void TstDatabaseChoice::connectAnswers() {
     connectToServer(*d->ex);
     QCOMPARE(storedPath(*d), QStringLiteral("\\\\pc7\\JaktDB"));
     QVERIFY(!d->ex->databaseOk);
-    QVERIFY(d->ex->bWaitForServer);
+    QVERIFY(d->ex->waitForServer);
     QCOMPARE(d->view.dbn, QStringLiteral("Väntar på server..."));
     QCOMPARE(d->prompts.asked().at(0).title, QStringLiteral("Anslut till Vovize Viza server"));
     QCOMPARE(d->prompts.texts().last(),
@@ -89,7 +89,7 @@ void TstDatabaseChoice::deskWaitsForServerAndLoads() {
     d->env->advanceClock(6);
     d->ex->onApplyTick();
     QVERIFY(d->ex->databaseOk);
-    QVERIFY(!d->ex->bWaitForServer);
+    QVERIFY(!d->ex->waitForServer);
     d->ex->onApplyTick();
     QCOMPARE(d->rows(), srv->rows());
 }

@@ -166,7 +166,7 @@ void TstImport::unclosedQuoteStopsTheImport() {
              QStringLiteral("Fel i importfilen på rad 3: ett citattecken (\") avslutas aldrig. "
                             "Inga skyttar från den raden och framåt har importerats."));
     QCOMPARE(d.prompts.asked().last().title, QStringLiteral("Vovize Viza Import"));
-    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 1 skytt"));
+    QCOMPARE(controls(d.w).statusLabel->text(), QStringLiteral("Importerade 1 skytt"));
     d.apply();
     QCOMPARE(namesIn(d.x()), QStringList{QStringLiteral("Anna Ek|1|1||-|-")});
 }
@@ -191,8 +191,8 @@ void TstImport::importTwiceThroughTheWindow() {
              QStringLiteral("Hittade följande fält i importfil:\nNamn, Efternamn, Jaktklubb, "
                             "Klass, Postadress, Ort, StigID\n\nVill du starta importen?"));
     QCOMPARE(question.title, QStringLiteral("Import av skyttar"));
-    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 3 skyttar"));
-    QCOMPARE(controls(d.w).DBN->text(), QStringLiteral("Import: 3"));
+    QCOMPARE(controls(d.w).statusLabel->text(), QStringLiteral("Importerade 3 skyttar"));
+    QCOMPARE(controls(d.w).databaseCaption->text(), QStringLiteral("Import: 3"));
     const QList<QStringList> dropped = d.dropped();
     QCOMPARE(dropped.size(), 3);
     QCOMPARE(
@@ -212,7 +212,7 @@ void TstImport::importTwiceThroughTheWindow() {
 
     // The same file again: everyone is found.
     importFile(d, file);
-    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 0 skyttar"));
+    QCOMPARE(controls(d.w).statusLabel->text(), QStringLiteral("Importerade 0 skyttar"));
     QVERIFY(d.dropped().isEmpty());
 
     // A name-only list, twice: the name built from a lone first name is trimmed, so it is
@@ -220,10 +220,10 @@ void TstImport::importTwiceThroughTheWindow() {
     const QString names = d.root.filePath(QStringLiteral("namn.txt"));
     writeBytes(names, "NAMN\nKarl Gran\n");
     importFile(d, names);
-    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 1 skytt"));
+    QCOMPARE(controls(d.w).statusLabel->text(), QStringLiteral("Importerade 1 skytt"));
     d.apply();
     importFile(d, names);
-    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 0 skyttar"));
+    QCOMPARE(controls(d.w).statusLabel->text(), QStringLiteral("Importerade 0 skyttar"));
 
     // Unsaved edits kept: the import does not start.
     showShooter(d, 5, QStringLiteral("Redan Här"), 2);
@@ -259,7 +259,7 @@ void TstImport::importOnADeskArrivesOnceInOrder() {
     }
     writeBytes(file, list);
     importFile(d, file);
-    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 30 skyttar"));
+    QCOMPARE(controls(d.w).statusLabel->text(), QStringLiteral("Importerade 30 skyttar"));
     d.x().shareIo().drain();
     QVERIFY(d.x().outbox().waiting().isEmpty());
     QCOMPARE(QDir(d.x().outbox().folder()).entryList(QDir::Files), QStringList());
@@ -280,7 +280,7 @@ void TstImport::headingsThatStop() {
     writeBytes(none, "Foo\tBar\nx\ty\n");
     d.prompts.answerText(none);
     d.w->onImportShooters();
-    QCOMPARE(controls(d.w).lblStatus->text(),
+    QCOMPARE(controls(d.w).statusLabel->text(),
              QStringLiteral("Import avbruten då inga fält hittades i importfilen"));
 
     const QString noName = d.root.filePath(QStringLiteral("noname.txt"));
@@ -289,7 +289,7 @@ void TstImport::headingsThatStop() {
     QCOMPARE(d.prompts.asked().last().text,
              QStringLiteral("Fel vid import av databas. Hittade inte rubriker i importfilen."));
     QCOMPARE(d.prompts.asked().last().title, QStringLiteral("Vovize Viza Import"));
-    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 0 skyttar"));
+    QCOMPARE(controls(d.w).statusLabel->text(), QStringLiteral("Importerade 0 skyttar"));
 
     d.prompts.answerText(d.root.filePath(QStringLiteral("saknas.txt")));
     d.w->onImportShooters();
@@ -299,7 +299,7 @@ void TstImport::headingsThatStop() {
     d.prompts.answerText(noName);
     d.prompts.answer(PromptAnswer::No);
     d.w->onImportShooters();
-    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Import avbruten av användaren"));
+    QCOMPARE(controls(d.w).statusLabel->text(), QStringLiteral("Import avbruten av användaren"));
     QVERIFY(d.dropped().isEmpty());
 }
 
@@ -353,7 +353,7 @@ void TstImport::fromLibreOffice() {
                               "Lgh 1102\"\t123 45"),
              written.constData());
     importFile(d, txt);
-    QCOMPARE(controls(d.w).lblStatus->text(), QStringLiteral("Importerade 3 skyttar"));
+    QCOMPARE(controls(d.w).statusLabel->text(), QStringLiteral("Importerade 3 skyttar"));
     d.apply();
     QCOMPARE(namesIn(d.x()),
              (QStringList{QStringLiteral("Björn Ek|3|1||-|-"),

@@ -127,9 +127,9 @@ void TstNameSearch::searchByTypedText() {
     QCOMPARE(s.lines(), QStringList{QStringLiteral("15 - Per_Olof Berg (") + class2 +
                                     QStringLiteral("), Storgatan 1, 901 87 Umeå / Gula Stigen")});
     s.d.enter();
-    QCOMPARE(s.d.x().lStigID, 2L);
+    QCOMPARE(s.d.x().trailId, 2L);
     QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Per_Olof Berg"));
-    QCOMPARE(controls(w).DBN->text(), QStringLiteral("Gula Stigen"));
+    QCOMPARE(controls(w).databaseCaption->text(), QStringLiteral("Gula Stigen"));
 
     // "%" finds nothing: the message, OK back to the text, Escape back to the desk.
     QVERIFY(s.openSearch());
@@ -151,7 +151,7 @@ void TstNameSearch::searchByTypedText() {
     s.d.type(QStringLiteral("  "));
     s.d.enter();
     QCOMPARE(s.lines().size(), 3);
-    s.sok()->cmdAbort->click();
+    s.sok()->cancelButton->click();
     QVERIFY(!s.sok()->isVisible());
 
     // Unsaved edits without a class, kept: the search does not open.
@@ -248,14 +248,14 @@ void TstNameSearch::removal() {
     const QString missing = QStringLiteral("Skytten du vill ta bort finns inte!");
 
     // No number, or a number only on another trail.
-    controls(w).mTabort->trigger();
+    controls(w).removeShooterAction->trigger();
     QCOMPARE(s.d.prompts.asked().last().text, missing);
     QCOMPARE(s.d.prompts.asked().last().title, QStringLiteral("Borttagning av skytt ur databas"));
     s.d.lookUp(20);
-    QCOMPARE(x.lStigID, 2L);
-    s.d.x().lStigID = 1;
+    QCOMPARE(x.trailId, 2L);
+    s.d.x().trailId = 1;
     s.d.prompts.clear();
-    controls(w).mTabort->trigger();
+    controls(w).removeShooterAction->trigger();
     QCOMPARE(s.d.prompts.texts(), QStringList{missing});
 
     // No: the freshly loaded card stays, not marked as edited.
@@ -265,7 +265,7 @@ void TstNameSearch::removal() {
     QVERIFY(s.d.edited());
     s.d.prompts.clear();
     s.d.prompts.answer(PromptAnswer::No);
-    controls(w).mTabort->trigger();
+    controls(w).removeShooterAction->trigger();
     QCOMPARE(s.d.prompts.asked().last().text,
              QStringLiteral("Är du säker på att du vill radera Anna O'neil från Gröna Stigen?"));
     QCOMPARE(s.d.prompts.asked().last().title, QStringLiteral("Ta bort skytt ur databasen"));
@@ -276,7 +276,7 @@ void TstNameSearch::removal() {
     const QString rw = x.dbFile(QStringLiteral("RW"));
     QVERIFY(QDir(rw).removeRecursively());
     s.d.prompts.answer(PromptAnswer::Yes);
-    controls(w).mTabort->trigger();
+    controls(w).removeShooterAction->trigger();
     QVERIFY(s.d.prompts.asked().last().text.startsWith(
         QStringLiteral("Kunde inte skapa raderingsbegäran, fel ")));
     QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Anna O'neil"));
@@ -284,7 +284,7 @@ void TstNameSearch::removal() {
 
     // Yes: three fields, the card emptied, a new number asked for; gone on every computer.
     s.d.prompts.answer(PromptAnswer::Yes);
-    controls(w).mTabort->trigger();
+    controls(w).removeShooterAction->trigger();
     QVERIFY(controls(w).nameEdit->text().isEmpty());
     QVERIFY(QFile::exists(x.requestFile()));
     const QStringList dels = QDir(rw).entryList({QStringLiteral("PC1.*.del")}, QDir::Files);

@@ -163,12 +163,12 @@ void TstRebuild::rebuild() {
     const QString kind = make.takeFirst();
     QVERIFY(kind == QLatin1String("old") ? makeOldFile(file, make) : makeCurrentFile(file, make));
 
-    const long oldId = srv.ex->lUniqueNr;
+    const long oldId = srv.ex->uniqueNumber;
     srv.prompts.answer(PromptAnswer::Yes);
     srv.prompts.answerText(file);
     openCompetitionFile(*srv.ex, AdminHooks{});
     QVERIFY(srv.ex->databaseOk);
-    QVERIFY(srv.ex->lUniqueNr != oldId);
+    QVERIFY(srv.ex->uniqueNumber != oldId);
     QCOMPARE(srv.view.dbn, QStringLiteral("Startar upd..."));
     QCOMPARE(srv.prompts.asked().at(1).title, QStringLiteral("Öppna Databas"));
     QCOMPARE(fieldsOf(srv.ex->dbFile(QStringLiteral("current.nr"))),
@@ -211,8 +211,8 @@ void TstRebuild::rebuild() {
     QCOMPARE(trails, stig);
 
     for (Instance* d : {sd.desk.get(), d2.get()}) {
-        QVERIFY2(d->ex->databaseOk, qPrintable(d->ex->sComp));
-        QCOMPARE(d->ex->lUniqueNr, srv.ex->lUniqueNr);
+        QVERIFY2(d->ex->databaseOk, qPrintable(d->ex->thisComputer));
+        QCOMPARE(d->ex->uniqueNumber, srv.ex->uniqueNumber);
         QCOMPARE(dump(*d, QStringLiteral("Viza"), QStringLiteral("ID")),
                  dump(srv, QStringLiteral("Viza"), QStringLiteral("ID")));
         // Startkort starts as each computer's own program folder unless the file sets it.

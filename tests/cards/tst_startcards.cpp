@@ -108,7 +108,7 @@ void TestStartCards::previewAndPdf() {
     withPreview(w, [&](CardPreview* preview) {
         QCOMPARE(preview->windowTitle(), QStringLiteral("Förhandsgranska startkort"));
         QCOMPARE(preview->preview->pageCount(), 1);
-        QVERIFY(!preview->cmdPrint->isEnabled()); // no printer here
+        QVERIFY(!preview->printButton->isEnabled()); // no printer here
         QVERIFY(preview->onSavePdf());
     });
     const QString text = pdfText(pdf + QStringLiteral(".pdf"));

@@ -193,8 +193,8 @@ void TestStartCardsCups::previewPrints() {
             return;
         seen = true;
         QCOMPARE(preview->preview->pageCount(), 1);
-        QVERIFY(preview->cmdPrint->isEnabled());
-        QTest::mouseClick(preview->cmdPrint, Qt::LeftButton);
+        QVERIFY(preview->printButton->isEnabled());
+        QTest::mouseClick(preview->printButton, Qt::LeftButton);
     });
     markCards();
     w.onPreviewCard();

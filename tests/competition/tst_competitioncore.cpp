@@ -133,7 +133,7 @@ void TestCompetitionCore::trailsWrapAndSay() {
     server.competition.nextTrail();
     QCOMPARE(server.competition.currentTrail(), 1L);
     server.competition.switchTrail(2);
-    QCOMPARE(server.competition.exchange().lStigID, 2L);
+    QCOMPARE(server.competition.exchange().trailId, 2L);
     QCOMPARE(switched.count(), 3);
     QCOMPARE(switched.at(0).at(0).toLongLong(), 3LL);
 

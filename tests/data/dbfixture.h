@@ -14,7 +14,7 @@ struct DbFixture {
     explicit DbFixture(const QString& name = QStringLiteral("Viza.MDB"))
         : path(dir.filePath(name)), db(clsDB::connectionString(path)) {
         NewDatabaseValues v;
-        v.lUniqueNr = 4711;
+        v.uniqueNumber = 4711;
         v.version = QStringLiteral("2.1.150");
         v.programDir = dir.path();
         v.datum = QStringLiteral("2024-05-12");

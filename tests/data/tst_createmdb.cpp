@@ -21,7 +21,7 @@ private slots:
 namespace {
 NewDatabaseValues values(const QString& programDir) {
     NewDatabaseValues v;
-    v.lUniqueNr = 123456;
+    v.uniqueNumber = 123456;
     v.version = QStringLiteral("2.1.150");
     v.programDir = programDir;
     v.klubb = QStringLiteral("Skogsbyns JVK");

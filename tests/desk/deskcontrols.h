@@ -33,14 +33,14 @@ struct DeskControls {
         const auto menu = [&bar](const char* name) {
             return bar.findChild<QMenu*>(QLatin1String(name));
         };
-        lblM1 = label(QStringLiteral("lblM1"));
-        lblM2 = label(QStringLiteral("lblM2"));
-        lblM3 = label(QStringLiteral("lblM3"));
-        lblM4 = label(QStringLiteral("lblM4"));
-        lblM5 = label(QStringLiteral("lblM5"));
-        lblM6 = label(QStringLiteral("lblM6"));
-        lblM7 = label(QStringLiteral("lblM7"));
-        lblM8 = label(QStringLiteral("lblM8"));
+        startNumberCaption = label(QStringLiteral("startNumberCaption"));
+        classCaption = label(QStringLiteral("classCaption"));
+        nameCaption = label(QStringLiteral("nameCaption"));
+        addressCaption = label(QStringLiteral("addressCaption"));
+        postalAddressCaption = label(QStringLiteral("postalAddressCaption"));
+        phoneCaption = label(QStringLiteral("phoneCaption"));
+        clubCaption = label(QStringLiteral("clubCaption"));
+        timesCaption = label(QStringLiteral("timesCaption"));
         startNumberEdit = edit(QStringLiteral("startNumberEdit"));
         classCombo = form.findChild<QComboBox*>(QStringLiteral("classCombo"));
         nameEdit = edit(QStringLiteral("nameEdit"));
@@ -48,83 +48,86 @@ struct DeskControls {
         postalAddressEdit = edit(QStringLiteral("postalAddressEdit"));
         phoneEdit = edit(QStringLiteral("phoneEdit"));
         clubEdit = edit(QStringLiteral("clubEdit"));
-        lblTid = label(QStringLiteral("lblTid"));
-        cmdTimeIn = form.findChild<QPushButton*>(QStringLiteral("cmdTimeIn"));
-        fraPoint = form.findChild<QGroupBox*>(QStringLiteral("fraPoint"));
+        timesLabel = label(QStringLiteral("timesLabel"));
+        checkInButton = form.findChild<QPushButton*>(QStringLiteral("checkInButton"));
+        pointsBox = form.findChild<QGroupBox*>(QStringLiteral("pointsBox"));
         for (int i = 0; i <= 40; ++i)
-            pointEdits.push_back(edit(QStringLiteral("Sum(%1)").arg(i)));
+            pointEdits.push_back(edit(QStringLiteral("pointEdit(%1)").arg(i)));
         totalEdit = edit(QStringLiteral("totalEdit"));
         for (int i = 0; i <= 11; ++i)
-            lblS.push_back(label(QStringLiteral("lblS(%1)").arg(i)));
-        fraStat = form.findChild<QGroupBox*>(QStringLiteral("fraStat"));
-        Stat1 = edit(QStringLiteral("Stat1"));
-        Stat2 = edit(QStringLiteral("Stat2"));
-        Stat3 = edit(QStringLiteral("Stat3"));
-        lblA1 = label(QStringLiteral("lblA1"));
-        lblA2 = label(QStringLiteral("lblA2"));
-        lblA3 = label(QStringLiteral("lblA3"));
-        DBN = label(QStringLiteral("DBN"));
-        lblStatus = label(QStringLiteral("lblStatus"));
-        picUpdate = label(QStringLiteral("picUpdate"));
+            pointCaptions.push_back(label(QStringLiteral("pointCaption(%1)").arg(i)));
+        statisticsBox = form.findChild<QGroupBox*>(QStringLiteral("statisticsBox"));
+        startedCountEdit = edit(QStringLiteral("startedCountEdit"));
+        finishedCountEdit = edit(QStringLiteral("finishedCountEdit"));
+        remainingCountEdit = edit(QStringLiteral("remainingCountEdit"));
+        startedCountCaption = label(QStringLiteral("startedCountCaption"));
+        finishedCountCaption = label(QStringLiteral("finishedCountCaption"));
+        remainingCountCaption = label(QStringLiteral("remainingCountCaption"));
+        databaseCaption = label(QStringLiteral("databaseCaption"));
+        statusLabel = label(QStringLiteral("statusLabel"));
+        cardMarker = label(QStringLiteral("cardMarker"));
         focusParking = form.findChild<QFrame*>(QStringLiteral("focusParking"));
         // The exchange's timers are the desk's own competition's (a child of the window).
-        TimerStartNr = w.findChild<QTimer*>(QStringLiteral("TimerStartNr"));
-        TimerWriteDB = w.findChild<QTimer*>(QStringLiteral("TimerWriteDB"));
-        TimerStatistik =
-            w.findChild<QTimer*>(QStringLiteral("TimerStatistik"), Qt::FindDirectChildrenOnly);
-        mArkiv = menu("mArkiv");
-        mNydb = action("mNydb");
-        mOpenURL = action("mOpenURL");
-        mOppna = action("mOppna");
-        mImportDB = action("mImportDB");
-        mSkrivut = action("mSkrivut");
-        mSkrivKort = action("mSkrivKort");
-        mForhandsKort = action("mForhandsKort");
-        mAvsluta = action("mAvsluta");
-        mRedigera = menu("mRedigera");
-        mNyskytt = action("mNyskytt");
-        mPoang = action("mPoang");
-        mUppdat = action("mUppdat");
-        mSok = action("mSok");
-        mTabort = action("mTabort");
-        mNyTidIn = action("mNyTidIn");
-        mVisa = menu("mVisa");
-        mGalist = action("mGalist");
-        mNextStig = action("mNextStig");
-        mPrevStig = action("mPrevStig");
-        mVisaKombStat = action("mVisaKombStat");
-        mJaktInfo = action("mJaktInfo");
-        mHjalp = menu("mHjalp");
-        mHand = action("mHand");
-        mOm = action("mOm");
-        mDebug = action("mDebug");
+        startNumberTimer = w.findChild<QTimer*>(QStringLiteral("startNumberTimer"));
+        applyTimer = w.findChild<QTimer*>(QStringLiteral("applyTimer"));
+        statisticsTimer =
+            w.findChild<QTimer*>(QStringLiteral("statisticsTimer"), Qt::FindDirectChildrenOnly);
+        fileMenu = menu("fileMenu");
+        newDatabaseAction = action("newDatabaseAction");
+        connectToServerAction = action("connectToServerAction");
+        openDatabaseAction = action("openDatabaseAction");
+        importShootersAction = action("importShootersAction");
+        printFormatAction = action("printFormatAction");
+        printCardAction = action("printCardAction");
+        previewCardAction = action("previewCardAction");
+        quitAction = action("quitAction");
+        editMenu = menu("editMenu");
+        newShooterAction = action("newShooterAction");
+        enterPointsAction = action("enterPointsAction");
+        recountPointsAction = action("recountPointsAction");
+        searchNameAction = action("searchNameAction");
+        removeShooterAction = action("removeShooterAction");
+        changeTimeInAction = action("changeTimeInAction");
+        viewMenu = menu("viewMenu");
+        showListsAction = action("showListsAction");
+        nextTrailAction = action("nextTrailAction");
+        previousTrailAction = action("previousTrailAction");
+        combinedStatisticsAction = action("combinedStatisticsAction");
+        settingsAction = action("settingsAction");
+        helpMenu = menu("helpMenu");
+        manualAction = action("manualAction");
+        aboutAction = action("aboutAction");
+        debugAction = action("debugAction");
     }
 
-    QLabel *lblM1, *lblM2, *lblM3, *lblM4, *lblM5, *lblM6, *lblM7, *lblM8;
+    QLabel *startNumberCaption, *classCaption, *nameCaption, *addressCaption, *postalAddressCaption,
+        *phoneCaption, *clubCaption, *timesCaption;
     QLineEdit* startNumberEdit;
     QComboBox* classCombo;
     QLineEdit *nameEdit, *addressEdit, *postalAddressEdit, *phoneEdit, *clubEdit;
-    QLabel* lblTid;
-    QPushButton* cmdTimeIn;
-    QGroupBox* fraPoint;
+    QLabel* timesLabel;
+    QPushButton* checkInButton;
+    QGroupBox* pointsBox;
     std::vector<QLineEdit*> pointEdits; // pointEdits(0) ... pointEdits(40)
     QLineEdit* totalEdit;
-    std::vector<QLabel*> lblS; // lblS(0) ... lblS(11)
-    QGroupBox* fraStat;
-    QLineEdit *Stat1, *Stat2, *Stat3;
-    QLabel *lblA1, *lblA2, *lblA3;
-    QLabel *DBN, *lblStatus, *picUpdate;
+    std::vector<QLabel*> pointCaptions; // pointCaptions(0) ... pointCaptions(11)
+    QGroupBox* statisticsBox;
+    QLineEdit *startedCountEdit, *finishedCountEdit, *remainingCountEdit;
+    QLabel *startedCountCaption, *finishedCountCaption, *remainingCountCaption;
+    QLabel *databaseCaption, *statusLabel, *cardMarker;
     QFrame* focusParking;
-    QTimer *TimerStartNr, *TimerWriteDB, *TimerStatistik;
-    QMenu* mArkiv;
-    QAction *mNydb, *mOpenURL, *mOppna, *mImportDB, *mSkrivut, *mSkrivKort, *mForhandsKort,
-        *mAvsluta;
-    QMenu* mRedigera;
-    QAction *mNyskytt, *mPoang, *mUppdat, *mSok, *mTabort, *mNyTidIn;
-    QMenu* mVisa;
-    QAction *mGalist, *mNextStig, *mPrevStig, *mVisaKombStat, *mJaktInfo;
-    QMenu* mHjalp;
-    QAction *mHand, *mOm, *mDebug;
+    QTimer *startNumberTimer, *applyTimer, *statisticsTimer;
+    QMenu* fileMenu;
+    QAction *newDatabaseAction, *connectToServerAction, *openDatabaseAction, *importShootersAction,
+        *printFormatAction, *printCardAction, *previewCardAction, *quitAction;
+    QMenu* editMenu;
+    QAction *newShooterAction, *enterPointsAction, *recountPointsAction, *searchNameAction,
+        *removeShooterAction, *changeTimeInAction;
+    QMenu* viewMenu;
+    QAction *showListsAction, *nextTrailAction, *previousTrailAction, *combinedStatisticsAction,
+        *settingsAction;
+    QMenu* helpMenu;
+    QAction *manualAction, *aboutAction, *debugAction;
 };
 
 // The controls of a desk window, looked up once per window.

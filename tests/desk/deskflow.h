@@ -65,7 +65,8 @@ struct Desk : DeskFixture {
     // taken, oldest first.
     QList<QStringList> dropped() {
         QDir rw(x().dbFile(QStringLiteral("RW")));
-        QStringList names = rw.entryList({x().sComp + QStringLiteral(".*.trans")}, QDir::Files);
+        QStringList names =
+            rw.entryList({x().thisComputer + QStringLiteral(".*.trans")}, QDir::Files);
         // The time numbers pass 32 bits (a long on Windows): compared as 64-bit numbers.
         std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
             return a.section(QLatin1Char('.'), 1, 1).toLongLong() <

@@ -20,7 +20,8 @@ private slots:
 namespace {
 
 QStringList stats(const JaktMain& w) {
-    return {controls(w).Stat1->text(), controls(w).Stat2->text(), controls(w).Stat3->text()};
+    return {controls(w).startedCountEdit->text(), controls(w).finishedCountEdit->text(),
+            controls(w).remainingCountEdit->text()};
 }
 
 } // namespace
@@ -30,11 +31,11 @@ void TestCheckin::checkInAtFiveMinutesPastSeven() {
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     showShooter(desk, 8, QStringLiteral("Eva Berg"), 2);
-    QVERIFY(controls(w).cmdTimeIn->isVisibleTo(&w));
-    QVERIFY(!controls(w).lblTid->isVisibleTo(&w));
+    QVERIFY(controls(w).checkInButton->isVisibleTo(&w));
+    QVERIFY(!controls(w).timesLabel->isVisibleTo(&w));
     QVERIFY(!controls(w).pointEdits[0]->isEnabled());
 
-    QTest::mouseClick(controls(w).cmdTimeIn, Qt::LeftButton);
+    QTest::mouseClick(controls(w).checkInButton, Qt::LeftButton);
     const QList<QStringList> saved = desk.dropped();
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.first(),
@@ -49,17 +50,17 @@ void TestCheckin::checkInAtFiveMinutesPastSeven() {
                           "StigID",     "1",
                           "TidIn",      "07:05",
                           "*END"}));
-    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("07:05"));
-    QVERIFY(controls(w).lblTid->isVisibleTo(&w));
-    QVERIFY(!controls(w).cmdTimeIn->isVisibleTo(&w));
+    QCOMPARE(controls(w).timesLabel->text(), QStringLiteral("07:05"));
+    QVERIFY(controls(w).timesLabel->isVisibleTo(&w));
+    QVERIFY(!controls(w).checkInButton->isVisibleTo(&w));
     QVERIFY(controls(w).pointEdits[0]->isEnabled());
-    QCOMPARE(desk.x().lLastNr, 8L);
+    QCOMPARE(desk.x().lastCheckedInNumber, 8L);
     QCOMPARE(desk.focus(), controls(w).focusParking);
 
     // Once applied, the card shows the time from the database.
     desk.apply();
     desk.lookUp(8);
-    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("07:05"));
+    QCOMPARE(controls(w).timesLabel->text(), QStringLiteral("07:05"));
 }
 
 void TestCheckin::checkInWithoutClass() {
@@ -69,7 +70,7 @@ void TestCheckin::checkInWithoutClass() {
     showShooter(desk, 9, QStringLiteral("Ola Alm"), 1);
     w.onCheckIn();
     QVERIFY(desk.dropped().isEmpty());
-    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("-"));
+    QCOMPARE(controls(w).timesLabel->text(), QStringLiteral("-"));
     QCOMPARE(desk.focus(), controls(w).classCombo);
 }
 
@@ -113,8 +114,8 @@ void TestCheckin::countsPerTrailAndCombined() {
     w.UpdateStat();
     QCOMPARE(stats(w), (QStringList{"3", "2", "1"}));
     // With one trail the combined figures change nothing but the brief emptying.
-    controls(w).mVisaKombStat->trigger();
-    QVERIFY(controls(w).mVisaKombStat->isChecked());
+    controls(w).combinedStatisticsAction->trigger();
+    QVERIFY(controls(w).combinedStatisticsAction->isChecked());
     QCOMPARE(stats(w), (QStringList{"", "", ""}));
     w.onStatisticsTick();
     QCOMPARE(stats(w), (QStringList{"3", "2", "1"}));
@@ -122,20 +123,20 @@ void TestCheckin::countsPerTrailAndCombined() {
     setCompetition(desk, 2, 8, 0);
     w.UpdateStat();
     QCOMPARE(stats(w), (QStringList{"3 (4)", "2 (3)", "1 (1)"}));
-    desk.x().lStigID = 2;
+    desk.x().trailId = 2;
     w.UpdateStat();
     QCOMPARE(stats(w), (QStringList{"1 (4)", "1 (3)", "0 (1)"}));
 
     // While contact is lost the timer leaves the counts alone.
     addShooter(desk, 2, 6, QStringLiteral("F"), 2, {"TidIn", "09:00"});
-    desk.x().bLostConn = true;
+    desk.x().lostContact = true;
     w.onStatisticsTick();
     QCOMPARE(stats(w), (QStringList{"1 (4)", "1 (3)", "0 (1)"}));
-    desk.x().bLostConn = false;
+    desk.x().lostContact = false;
     w.onStatisticsTick();
     QCOMPARE(stats(w), (QStringList{"2 (5)", "1 (3)", "1 (2)"}));
 
-    controls(w).mVisaKombStat->trigger();
+    controls(w).combinedStatisticsAction->trigger();
     w.UpdateStat();
     QCOMPARE(stats(w), (QStringList{"2", "1", "1"}));
 }

@@ -78,7 +78,7 @@ void TestFocusFlows::newShooterAfterSaveLeavesTheLastOneAlone() {
     QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
     QCOMPARE(controls(w).phoneEdit->text(), QStringLiteral("090-1"));
     QCOMPARE(controls(w).classCombo->currentIndex(), 2);
-    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("08:00"));
+    QCOMPARE(controls(w).timesLabel->text(), QStringLiteral("08:00"));
 }
 
 // A name typed and left because F1 asked about the missing class: the name field's leave
@@ -226,11 +226,11 @@ void TestFocusFlows::checkInRefusedForClassIsCompletedBySave() {
     QVERIFY(controls(w).pointEdits[0]->isEnabled());
 
     desk.lookUp(5);
-    QVERIFY(controls(w).cmdTimeIn->isVisibleTo(&w));
-    QVERIFY(!controls(w).lblTid->isVisibleTo(&w));
+    QVERIFY(controls(w).checkInButton->isVisibleTo(&w));
+    QVERIFY(!controls(w).timesLabel->isVisibleTo(&w));
     QVERIFY(!controls(w).pointEdits[0]->isEnabled());
 
-    controls(w).cmdTimeIn->click();
+    controls(w).checkInButton->click();
     QCOMPARE(desk.focus(), controls(w).classCombo);
     QVERIFY(desk.dropped().isEmpty());
     desk.key(Qt::Key_Down);
@@ -242,8 +242,8 @@ void TestFocusFlows::checkInRefusedForClassIsCompletedBySave() {
     QCOMPARE(saved.size(), 1);
     QCOMPARE(columnValue(saved.first(), "Klass"), QStringLiteral("2"));
     QCOMPARE(columnValue(saved.first(), "TidIn"), QStringLiteral("07:05"));
-    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("07:05"));
-    QCOMPARE(desk.x().lLastNr, 5L);
+    QCOMPARE(controls(w).timesLabel->text(), QStringLiteral("07:05"));
+    QCOMPARE(desk.x().lastCheckedInNumber, 5L);
 
     // The next save of the same card is an update again.
     desk.apply();

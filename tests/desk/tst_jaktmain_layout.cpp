@@ -46,8 +46,8 @@ void TestJaktMainLayout::hagelstigOfEightStations() {
     for (int i = 0; i <= 40; ++i)
         QVERIFY2(controls(w).pointEdits[size_t(i)]->isVisibleTo(w.get()) == (i <= 15 || i == 20),
                  qPrintable(QString::number(i)));
-    QVERIFY(controls(w).lblS[7]->isEnabled());
-    QVERIFY(!controls(w).lblS[8]->isEnabled());
+    QVERIFY(controls(w).pointCaptions[7]->isEnabled());
+    QVERIFY(!controls(w).pointCaptions[8]->isEnabled());
 
     setOuterSize(*w, 1024, 768);
     // Station 2's second field, the tie-break across both columns, the point frame.
@@ -55,7 +55,7 @@ void TestJaktMainLayout::hagelstigOfEightStations() {
              QRect(px(2800.584), px(1453.2), px(839.39328), px(529.38)));
     QCOMPARE(controls(w).pointEdits[20]->geometry().left(), px(1916.19072));
     QCOMPARE(controls(w).pointEdits[20]->width(), px(1723.78656));
-    QCOMPARE(controls(w).fraPoint->geometry().left(), px(10760.64));
+    QCOMPARE(controls(w).pointsBox->geometry().left(), px(10760.64));
     QCOMPARE(controls(w).pointEdits[3]->font().pointSizeF(), 15.8295);
 }
 
@@ -70,7 +70,7 @@ void TestJaktMainLayout::kulstigOfTenStations() {
     for (int i = 0; i <= 40; ++i)
         QVERIFY2(controls(w).pointEdits[size_t(i)]->isVisibleTo(w.get()),
                  qPrintable(QString::number(i)));
-    QVERIFY(controls(w).lblS[9]->isEnabled());
+    QVERIFY(controls(w).pointCaptions[9]->isEnabled());
 
     setOuterSize(*w, 1920, 1080);
     QCOMPARE(controls(w).pointEdits[6]->geometry(),
@@ -140,7 +140,7 @@ void TestJaktMainLayout::pointFieldsFitTheirFrameInOrder() {
     for (int i = 0; i < inUse; ++i)
         fields << controls(w).pointEdits[size_t(i)];
     fields << controls(w).pointEdits[size_t(w->tieBreakIndex())] << controls(w).totalEdit;
-    const QRect frame = place(controls(w).fraPoint);
+    const QRect frame = place(controls(w).pointsBox);
     for (int i = 0; i < fields.size(); ++i) {
         const QRect r = place(fields.at(i));
         QVERIFY2(fields.at(i)->isVisibleTo(w.get()), qPrintable(QString::number(i)));

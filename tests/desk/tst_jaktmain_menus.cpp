@@ -30,44 +30,44 @@ struct Menu {
 
 const std::vector<Menu>& expectedMenus() {
     static const std::vector<Menu> menus{
-        {"mArkiv",
+        {"fileMenu",
          "&Arkiv",
-         {{"mNydb", "Skapa &ny lokal databas", "", true},
-          {"mOpenURL", "&Anslut till server...", "", true},
-          {"mOppna", "&Öppna databas (MDB)...", "", true},
-          {"mImportDB", "&Importera skyttar (TXT)...", "", true},
-          {"mSep1", "-", "", true},
-          {"mSkrivut", "&Utskriftsformat", "", true},
-          {"mSkrivKort", "&Skriv ut startkort", "Ctrl+P", true},
-          {"mForhandsKort", "&Förhandsgranska startkort", "", true},
-          {"mSep2", "-", "", true},
-          {"mAvsluta", "&Avsluta", "", true}}},
-        {"mRedigera",
+         {{"newDatabaseAction", "Skapa &ny lokal databas", "", true},
+          {"connectToServerAction", "&Anslut till server...", "", true},
+          {"openDatabaseAction", "&Öppna databas (MDB)...", "", true},
+          {"importShootersAction", "&Importera skyttar (TXT)...", "", true},
+          {"importSeparator", "-", "", true},
+          {"printFormatAction", "&Utskriftsformat", "", true},
+          {"printCardAction", "&Skriv ut startkort", "Ctrl+P", true},
+          {"previewCardAction", "&Förhandsgranska startkort", "", true},
+          {"quitSeparator", "-", "", true},
+          {"quitAction", "&Avsluta", "", true}}},
+        {"editMenu",
          "&Redigera",
-         {{"mNyskytt", "&Ny skytt (Rensa fält)", "F1", true},
-          {"mPoang", "Registrera &Poäng", "F2", true},
-          {"mUppdat", "&Räkna om poäng", "F3", false},
-          {"mSok", "&Sök på namn", "F4", true},
-          {"mSep6", "-", "", true},
-          {"mTabort", "&Ta bort skytt", "", true},
-          {"mSep3", "-", "", false},
-          {"mNyTidIn", "Ändra Tid in (OBS! INGEN KONTROLL)", "", false}}},
-        {"mVisa",
+         {{"newShooterAction", "&Ny skytt (Rensa fält)", "F1", true},
+          {"enterPointsAction", "Registrera &Poäng", "F2", true},
+          {"recountPointsAction", "&Räkna om poäng", "F3", false},
+          {"searchNameAction", "&Sök på namn", "F4", true},
+          {"removeSeparator", "-", "", true},
+          {"removeShooterAction", "&Ta bort skytt", "", true},
+          {"timeInSeparator", "-", "", false},
+          {"changeTimeInAction", "Ändra Tid in (OBS! INGEN KONTROLL)", "", false}}},
+        {"viewMenu",
          "&Visa",
-         {{"mGalist", "&Gå till listor", "F8", true},
-          {"mNextStig", "&Nästa stig", "F6", true},
-          {"mPrevStig", "&Föregående stig", "F7", true},
-          {"mSep5", "-", "", true},
-          {"mVisaKombStat", "Visa kombinerad statistik", "", true},
-          {"mSep9", "-", "", true},
-          {"mJaktInfo", "&Vodorave inställningar", "", true}}},
-        {"mHjalp",
+         {{"showListsAction", "&Gå till listor", "F8", true},
+          {"nextTrailAction", "&Nästa stig", "F6", true},
+          {"previousTrailAction", "&Föregående stig", "F7", true},
+          {"statisticsSeparator", "-", "", true},
+          {"combinedStatisticsAction", "Visa kombinerad statistik", "", true},
+          {"settingsSeparator", "-", "", true},
+          {"settingsAction", "&Vodorave inställningar", "", true}}},
+        {"helpMenu",
          "&Hjälp",
-         {{"mHand", "&Handledning", "", false},
-          {"mOm", "&Om Vovize Vodorave", "", true},
-          {"mSep4", "-", "", true},
-          {"mSep7", "-", "", true},
-          {"mDebug", "Debug", "Ctrl+D", true}}},
+         {{"manualAction", "&Handledning", "", false},
+          {"aboutAction", "&Om Vovize Vodorave", "", true},
+          {"aboutSeparator", "-", "", true},
+          {"debugSeparator", "-", "", true},
+          {"debugAction", "Debug", "Ctrl+D", true}}},
     };
     return menus;
 }
@@ -100,26 +100,26 @@ void TestJaktMainMenus::menuTree() {
             QVERIFY2(a->isEnabled() == it.enabled, qPrintable(where));
         }
     }
-    QVERIFY(controls(w).mVisaKombStat->isCheckable());
-    QVERIFY(!controls(w).mVisaKombStat->isChecked());
+    QVERIFY(controls(w).combinedStatisticsAction->isCheckable());
+    QVERIFY(!controls(w).combinedStatisticsAction->isChecked());
 }
 
 void TestJaktMainMenus::formDisabledWhileLoading() {
     TempDeskFixture desk;
     auto w = desk.open();
     w->ShowForm(false);
-    QVERIFY(!controls(w).mRedigera->menuAction()->isEnabled());
-    QVERIFY(!controls(w).mVisa->menuAction()->isEnabled());
-    QVERIFY(!controls(w).mImportDB->isEnabled());
-    QVERIFY(!controls(w).mSkrivKort->isEnabled());
-    QVERIFY(controls(w).mNydb->isEnabled());
+    QVERIFY(!controls(w).editMenu->menuAction()->isEnabled());
+    QVERIFY(!controls(w).viewMenu->menuAction()->isEnabled());
+    QVERIFY(!controls(w).importShootersAction->isEnabled());
+    QVERIFY(!controls(w).printCardAction->isEnabled());
+    QVERIFY(controls(w).newDatabaseAction->isEnabled());
     QVERIFY(!controls(w).pointEdits[40]->isEnabled());
     QCOMPARE(w->lastFieldIndex(), 41L);
     w->ShowForm(true);
-    QVERIFY(controls(w).mVisa->menuAction()->isEnabled());
+    QVERIFY(controls(w).viewMenu->menuAction()->isEnabled());
     QVERIFY(controls(w).clubEdit->isEnabled());
     // Items switched off in the design stay off.
-    QVERIFY(!controls(w).mUppdat->isEnabled());
+    QVERIFY(!controls(w).recountPointsAction->isEnabled());
 }
 
 QTEST_MAIN(TestJaktMainMenus)

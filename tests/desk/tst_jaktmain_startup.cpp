@@ -42,8 +42,8 @@ void TestJaktMainStartup::freshMachine() {
     QVERIFY(x.databaseOk);
     QVERIFY(QFile::exists(joinPath(desk.env.programDir(), QStringLiteral("Viza.MDB"))));
     QVERIFY(QFile::exists(joinPath(desk.env.programDir(), QStringLiteral("PlacDB.MDB"))));
-    QCOMPARE(x.sComp, QStringLiteral("PC1"));
-    QCOMPARE(x.lStigID, 1L);
+    QCOMPARE(x.thisComputer, QStringLiteral("PC1"));
+    QCOMPARE(x.trailId, 1L);
 
     // Laid out for a fresh competition: a "Hagelstig" of eight stations, form enabled.
     QCOMPARE(w->stationCount(), 8L);
@@ -51,18 +51,19 @@ void TestJaktMainStartup::freshMachine() {
     QVERIFY(controls(w).pointEdits[15]->isVisibleTo(w.get()));
     QVERIFY(!controls(w).pointEdits[16]->isVisibleTo(w.get()));
     QVERIFY(controls(w).startNumberEdit->isEnabled());
-    QVERIFY(controls(w).mRedigera->menuAction()->isEnabled());
+    QVERIFY(controls(w).editMenu->menuAction()->isEnabled());
     QCOMPARE(w->windowTitle(), QStringLiteral("Vovize Vodorave (Gröna Stigen)"));
-    QCOMPARE(controls(w).DBN->text(), QString()); // emptied at the end of start-up
+    QCOMPARE(controls(w).databaseCaption->text(), QString()); // emptied at the end of start-up
     QCOMPARE(controls(w).classCombo->count(), 10);
     QCOMPARE(controls(w).classCombo->itemText(1), QStringLiteral("Öppen"));
     QCOMPARE(desk.prompts.asked().size(), 0);
 
     // The statistics tick shows the trail's name on its colour.
     w->onStatisticsTick();
-    QCOMPARE(controls(w).DBN->text(), QStringLiteral("Gröna Stigen"));
-    QCOMPARE(controls(w).DBN->palette().color(controls(w).DBN->backgroundRole()),
-             QColor(0x40, 0xFF, 0x40));
+    QCOMPARE(controls(w).databaseCaption->text(), QStringLiteral("Gröna Stigen"));
+    QCOMPARE(
+        controls(w).databaseCaption->palette().color(controls(w).databaseCaption->backgroundRole()),
+        QColor(0x40, 0xFF, 0x40));
 
     // Closing stores everything, the column marks with their design values.
     w->close();
@@ -180,11 +181,11 @@ void TestJaktMainStartup::commandLine() {
         first->onQuit();
     }
     auto w = desk.load(args);
-    QCOMPARE(w->exchange().lStigID, trail);
+    QCOMPARE(w->exchange().trailId, trail);
     QCOMPARE(w->secondsPerPage(), tid);
     QCOMPARE(w->autoDisplayStarted(), autoDisplay);
     if (!args.isEmpty() && args.first().startsWith("/stig", Qt::CaseInsensitive))
-        QCOMPARE(controls(w).DBN->text(), w->Info().trailName(trail));
+        QCOMPARE(controls(w).databaseCaption->text(), w->Info().trailName(trail));
 }
 
 QTEST_MAIN(TestJaktMainStartup)

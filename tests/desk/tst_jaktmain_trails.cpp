@@ -51,17 +51,18 @@ void TestJaktMainTrails::wrapAround() {
     auto w = desk.load();
     if (trails > 1)
         makeTrails(*w, trails);
-    w->exchange().lStigID = from;
+    w->exchange().trailId = from;
     const ::JaktList list(w->competition(), w.get()); // a list window follows the switch
     if (next)
         w->onNextTrail();
     else
         w->onPreviousTrail();
-    QCOMPARE(w->exchange().lStigID, to);
+    QCOMPARE(w->exchange().trailId, to);
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(list.windowTitle(), title.replace("Vodorave (", "Vodorave - Listor ("));
     const QStringList colors{"&H40FF40", "&H40FFFF", "&HFFA080", "&H6060FF"};
-    QCOMPARE(bgrValue(controls(w).DBN->palette().color(controls(w).DBN->backgroundRole())),
+    QCOMPARE(bgrValue(controls(w).databaseCaption->palette().color(
+                 controls(w).databaseCaption->backgroundRole())),
              colors.at(int(to - 1)).mid(2).toLong(nullptr, 16));
     QCOMPARE(desk.prompts.asked().size(), 0);
 }
@@ -79,7 +80,7 @@ void TestJaktMainTrails::discardQuestion() {
     makeTrails(*w, 2);
     controls(w).startNumberEdit->setText("12");
     controls(w).nameEdit->setText("Anna");
-    w->setBackground(controls(w).picUpdate, bgrColor(0x8080FF)); // unsaved edits
+    w->setBackground(controls(w).cardMarker, bgrColor(0x8080FF)); // unsaved edits
     desk.prompts.answer(yes ? PromptAnswer::Yes : PromptAnswer::No);
     w->onNextTrail();
 
@@ -91,13 +92,13 @@ void TestJaktMainTrails::discardQuestion() {
     QCOMPARE(q.buttons, PromptButtons::YesNo);
     QCOMPARE(q.defaultButton, 2);
     const long marker =
-        bgrValue(controls(w).picUpdate->palette().color(controls(w).picUpdate->backgroundRole()));
+        bgrValue(controls(w).cardMarker->palette().color(controls(w).cardMarker->backgroundRole()));
     if (yes) {
-        QCOMPARE(w->exchange().lStigID, 2L);
+        QCOMPARE(w->exchange().trailId, 2L);
         QVERIFY(marker != 0x8080FF);
         QCOMPARE(controls(w).startNumberEdit->text(), QStringLiteral("12"));
     } else {
-        QCOMPARE(w->exchange().lStigID, 1L);
+        QCOMPARE(w->exchange().trailId, 1L);
         QCOMPARE(marker, 0x8080FFL);
         QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Anna"));
     }
@@ -123,16 +124,16 @@ void TestJaktMainTrails::switchLoadsFiguresOfNewTrail() {
 
     controls(w).startNumberEdit->setText("5");
     controls(w).classCombo->setCurrentIndex(1);
-    controls(w).lblTid->setText("-");
+    controls(w).timesLabel->setText("-");
     w->SaveCard(); // the card as loaded: nothing to discard
     w->onNextTrail();
-    QCOMPARE(w->exchange().lStigID, 2L);
+    QCOMPARE(w->exchange().trailId, 2L);
     QCOMPARE(controls(w).pointEdits[0]->text(), QStringLiteral("7"));
     QCOMPARE(controls(w).pointEdits[1]->text(), QStringLiteral("X"));
     QCOMPARE(controls(w).pointEdits[2]->text(), QStringLiteral("10"));
     QCOMPARE(controls(w).pointEdits[20]->text(), QStringLiteral("150"));
     QCOMPARE(controls(w).totalEdit->text(), QStringLiteral("17"));
-    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("09:05 - 10:40"));
+    QCOMPARE(controls(w).timesLabel->text(), QStringLiteral("09:05 - 10:40"));
     QVERIFY(!w->cardFilling());
     // The focus is asserted on an active window (without the activation no widget has it).
     if (!QTest::qWaitForWindowActive(w.get(), 1000))

@@ -30,7 +30,7 @@ MainLayout layoutFor(bool hagel, double W, double H) {
     in.width = W;
     in.height = H;
     in.hagelstig = hagel;
-    in.lblStatusLeft = 240;
+    in.statusLabelLeft = 240;
     in.dbnHeight = 600;
     return MainLayout::compute(in);
 }
@@ -108,18 +108,19 @@ void TestLayout::framesAndCard() {
     QFETCH(double, statTop);
     QFETCH(double, comboLeft);
     const MainLayout L = layoutFor(true, W, H);
-    QVERIFY(near(*L.fraPoint.left, pointLeft));
-    QVERIFY(near(*L.fraPoint.height, H - 1140));
+    QVERIFY(near(*L.pointsBox.left, pointLeft));
+    QVERIFY(near(*L.pointsBox.height, H - 1140));
     QVERIFY(near(*L.pointEdits[0].fontPt, fontPt));
-    QVERIFY(near(*L.lblS[10].top, skiljeLabelTop));
-    QVERIFY(!L.lblS[10].left); // keeps its design position
-    QVERIFY(near(*L.fraStat.top, statTop));
+    QVERIFY(near(*L.pointCaptions[10].top, skiljeLabelTop));
+    QVERIFY(!L.pointCaptions[10].left); // keeps its design position
+    QVERIFY(near(*L.statisticsBox.top, statTop));
     QVERIFY(near(*L.classCombo.left, comboLeft));
-    QVERIFY(near(*L.lblM[1].width, W * 0.064)); // the class label is narrower than the others
-    QVERIFY(near(*L.lblM[2].width, W * 0.101));
-    QVERIFY(!L.lblM[0].fontPt); // lblM1 keeps its design font
-    QVERIFY(near(*L.DBN.top, H - 600 - 1000));
-    QVERIFY(near(*L.lblStatus.top, H - 600 - 1000 - 495));
+    QVERIFY(near(*L.identityCaptions[1].width,
+                 W * 0.064)); // the class label is narrower than the others
+    QVERIFY(near(*L.identityCaptions[2].width, W * 0.101));
+    QVERIFY(!L.identityCaptions[0].fontPt); // startNumberCaption keeps its design font
+    QVERIFY(near(*L.databaseCaption.top, H - 600 - 1000));
+    QVERIFY(near(*L.statusLabel.top, H - 600 - 1000 - 495));
 }
 
 void TestLayout::startNumberFontShrinksAtThousand() {
@@ -136,13 +137,13 @@ void TestLayout::tinyWindowGivesNoNegativeSizes() {
     for (const bool hagel : {true, false}) {
         const MainLayout L = layoutFor(hagel, 300, 200);
         const MainLayout atMin = layoutFor(hagel, MainLayout::minWidth, MainLayout::minHeight);
-        QCOMPARE(*L.fraPoint.height, *atMin.fraPoint.height);
-        QVERIFY(*L.fraPoint.height > 0);
-        QVERIFY(*L.DBN.width > 0);
-        QVERIFY(*L.lblStatus.width > 0);
+        QCOMPARE(*L.pointsBox.height, *atMin.pointsBox.height);
+        QVERIFY(*L.pointsBox.height > 0);
+        QVERIFY(*L.databaseCaption.width > 0);
+        QVERIFY(*L.statusLabel.width > 0);
         QVERIFY(*L.pointEdits[0].fontPt >= MainLayout::minFontPt);
         QVERIFY(*L.focusParking.top >= 0);
-        QVERIFY(*L.lblStatus.top >= 0);
+        QVERIFY(*L.statusLabel.top >= 0);
     }
 }
 

@@ -98,9 +98,9 @@ void TestRegistration::newShooterGetsNumberFromServer() {
                           "StigID",     "1",
                           "TidIn",      "07:05",
                           "*END"}));
-    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("07:05"));
-    QCOMPARE(controls(w).lblStatus->text(), "Uppdaterade startnr " + n);
-    QCOMPARE(desk.x().lLastNr, nr);
+    QCOMPARE(controls(w).timesLabel->text(), QStringLiteral("07:05"));
+    QCOMPARE(controls(w).statusLabel->text(), "Uppdaterade startnr " + n);
+    QCOMPARE(desk.x().lastCheckedInNumber, nr);
     QVERIFY(!desk.edited());
     QCOMPARE(desk.focus(), controls(w).focusParking);
     QVERIFY(w.keyPreviewOn());
@@ -116,7 +116,7 @@ void TestRegistration::newShooterGetsNumberFromServer() {
     desk.type(n);
     desk.enter();
     QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Anna O'neil"));
-    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("07:05"));
+    QCOMPARE(controls(w).timesLabel->text(), QStringLiteral("07:05"));
     QVERIFY(controls(w).pointEdits[0]->isEnabled());
 }
 
@@ -134,27 +134,27 @@ void TestRegistration::lookupAcrossTrails() {
     QCOMPARE(desk.focus(), controls(w).startNumberEdit);
     QCOMPARE(controls(w).startNumberEdit->text(), QStringLiteral("7"));
     desk.enter();
-    QCOMPARE(desk.x().lStigID, 3L);
-    QCOMPARE(controls(w).DBN->text(), QStringLiteral("Blåa Stigen"));
+    QCOMPARE(desk.x().trailId, 3L);
+    QCOMPARE(controls(w).databaseCaption->text(), QStringLiteral("Blåa Stigen"));
     QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
     QCOMPARE(controls(w).classCombo->currentIndex(), 2);
-    QCOMPARE(controls(w).lblTid->text(), QStringLiteral("08:10"));
+    QCOMPARE(controls(w).timesLabel->text(), QStringLiteral("08:10"));
     QCOMPARE(desk.focus(), controls(w).focusParking);
     QVERIFY(!desk.edited());
 
     // From trail 4 the search goes 1, 2, 3: trail 2 holds number 5 first.
-    desk.x().lStigID = 4;
+    desk.x().trailId = 4;
     desk.lookUp(5);
-    QCOMPARE(desk.x().lStigID, 2L);
+    QCOMPARE(desk.x().trailId, 2L);
     QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Per Al"));
     // No check-in time and a class: the check-in button instead of the time.
-    QVERIFY(controls(w).cmdTimeIn->isVisibleTo(&w));
+    QVERIFY(controls(w).checkInButton->isVisibleTo(&w));
     QVERIFY(!controls(w).pointEdits[0]->isEnabled());
 
     // On no trail: the status says so, the card is empty, the trail stays.
     desk.lookUp(12345);
-    QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Startnr 1234 finns inte i DB"));
-    QCOMPARE(desk.x().lStigID, 2L);
+    QCOMPARE(controls(w).statusLabel->text(), QStringLiteral("Startnr 1234 finns inte i DB"));
+    QCOMPARE(desk.x().trailId, 2L);
     QCOMPARE(controls(w).startNumberEdit->text(), QString());
     QCOMPARE(controls(w).nameEdit->text(), QString());
     QVERIFY(w.keyPreviewOn());
@@ -184,7 +184,7 @@ void TestRegistration::startNumberEntryEdges() {
     QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
 
     // A digit typed on an empty desk and taken back leaves the desk ready for the next key.
-    w.ClearTxt();
+    w.clearCardFields();
     w.forgetLoadedStartNr();
     desk.type(QStringLiteral("3"));
     desk.key(Qt::Key_Backspace);

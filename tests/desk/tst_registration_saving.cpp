@@ -70,9 +70,9 @@ void TestRegistrationSaving::updateIsCopiedToOtherTrails() {
         QCOMPARE(columnValue(f, "Adress"), QStringLiteral("Nya Vägen 2"));
         QCOMPARE(columnValue(f, "TidIn"), QStringLiteral("<none>"));
     }
-    QCOMPARE(desk.x().lStigID, 1L);
-    QCOMPARE(desk.x().lLastNr, 0L);
-    QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Uppdaterade startnr 7"));
+    QCOMPARE(desk.x().trailId, 1L);
+    QCOMPARE(desk.x().lastCheckedInNumber, 0L);
+    QCOMPARE(controls(w).statusLabel->text(), QStringLiteral("Uppdaterade startnr 7"));
     QCOMPARE(desk.focus(), controls(w).focusParking);
     QVERIFY(!desk.edited());
 }
@@ -132,7 +132,7 @@ void TestRegistrationSaving::newShooterSavedWhenLeft() {
 
     // Leaving through the menu: saved as a check-in, without a start card.
     desk.prompts.answer(PromptAnswer::Yes);
-    controls(w).mNyskytt->trigger();
+    controls(w).newShooterAction->trigger();
     QCOMPARE(desk.prompts.texts(),
              QStringList{QStringLiteral("Ska Lisa läggas till Gröna Stigen?")});
     QCOMPARE(desk.prompts.asked().first().title, QStringLiteral("Registrering av ny skytt"));
@@ -142,7 +142,7 @@ void TestRegistrationSaving::newShooterSavedWhenLeft() {
     QCOMPARE(columnValue(saved.first(), "Klass"), QStringLiteral("3"));
     QCOMPARE(columnValue(saved.first(), "TidIn"), QStringLiteral("07:05"));
     QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Lisa")); // the card stays
-    QCOMPARE(desk.x().lLastNr, nr);
+    QCOMPARE(desk.x().lastCheckedInNumber, nr);
 }
 
 void TestRegistrationSaving::newShooterWithoutClass() {
@@ -159,7 +159,7 @@ void TestRegistrationSaving::newShooterWithoutClass() {
     QVERIFY(desk.edited());
 
     desk.prompts.answer(PromptAnswer::No);
-    controls(w).mNyskytt->trigger();
+    controls(w).newShooterAction->trigger();
     QCOMPARE(desk.prompts.texts(),
              QStringList{QStringLiteral("Ingen klass angivet. Vill du kasta ändringar?")});
     QCOMPARE(desk.prompts.asked().first().defaultButton, 2);

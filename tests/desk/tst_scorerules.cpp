@@ -23,16 +23,16 @@ private slots:
 
 void TestScoreRules::trailTypes() {
     const TrailRules hagel = TrailRules::forType(QStringLiteral("Hagelstig"), 8);
-    QCOMPARE(hagel.IndexSkilje, 20);
-    QCOMPARE(hagel.lMaxPointsStation, 10L);
-    QCOMPARE(hagel.lMaxPointsSkilje, 200L);
+    QCOMPARE(hagel.tieBreakIndex, 20);
+    QCOMPARE(hagel.maxPointsPerStation, 10L);
+    QCOMPARE(hagel.maxTieBreakPoints, 200L);
     QCOMPARE(hagel.fieldsInUse(), 16);
     QCOMPARE(TrailRules::forType(QStringLiteral("Hagelstig"), 10).highestTotal(), 200L);
 
     const TrailRules kul = TrailRules::forType(QStringLiteral("Kulstig"), 6);
-    QCOMPARE(kul.IndexSkilje, 40);
-    QCOMPARE(kul.lMaxPointsStation, 11L);
-    QCOMPARE(kul.lMaxPointsSkilje, 440L);
+    QCOMPARE(kul.tieBreakIndex, 40);
+    QCOMPARE(kul.maxPointsPerStation, 11L);
+    QCOMPARE(kul.maxTieBreakPoints, 440L);
     QCOMPARE(kul.highestTotal(), 264L);
 }
 
@@ -139,7 +139,7 @@ void TestScoreRules::plistaRanksByTotalThenTieBreak() {
         const TrailRules rules = TrailRules::forType(type, 10);
         long previous = -1;
         for (long total = 0; total <= rules.highestTotal(); ++total) {
-            for (long tieBreak = 0; tieBreak <= rules.lMaxPointsSkilje; ++tieBreak) {
+            for (long tieBreak = 0; tieBreak <= rules.maxTieBreakPoints; ++tieBreak) {
                 const long key = rankingKey(QString::number(total), QString::number(tieBreak));
                 if (key <= previous || key > 2147483647L)
                     QFAIL(qPrintable(QStringLiteral("%1: %2/%3 gives %4 after %5")

@@ -36,7 +36,7 @@ void TestScoring::stationByStationOnHagelstig() {
     QVERIFY(desk.start());
     JaktMain& w = *desk.w;
     openCard(desk, 8, 0);
-    controls(w).mPoang->trigger();
+    controls(w).enterPointsAction->trigger();
     QCOMPARE(desk.focus(), controls(w).pointEdits[0]);
 
     const QStringList typed{"10", "10", "10", "9", "0", "x", "7a", "123",
@@ -101,7 +101,7 @@ void TestScoring::stationByStationOnKulstig() {
     JaktMain& w = *desk.w;
     openCard(desk, 6, 1);
     QCOMPARE(w.tieBreakIndex(), 40L);
-    controls(w).mPoang->trigger();
+    controls(w).enterPointsAction->trigger();
     QStringList typed{"11", "11", "11", "11", "11", "9"};
     while (typed.size() < 24)
         typed << QStringLiteral("0"); // a full score on a Hagelstig, 10 here
@@ -151,7 +151,7 @@ void TestScoring::pointLimitByTrailType() {
     TempDesk desk;
     QVERIFY(desk.start());
     openCard(desk, 6, stigtyp);
-    controls(desk.w).mPoang->trigger();
+    controls(desk.w).enterPointsAction->trigger();
     desk.type(typed);
     if (!message.isEmpty())
         desk.prompts.answer(PromptAnswer::OK);

@@ -57,8 +57,8 @@ void TestFrmDebug::filledBeforeFirstShown() {
     w.trace(" [NyttNr] Startnr: 12");
     w.setTimerCaption(ExchangeView::TimerFrame::WriteDB, "-> TimerWriteDB_Timer");
     w.setRuntime("0.001234");
-    w.exchange().bLostConn = true;
-    w.exchange().sComp = "PC9";
+    w.exchange().lostContact = true;
+    w.exchange().thisComputer = "PC9";
     w.exchange().DBPath = "/srv/JaktDB";
     w.competition().startNrTimer()->setInterval(60000);
 
@@ -82,7 +82,7 @@ void TestFrmDebug::filledBeforeFirstShown() {
     // Lines while shown appear at once; contact restored shows False on light green.
     w.trace(" [TimerStartNr_Timer] Nytt startnr finns.");
     QVERIFY(d->txtTest->toPlainText().startsWith("2024-05-12 10:00:00 [TimerStartNr_Timer]"));
-    w.exchange().bLostConn = false;
+    w.exchange().lostContact = false;
     w.refreshDebugStatus();
     QCOMPARE(d->txtLostConn->text(), QStringLiteral("False"));
     QCOMPARE(bgrValue(d->txtLostConn->palette().color(QPalette::Base)), 0xC0FFC0L);

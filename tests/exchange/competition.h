@@ -63,7 +63,8 @@ struct Instance {
     }
 
     QStringList log() const {
-        return testutil::logMessages(ex->dbFile(QStringLiteral("Logs/") + ex->sComp + ".log"));
+        return testutil::logMessages(
+            ex->dbFile(QStringLiteral("Logs/") + ex->thisComputer + ".log"));
     }
 };
 

@@ -19,7 +19,7 @@ public:
     std::function<void(const QString&)> onDBN;
     std::function<void()> onTrailSettingsChanged;
 
-    void setDBN(const QString& caption) override {
+    void setDatabaseCaption(const QString& caption) override {
         dbn = caption;
         if (onDBN)
             onDBN(caption);

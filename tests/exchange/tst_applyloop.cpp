@@ -19,9 +19,10 @@ class TstApplyLoop : public QObject {
         writeFields(folder(QString::number(n) + ".trans"), fields);
     }
     void setFolderCounter(long c) {
-        writeFields(folder("current.trans"),
-                    {QString::number(c), QString::number(srv->ex->lUniqueNr), "2.1.150", "*END"});
-        srv->ex->lCurrentTrans = c;
+        writeFields(
+            folder("current.trans"),
+            {QString::number(c), QString::number(srv->ex->uniqueNumber), "2.1.150", "*END"});
+        srv->ex->currentTransNumber = c;
     }
 
 private slots:
@@ -99,12 +100,12 @@ private slots:
         setFolderCounter(4);
         for (int attempt = 1; attempt <= 4; ++attempt) {
             srv->ex->onApplyTick();
-            QVERIFY(srv->ex->bLostConn);
+            QVERIFY(srv->ex->lostContact);
             QCOMPARE(srv->view.startNrInterval, 60000);
             QCOMPARE(srv->localCounter(), attempt < 4 ? 1L : 2L);
             srv->ex->onApplyTick();       // rests while contact is lost
             srv->ex->onStartNumberTick(); // a quick look restores it
-            QVERIFY(!srv->ex->bLostConn);
+            QVERIFY(!srv->ex->lostContact);
             QCOMPARE(srv->view.startNrInterval, 1000);
         }
         const QString one = QFileInfo(folder("1.trans")).absoluteFilePath();
@@ -131,8 +132,8 @@ private slots:
         srv->ex->onApplyTick();
         QCOMPARE(srv->localCounter(), 4L);
         QCOMPARE(srv->rows().size(), 2);
-        QCOMPARE(srv->ex->lLastErr, 0L);
-        QCOMPARE(srv->ex->lLastErrCount, 0L);
+        QCOMPARE(srv->ex->lastErrorCode, 0L);
+        QCOMPARE(srv->ex->lastErrorCount, 0L);
     }
 
     // A numbered file that cannot be opened (missing, refused) is never skipped, however often
@@ -142,10 +143,10 @@ private slots:
         setFolderCounter(2); // 1.trans is missing
         for (int attempt = 1; attempt <= 8; ++attempt) {
             srv->ex->onApplyTick();
-            QVERIFY(srv->ex->bLostConn);
+            QVERIFY(srv->ex->lostContact);
             QCOMPARE(srv->localCounter(), 1L);
             srv->ex->onStartNumberTick();
-            QVERIFY(!srv->ex->bLostConn);
+            QVERIFY(!srv->ex->lostContact);
         }
         const QString one = QFileInfo(folder("1.trans")).absoluteFilePath();
         QVERIFY2(srv->view.status.contains(QStringLiteral(" Väntar på '") + one),

@@ -38,8 +38,8 @@ private slots:
         d1->ex->loadDatabaseFolder();
         d2->ex->loadDatabaseFolder();
         for (Instance* in : {srv.get(), d1.get(), d2.get()}) {
-            QVERIFY2(in->ex->databaseOk, qPrintable(in->ex->sComp));
-            QCOMPARE(in->ex->lUniqueNr, srv->ex->lUniqueNr);
+            QVERIFY2(in->ex->databaseOk, qPrintable(in->ex->thisComputer));
+            QCOMPARE(in->ex->uniqueNumber, srv->ex->uniqueNumber);
         }
         QVERIFY(!d1->ex->isServer);
 #ifdef Q_OS_WIN
@@ -51,8 +51,8 @@ private slots:
 #endif
 
         // Everybody asks for a number and drops a change in the same moment.
-        d1->ex->lStigID = 1;
-        d2->ex->lStigID = 2;
+        d1->ex->trailId = 1;
+        d2->ex->trailId = 2;
         for (Instance* in : {srv.get(), d1.get(), d2.get()})
             in->ex->NyttNr();
         QVERIFY(d1->drop(newShooter(0, 1, QStringLiteral("Utan Nummer"))));
@@ -63,7 +63,7 @@ private slots:
         QSet<QString> numbers;
         for (Instance* in : all) {
             const QString nr = in->view.startNrText();
-            QVERIFY2(nr.toLong() > 0, qPrintable(in->ex->sComp + ": " + nr));
+            QVERIFY2(nr.toLong() > 0, qPrintable(in->ex->thisComputer + ": " + nr));
             numbers.insert(nr);
         }
         QCOMPARE(numbers.size(), 3);
@@ -72,8 +72,8 @@ private slots:
         for (Instance* in : all) {
             const long nr = in->view.startNrText().toLong();
             QVERIFY(in->drop(
-                newShooter(nr, in->ex->lStigID, QStringLiteral("Skytt ") + in->ex->sComp)));
-            in->ex->lLastNr = nr;
+                newShooter(nr, in->ex->trailId, QStringLiteral("Skytt ") + in->ex->thisComputer)));
+            in->ex->lastCheckedInNumber = nr;
         }
         const long n1 = d1->view.startNrText().toLong();
         QVERIFY(
@@ -98,8 +98,8 @@ private slots:
         // Seven changes were numbered; every instance has applied all of them.
         QCOMPARE(fieldsOf(comp.serverFolder + "/current.trans").value(0), QStringLiteral("7"));
         QCOMPARE(fieldsOf(comp.serverFolder + "/current.nr").value(0),
-                 QString::number(srv->ex->lStartNr));
-        QCOMPARE(srv->ex->lStartNr, 4L);
+                 QString::number(srv->ex->nextStartNumber));
+        QCOMPARE(srv->ex->nextStartNumber, 4L);
         for (Instance* in : all)
             QCOMPARE(in->localCounter(), 7L);
         QVERIFY(filesIn(comp.serverFolder + "/RW").isEmpty());
@@ -124,13 +124,13 @@ private slots:
         QVERIFY(desk->drop(newShooter(5, 1, QStringLiteral("Före Nollställning"))));
         tickAll({srv.get(), desk.get()}, 2);
         QCOMPARE(desk->rows().size(), 1);
-        const long oldId = srv->ex->lUniqueNr;
+        const long oldId = srv->ex->uniqueNumber;
 
         // The server starts a new competition in the same folder.
         srv->ex->BackupTrans();
         srv->ex->loadDatabaseFolder();
         QVERIFY(srv->ex->databaseOk);
-        QVERIFY(srv->ex->lUniqueNr != oldId);
+        QVERIFY(srv->ex->uniqueNumber != oldId);
         QVERIFY(QFileInfo::exists(comp.serverFolder + "/TransBackup.1/0.trans"));
         QVERIFY(srv->rows().isEmpty());
 
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(desk->log().contains(QStringLiteral(
             "Databasen nollställd på servern. Skapar nu en ny MDB-fil. [TimerWriteDB.Timer]")));
         QVERIFY(desk->ex->databaseOk);
-        QCOMPARE(desk->ex->lUniqueNr, srv->ex->lUniqueNr);
+        QCOMPARE(desk->ex->uniqueNumber, srv->ex->uniqueNumber);
         QVERIFY(desk->rows().isEmpty());
         QVERIFY(QFileInfo::exists(desk->ex->JaktDB + ".1.backup.mdb"));
 
@@ -213,7 +213,7 @@ private slots:
                      .size(),
                  1);
         tickAll({&srv, &desk}, 3);
-        QCOMPARE(desk.ex->lUniqueNr, srv.ex->lUniqueNr);
+        QCOMPARE(desk.ex->uniqueNumber, srv.ex->uniqueNumber);
         QVERIFY(srv.rows().isEmpty());
         QVERIFY(desk.log()
                     .filter(QStringLiteral("Ändringar gjorda för en tidigare tävling "

@@ -22,7 +22,7 @@ private slots:
         auto desk = comp.desk(QStringLiteral("Desk1"));
         desk->ex->loadDatabaseFolder();
         QVERIFY(desk->ex->databaseOk);
-        QCOMPARE(desk->ex->sComp, QStringLiteral("DESK1"));
+        QCOMPARE(desk->ex->thisComputer, QStringLiteral("DESK1"));
 
         desk->ex->NyttNr();
         desk->ex->shareIo().drain();

@@ -173,12 +173,12 @@ private slots:
         FileReplace::refuseForTest(QStringLiteral("current.trans"), 3);
         tick();
         const long c0 = counter();
-        QCOMPARE(c0, sd.srv->ex->lCurrentTrans);
-        QVERIFY(!sd.srv->ex->bLostConn);
+        QCOMPARE(c0, sd.srv->ex->currentTransNumber);
+        QVERIFY(!sd.srv->ex->lostContact);
 
         // Held open for good: the counter and the answer wait, the server shows it.
         QVERIFY(sd.desk->drop(newShooter(2, 1, "Bo")));
-        sd.desk->ex->lLastNr = fieldsOf(folder("DESK1.nr")).value(0).toLong();
+        sd.desk->ex->lastCheckedInNumber = fieldsOf(folder("DESK1.nr")).value(0).toLong();
         QFile::remove(folder("RW/DESK1.req"));
         sd.desk->ex->NyttNr();
         sd.desk->ex->shareIo().drain();
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(counter(), c0 + 1);
         QCOMPARE(readBytes(folder("DESK1.nr")), answerBefore);
         QVERIFY(QFileInfo::exists(folder("RW/DESK1.req"))); // kept until it is answered
-        QVERIFY(sd.srv->ex->bLostConn);
+        QVERIFY(sd.srv->ex->lostContact);
         QVERIFY2(sd.srv->view.status.contains(QStringLiteral("Kunde inte ersätta '")),
                  qPrintable(sd.srv->view.status));
         QVERIFY(logHas(*sd.srv, "Kunde inte skapa nr-fil, fel 75 (Filen hålls öppen"));
@@ -201,12 +201,12 @@ private slots:
         QVERIFY(readBytes(folder("DESK1.nr")) != answerBefore);
         QVERIFY(!QFileInfo::exists(folder("RW/DESK1.req")));
         QCOMPARE(counter(), c0 + 1);
-        QCOMPARE(sd.srv->ex->lCurrentTrans, c0 + 2);
+        QCOMPARE(sd.srv->ex->currentTransNumber, c0 + 2);
         QVERIFY(logHas(*sd.srv, "Kunde inte skapa 'current.trans', fel 75 (Filen hålls öppen"));
 
         FileReplace::refuseForTest(QString(), 0);
         sd.srv->ex->onStartNumberTick(); // a quick look: contact back
-        QVERIFY(!sd.srv->ex->bLostConn);
+        QVERIFY(!sd.srv->ex->lostContact);
         tick(2);
         QCOMPARE(counter(), c0 + 2);
         QCOMPARE(sd.desk->rows().size(), 3);
@@ -221,7 +221,7 @@ private slots:
     // desk (whose lines wait in its program folder instead).
     void fifoLogNeverBlocks() {
         for (Instance* in : {sd.srv.get(), sd.desk.get()}) {
-            const QString log = folder("Logs/" + in->ex->sComp + ".log");
+            const QString log = folder("Logs/" + in->ex->thisComputer + ".log");
             QFile::remove(log);
             QVERIFY(makeSpecialFile(log));
             QElapsedTimer spent;
@@ -241,14 +241,14 @@ private slots:
         sd.desk->ex->NyttNr();
         tick(2);
         QCOMPARE(sd.desk->rows().size(), 1);
-        const long id = sd.srv->ex->lUniqueNr;
+        const long id = sd.srv->ex->uniqueNumber;
 
         int n = 0;
         for (const QString name : {"DESK1.nr", "current.nr", "current.trans"}) {
             // A change to number and a request to answer, so every counter moves in this pass.
             QVERIFY(sd.desk->drop(newShooter(2, 1, QStringLiteral("Bo %1").arg(++n))));
             QFile::remove(folder("RW/DESK1.req"));
-            sd.desk->ex->lLastNr = fieldsOf(folder("DESK1.nr")).value(0).toLong();
+            sd.desk->ex->lastCheckedInNumber = fieldsOf(folder("DESK1.nr")).value(0).toLong();
             sd.desk->ex->NyttNr();
             QVERIFY(QFileInfo::exists(folder("RW/DESK1.req")));
             const QByteArray before = readBytes(folder(name));
@@ -269,8 +269,8 @@ private slots:
         sd.srv = sd.comp->server();
         sd.srv->ex->loadDatabaseFolder();
         QVERIFY(sd.srv->ex->databaseOk);
-        QCOMPARE(sd.srv->ex->lUniqueNr, id);
-        QCOMPARE(sd.srv->ex->lCurrentTrans, 4L);
+        QCOMPARE(sd.srv->ex->uniqueNumber, id);
+        QCOMPARE(sd.srv->ex->currentTransNumber, 4L);
         tick(2);
         QCOMPARE(fieldsOf(folder("current.trans")).value(0), QStringLiteral("4"));
         QCOMPARE(sd.desk->rows().size(), 2); // the three drops all update start number 2
@@ -285,7 +285,7 @@ private slots:
     void outOfRangeCountersChangeNothing() {
         QVERIFY(sd.desk->drop(newShooter(1, 1, "Anna")));
         tick(2);
-        const QString id = QString::number(sd.srv->ex->lUniqueNr);
+        const QString id = QString::number(sd.srv->ex->uniqueNumber);
         const QStringList broken[] = {
             {"0", "2147483648", "2.1.150", "*END"},              // identity: looks like a reset
             {"0", "99999999999999999999999", "2.1.150", "*END"}, // beyond 64 bits
@@ -315,8 +315,8 @@ private slots:
         sd.srv = sd.comp->server();
         sd.srv->ex->loadDatabaseFolder();
         QVERIFY(sd.srv->ex->databaseOk);
-        QVERIFY(sd.srv->ex->lUniqueNr >= 0 && sd.srv->ex->lUniqueNr <= 2147483647L);
-        QCOMPARE(sd.srv->ex->lStartNr, 1L);
+        QVERIFY(sd.srv->ex->uniqueNumber >= 0 && sd.srv->ex->uniqueNumber <= 2147483647L);
+        QCOMPARE(sd.srv->ex->nextStartNumber, 1L);
         QVERIFY(logHas(*sd.srv, "'current.trans'"));
         QVERIFY(logHas(*sd.srv, "'current.nr'"));
         tick(2);
@@ -336,13 +336,13 @@ private slots:
 
         // The next numbered file, an answer and the counter file itself.
         writeFields(folder("current.trans"),
-                    {"2", QString::number(sd.srv->ex->lUniqueNr), "2.1.150", "*END"});
+                    {"2", QString::number(sd.srv->ex->uniqueNumber), "2.1.150", "*END"});
         QVERIFY(makeSpecialFile(folder("1.trans")));
         QVERIFY(makeSpecialFile(folder("DESK1.nr")));
         sd.desk->view.setStartNrText("-");
         QVERIFY(returnsWithoutBlocking(sd.comp->root, [&] {
             sd.desk->ex->onApplyTick();
-            sd.desk->ex->bLostConn = false;
+            sd.desk->ex->lostContact = false;
             sd.desk->ex->onStartNumberTick();
             sd.desk->ex->NyttNr();
         }));
@@ -351,7 +351,7 @@ private slots:
 
         QVERIFY(makeSpecialFile(folder("current.trans")));
         QVERIFY(returnsWithoutBlocking(sd.comp->root, [&] {
-            sd.desk->ex->bLostConn = false;
+            sd.desk->ex->lostContact = false;
             sd.desk->ex->onApplyTick();
             sd.desk->ex->loadDatabaseFolder();
         }));
@@ -362,12 +362,12 @@ private slots:
         removeSpecial(folder("DESK1.nr"));
         removeSpecial(folder("current.trans"));
 #endif
-        sd.desk->ex->bLostConn = false;
+        sd.desk->ex->lostContact = false;
         QFile::remove(rw + "/DESK1.req");
-        sd.desk->ex->lLastNr = 0;
+        sd.desk->ex->lastCheckedInNumber = 0;
         QVERIFY(returnsWithoutBlocking(sd.comp->root, [&] {
             sd.desk->ex->NyttNr();
-            sd.srv->ex->bWriteTrans = true;
+            sd.srv->ex->writesTransFiles = true;
             sd.srv->ex->checkServerData();
         }));
         QVERIFY(QFileInfo(folder("DESK1.nr")).isFile());
@@ -396,7 +396,7 @@ private slots:
         sd.desk->ex->NyttNr();
         const QString request = folder("RW/DESK1.req");
         QVERIFY(QFileInfo::exists(request));
-        const long first = sd.srv->ex->lStartNr;
+        const long first = sd.srv->ex->nextStartNumber;
         {
             Undeletable guard(request);
             for (int i = 0; i < 4; ++i)
@@ -405,17 +405,17 @@ private slots:
                 guard.release();
                 QSKIP("no way to make a file undeletable here");
             }
-            QCOMPARE(sd.srv->ex->lStartNr, first + 1);
+            QCOMPARE(sd.srv->ex->nextStartNumber, first + 1);
             QCOMPARE(fieldsOf(folder("current.nr")).value(0), QString::number(first + 1));
             QCOMPARE(logCount(*sd.srv, "DESK1.req"), 1);
         }
         // Once it is gone a new request is answered again.
         QVERIFY(QFile::remove(request));
         sd.srv->ex->checkServerData();
-        sd.desk->ex->lLastNr = first;
+        sd.desk->ex->lastCheckedInNumber = first;
         sd.desk->ex->NyttNr();
         sd.srv->ex->checkServerData();
-        QCOMPARE(sd.srv->ex->lStartNr, first + 2);
+        QCOMPARE(sd.srv->ex->nextStartNumber, first + 2);
     }
 };
 

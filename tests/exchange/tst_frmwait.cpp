@@ -32,7 +32,7 @@ private slots:
         timers.start(100);
         QTimer::singleShot(0, this, [&] {
             QVERIFY(wait.isVisible());
-            QCOMPARE(wait.lblMsg->text(), QStringLiteral("Väntar på startnr..."));
+            QCOMPARE(wait.messageLabel->text(), QStringLiteral("Väntar på startnr..."));
             const QRect m = main.frameGeometry();
             QCOMPARE(wait.x(), m.left() + m.width() / 2 - wait.width() / 2);
             QCOMPARE(wait.y(), m.top() + m.height() / 2 - wait.height() / 2);
@@ -42,7 +42,7 @@ private slots:
         timers.stop();
 
         QCOMPARE(desk->view.startNrText(), QStringLiteral("1"));
-        QVERIFY(wait.lblMsg->text().isEmpty());
+        QVERIFY(wait.messageLabel->text().isEmpty());
         QVERIFY(!wait.isVisible());
         QCOMPARE(focusCalls, 1);
     }
@@ -57,7 +57,7 @@ private slots:
         QTimer::singleShot(2600, this, [&] { wait.Form_Terminate(); });
         wait.Wait();
         QVERIFY(!wait.isVisible());
-        QVERIFY(wait.lblMsg->text().isEmpty());
+        QVERIFY(wait.messageLabel->text().isEmpty());
         QCOMPARE(focusCalls, 0);
         QCOMPARE(desk->view.traces.count(QStringLiteral(" [NyttNr] REQ-fil finns redan: ") +
                                          desk->ex->requestFile()),

@@ -49,9 +49,9 @@ private slots:
         QVERIFY(ShareOutage::waitFor(
             [&] {
                 desk.tick();
-                if (lostAfter < 0 && desk.x().bLostConn)
+                if (lostAfter < 0 && desk.x().lostContact)
                     lostAfter = since.elapsed();
-                return lostAfter >= 0 && !desk.x().bLostConn;
+                return lostAfter >= 0 && !desk.x().lostContact;
             },
             40000));
         const qint64 backAfter = since.elapsed();
@@ -104,7 +104,7 @@ private slots:
                     static_cast<long long>(heldMs));
         QVERIFY2(heldMs < 4000, qPrintable(QString::number(heldMs)));
         QVERIFY(!desk.x().databaseOk);
-        QVERIFY(desk.x().bWaitForServer);
+        QVERIFY(desk.x().waitForServer);
 
         QVERIFY(QFile::remove(flag));
         QVERIFY(desk.tickUntil([&] { return desk.x().databaseOk; }, 30000));
@@ -134,14 +134,14 @@ private slots:
             QFile::remove(flag);
             w.stopTimers();
         });
-        controls(w).TimerStartNr->start();
-        controls(w).TimerWriteDB->start();
-        controls(w).TimerStatistik->start();
+        controls(w).startNumberTimer->start();
+        controls(w).applyTimer->start();
+        controls(w).statisticsTimer->start();
         QFile slow(flag);
         QVERIFY(slow.open(QIODevice::WriteOnly));
         slow.close();
         QTest::qWait(24000 - begunBeforeMs);
-        QVERIFY(desk.x().bLostConn);
+        QVERIFY(desk.x().lostContact);
         if (begunBeforeMs > 0) {
             controls(w).focusParking->setFocus();
             desk.type(QStringLiteral("S"));
@@ -159,7 +159,7 @@ private slots:
         const qint64 took = since.elapsed();
         std::printf("slow share: start number %lld ms after the share answered quickly again\n",
                     static_cast<long long>(took));
-        QVERIFY(!desk.x().bLostConn);
+        QVERIFY(!desk.x().lostContact);
     }
 };
 

@@ -29,15 +29,15 @@ private slots:
         const QStringList counter = fieldsOf(folder + "/current.trans");
         QCOMPARE(counter.size(), 4);
         QCOMPARE(counter[0], QStringLiteral("0"));
-        QCOMPARE(counter[1].toLong(), srv.ex->lUniqueNr);
+        QCOMPARE(counter[1].toLong(), srv.ex->uniqueNumber);
         QCOMPARE(counter[2], QStringLiteral(VIZA_VERSION));
         QCOMPARE(srv.ex->JaktDB, srv.env->programDir() + "/Viza.MDB");
-        QCOMPARE(srv.ex->lStartNr, 1L);
+        QCOMPARE(srv.ex->nextStartNumber, 1L);
 
         auto trans = srv.ex->db().selectRows(QStringLiteral("SELECT Nr,Id FROM Trans"));
         QVERIFY(trans && trans->recordCount() == 1);
         QCOMPARE(trans->value(0, "Nr").toLongLong(), 0LL);
-        QCOMPARE(trans->value(0, "Id").toLongLong(), qlonglong(srv.ex->lUniqueNr));
+        QCOMPARE(trans->value(0, "Id").toLongLong(), qlonglong(srv.ex->uniqueNumber));
 
         SettingsStore& s = srv.env->settings();
         QCOMPARE(s.GetSetting("DB", "Path"), folder);
@@ -67,16 +67,16 @@ private slots:
         Competition comp(tmp.path());
         auto srv = comp.server();
         srv->ex->loadDatabaseFolder();
-        const QString id = QString::number(srv->ex->lUniqueNr);
+        const QString id = QString::number(srv->ex->uniqueNumber);
         writeFields(comp.serverFolder + "/current.trans", {"5", id, "2.1.150", "*END"});
         for (const char* n : {"5", "6"})
             writeFields(comp.serverFolder + "/" + n + ".trans",
                         {"upd", "SELECT * FROM Stig WHERE StigID=1", "MargV", "1", "*END"});
-        srv->ex->bWriteTrans = false;
+        srv->ex->writesTransFiles = false;
         srv->ex->loadDatabaseFolder();
         QVERIFY(srv->ex->databaseOk);
-        QCOMPARE(srv->ex->lCurrentTrans, 7L);
-        QVERIFY(srv->ex->bWriteTrans);
+        QCOMPARE(srv->ex->currentTransNumber, 7L);
+        QVERIFY(srv->ex->writesTransFiles);
     }
 
     void localCounterAheadOfFolderStops() {
@@ -87,7 +87,7 @@ private slots:
         for (int i = 0; i < 12; ++i)
             QCOMPARE(srv->ex->db().incrementTransCounter(), 0L);
         writeFields(comp.serverFolder + "/current.trans",
-                    {"10", QString::number(srv->ex->lUniqueNr), "2.1.150", "*END"});
+                    {"10", QString::number(srv->ex->uniqueNumber), "2.1.150", "*END"});
         srv->ex->loadDatabaseFolder();
         QVERIFY(!srv->ex->databaseOk);
         QCOMPARE(srv->prompts.asked().size(), 1);
@@ -144,7 +144,7 @@ private slots:
         // One of our database files that has lost its trail settings table.
         const QString other = tmp.filePath("other.mdb");
         NewDatabaseValues values;
-        values.lUniqueNr = 1;
+        values.uniqueNumber = 1;
         values.version = QStringLiteral("2.1.150");
         values.programDir = tmp.path();
         values.datum = QStringLiteral("2024-05-12");

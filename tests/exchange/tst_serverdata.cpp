@@ -48,9 +48,9 @@ private slots:
         ex = std::make_unique<Exchange>(*env, prompts, view);
         ex->DBPath = tmp->filePath(QStringLiteral("JaktDB"));
         ex->isServer = true;
-        ex->lUniqueNr = 4711;
-        ex->lCurrentTrans = 5;
-        ex->lStartNr = 20;
+        ex->uniqueNumber = 4711;
+        ex->currentTransNumber = 5;
+        ex->nextStartNumber = 20;
         for (const char* sub : {"RW", "Err", "Logs"})
             QDir().mkpath(ex->dbFile(QLatin1String(sub)));
     }
@@ -69,8 +69,8 @@ private slots:
         QCOMPARE(fieldsOf(db("5.trans")), change(QStringLiteral("new"), "1"));
         QCOMPARE(fieldsOf(db("6.trans")), change(QStringLiteral("upd"), "2"));
         QCOMPARE(fieldsOf(db("7.trans")).first(), QStringLiteral("del"));
-        QCOMPARE(ex->lCurrentTrans, 8L);
-        QVERIFY(!ex->bWriteTrans);
+        QCOMPARE(ex->currentTransNumber, 8L);
+        QVERIFY(!ex->writesTransFiles);
         QCOMPARE(fieldsOf(db("current.trans")),
                  (QStringList{"8", "4711", QStringLiteral(VIZA_VERSION), "*END"}));
         QCOMPARE(filesIn(ex->dbFile("RW")), QStringList{"d.1.trans"}); // unknown kind stays
@@ -137,7 +137,7 @@ private slots:
         ex->checkServerData();
         QCOMPARE(fieldsOf(db("5.trans")), change(QStringLiteral("new"), "9"));
         QVERIFY(QFile::exists(rw("x.1.trans")));
-        QCOMPARE(ex->lCurrentTrans, 5L);
+        QCOMPARE(ex->currentTransNumber, 5L);
     }
 
     void stalledFiles_data() {
@@ -185,7 +185,7 @@ private slots:
         ex->checkServerData();
         QVERIFY(QFile::exists(ex->dbFile("Err/DESK1.1.trans")));
         QVERIFY(!QFile::exists(db("5.trans")));
-        QCOMPARE(ex->lCurrentTrans, 5L);
+        QCOMPARE(ex->currentTransNumber, 5L);
         QVERIFY(log().last().startsWith(QStringLiteral("Felaktig transaktion flyttad till Err")));
     }
 
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(readBytes(db("DESK1.nr.new")), QByteArray());
         QVERIFY(QFile::exists(db("DESK2.nr.new")));
         QCOMPARE(fieldsOf(db("current.nr")), (QStringList{"22", "*END"}));
-        QCOMPARE(ex->lStartNr, 22L);
+        QCOMPARE(ex->nextStartNumber, 22L);
         QVERIFY(filesIn(ex->dbFile("RW")).isEmpty());
         QVERIFY(!QFile::exists(db("current.trans"))); // no change was numbered
     }
@@ -213,7 +213,7 @@ private slots:
                                            QStringLiteral("1"), QStringLiteral("*END")});
         ex->checkServerData();
         QVERIFY(!QFile::exists(rw("DESK1.req")));
-        QCOMPARE(ex->lStartNr, 20L);
+        QCOMPARE(ex->nextStartNumber, 20L);
         QVERIFY(!QFile::exists(db("current.nr")));
         QVERIFY(!QFile::exists(db("DESK1.nr.new")));
         QVERIFY(log().last().startsWith(QStringLiteral("Kunde inte skapa nr-fil, fel ")));
@@ -240,7 +240,7 @@ private slots:
             QDir(tmp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         ex->checkServerData();
         QVERIFY(!QFile::exists(rw("x.req")));
-        QCOMPARE(ex->lStartNr, 20L);
+        QCOMPARE(ex->nextStartNumber, 20L);
         QCOMPARE(filesIn(ex->dbFile(QString())), QStringList());
         QCOMPARE(QDir(tmp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outside);
         QVERIFY(log().last().startsWith(QStringLiteral("Ogiltigt datornamn i startnrbegäran")));
@@ -248,7 +248,7 @@ private slots:
 
     void missingDropFolderDoesNothing() {
         QDir(ex->dbFile("RW")).removeRecursively();
-        ex->bWriteTrans = false;
+        ex->writesTransFiles = false;
         ex->checkServerData();
         QVERIFY(filesIn(ex->dbFile(QString())).isEmpty());
     }

@@ -60,17 +60,17 @@ private slots:
 
         o.shareDown();
         desk.tick();
-        QVERIFY(desk.x().bLostConn);
-        QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Ingen kontakt med servern"));
-        QCOMPARE(controls(w).TimerStartNr->interval(), 2000);
+        QVERIFY(desk.x().lostContact);
+        QCOMPARE(controls(w).statusLabel->text(), QStringLiteral("Ingen kontakt med servern"));
+        QCOMPARE(controls(w).startNumberTimer->interval(), 2000);
 
         saveFromClassList(desk);
         QCOMPARE(desk.prompts.texts().last(), QStringLiteral("Ska Lisa läggas till Gröna Stigen?"));
         QVERIFY(!desk.edited());
-        QCOMPARE(controls(w).lblStatus->text(),
+        QCOMPARE(controls(w).statusLabel->text(),
                  QStringLiteral("Sparad lokalt, skickas när servern svarar (startnr ") + nr + ")");
         QCOMPARE(outboxFiles(desk.env.programDir()).size(), 1);
-        QCOMPARE(controls(w).fraStat->title(),
+        QCOMPARE(controls(w).statisticsBox->title(),
                  QStringLiteral("Statistik – 1 ändring väntar på servern"));
 
         o.shareUp();
@@ -81,10 +81,10 @@ private slots:
                        ShareOutage::names(o.programDir("DESK2") + "/Viza.MDB") == expected;
             },
             30000));
-        QVERIFY(!desk.x().bLostConn);
+        QVERIFY(!desk.x().lostContact);
         QVERIFY(outboxFiles(desk.env.programDir()).isEmpty());
-        QCOMPARE(controls(w).fraStat->title(), QStringLiteral("Statistik"));
-        QCOMPARE(controls(w).lblStatus->text(),
+        QCOMPARE(controls(w).statisticsBox->title(), QStringLiteral("Statistik"));
+        QCOMPARE(controls(w).statusLabel->text(),
                  QStringLiteral("Sparade ändringar har skickats till servern"));
         QVERIFY(QDir(o.folder + "/RW").entryList(QDir::Files).isEmpty());
     }
@@ -98,7 +98,7 @@ private slots:
         QVERIFY(desk.start());
         o.shareDown();
         desk.tick();
-        QVERIFY(desk.x().bLostConn);
+        QVERIFY(desk.x().lostContact);
 
         desk.type(QStringLiteral("P"));
         QVERIFY(desk.x().outbox().contains(QStringLiteral("DESK1.req")));
@@ -129,11 +129,11 @@ private slots:
                 expected << controls(desk.w).startNumberEdit->text() + " " + name;
                 o.shareDown(); // the number is handed out, then the share goes
                 saveFromClassList(desk);
-                QVERIFY(
-                    controls(desk.w).lblStatus->text().startsWith(QStringLiteral("Sparad lokalt")));
+                QVERIFY(controls(desk.w).statusLabel->text().startsWith(
+                    QStringLiteral("Sparad lokalt")));
                 if (name != QLatin1String("Cecilia")) {
                     o.shareUp();
-                    QVERIFY(desk.tickUntil([&] { return !desk.x().bLostConn; }, 10000));
+                    QVERIFY(desk.tickUntil([&] { return !desk.x().lostContact; }, 10000));
                     desk.x().shareIo().drain();
                 }
             }
@@ -232,7 +232,7 @@ private slots:
 
         o.shareDown();
         desk.tick();
-        QVERIFY(desk.x().bLostConn);
+        QVERIFY(desk.x().lostContact);
         // Shooter 7's card edited and saved on the way to 8, then 7 removed.
         desk.lookUp(7);
         controls(w).phoneEdit->setFocus();
@@ -258,13 +258,13 @@ private slots:
         info->txtStig->setFocus();
         QTest::keyClick(info->txtStig, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(info->txtStig, QStringLiteral("Norra Stigen"));
-        QTest::mouseClick(info->cmdOK, Qt::LeftButton);
+        QTest::mouseClick(info->okButton, Qt::LeftButton);
         w.onShowList();
         auto* list = w.findChild<::JaktList*>(QStringLiteral("JaktList"));
         QVERIFY(list);
         list->onMargins();
         list->marg->txtMargV->setText(QStringLiteral("1,5"));
-        list->marg->cmdSave->click();
+        list->marg->saveButton->click();
         QVERIFY(desk.x().waitingChanges() >= 4);
 
         o.shareUp();
@@ -315,8 +315,8 @@ private slots:
         QCOMPARE(box.icon, PromptIcon::Critical);
         QVERIFY(desk.edited());
         QCOMPARE(controls(desk.w).nameEdit->text(), QStringLiteral("Olle"));
-        QVERIFY(!controls(desk.w).lblStatus->text().startsWith(QStringLiteral("Uppdaterade")));
-        QCOMPARE(controls(desk.w).lblTid->text(), QStringLiteral("-"));
+        QVERIFY(!controls(desk.w).statusLabel->text().startsWith(QStringLiteral("Uppdaterade")));
+        QCOMPARE(controls(desk.w).timesLabel->text(), QStringLiteral("-"));
 
         o.shareUp();
         for (int i = 0; i < 3; ++i)

@@ -44,18 +44,18 @@ private slots:
         };
         desk->ex->onApplyTick();
         QCOMPARE(desk->localCounter(), ahead); // 0 ... ahead-1 read ahead, then not reachable
-        QVERIFY(desk->ex->bLostConn);
+        QVERIFY(desk->ex->lostContact);
         QVERIFY(desk->view.contactLost);
         for (int i = 0; i < 6; ++i) {
             desk->ex->onStartNumberTick();
             desk->ex->onApplyTick();
         }
         QCOMPARE(desk->localCounter(), ahead);
-        QCOMPARE(desk->ex->lLastErrCount, 0L);
+        QCOMPARE(desk->ex->lastErrorCount, 0L);
 
         QVERIFY(QFile::link(tmp->filePath("share"), link()));
         desk->ex->onStartNumberTick();
-        QVERIFY(!desk->ex->bLostConn);
+        QVERIFY(!desk->ex->lostContact);
         desk->ex->onApplyTick();
         QCOMPARE(desk->localCounter(), ahead + 12);
         QCOMPARE(desk->rows(), srv->rows());
@@ -74,11 +74,11 @@ private slots:
         }
         for (int attempt = 1; attempt <= 4; ++attempt) {
             desk->ex->onApplyTick();
-            QVERIFY(!desk->ex->bLostConn);
+            QVERIFY(!desk->ex->lostContact);
             QCOMPARE(desk->localCounter(), attempt < 4 ? 2L : 3L);
             desk->ex->onApplyTick(); // too soon for the same file; after a skip, on
             QCOMPARE(desk->localCounter(), attempt < 4 ? 2L : 4L);
-            QCOMPARE(desk->ex->lLastErrCount, attempt < 4 ? long(attempt - 1) : 0L);
+            QCOMPARE(desk->ex->lastErrorCount, attempt < 4 ? long(attempt - 1) : 0L);
             desk->env->advanceClock(Exchange::kUnreadableRetrySeconds + 1);
         }
         QVERIFY(desk->view.status.contains(QStringLiteral("2.trans' gick inte att läsa och "
@@ -103,13 +103,13 @@ private slots:
             desk->ex->onStartNumberTick();
             desk->env->advanceClock(2);
         }
-        QVERIFY(desk->ex->bLostConn);
+        QVERIFY(desk->ex->lostContact);
         QVERIFY(desk->view.contactLost);
         desk->ex->onStartNumberTick();
-        QVERIFY(desk->ex->bLostConn); // the share answers, the file still does not
+        QVERIFY(desk->ex->lostContact); // the share answers, the file still does not
         QVERIFY(QFile::rename(two + ".away", two));
         desk->ex->onStartNumberTick();
-        QVERIFY(!desk->ex->bLostConn);
+        QVERIFY(!desk->ex->lostContact);
         desk->ex->onApplyTick();
         QCOMPARE(desk->localCounter(), 4L);
         QCOMPARE(desk->rows(), srv->rows());

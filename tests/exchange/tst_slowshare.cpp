@@ -39,9 +39,9 @@ private slots:
         LinkedDesk desk(o, "DESK1");
         QVERIFY(desk.start());
         JaktMain& w = *desk.w;
-        controls(w).TimerStartNr->start();
-        controls(w).TimerWriteDB->start();
-        controls(w).TimerStatistik->start();
+        controls(w).startNumberTimer->start();
+        controls(w).applyTimer->start();
+        controls(w).statisticsTimer->start();
         // A shooter the desk has in its own database.
         clsDB files;
         QCOMPARE(files.writeTransFile(o.folder + "/RW/TEST.1.trans", "\t",
@@ -72,7 +72,7 @@ private slots:
             gap.start();
             QTest::qWait(50);
             longestGap = qMax(longestGap, gap.elapsed());
-            if (lostAfter < 0 && desk.x().bLostConn)
+            if (lostAfter < 0 && desk.x().lostContact)
                 lostAfter = since.elapsed();
             if (!looked && since.elapsed() > 3000) {
                 // Typing and a lookup on the desk's own database, while the share hangs.
@@ -86,16 +86,16 @@ private slots:
                     static_cast<long long>(longestGap), static_cast<long long>(lostAfter));
         QCOMPARE(mainThreadCalls() - callsBefore, 0L);
         QVERIFY(lostAfter > 0);
-        QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Ingen kontakt med servern"));
+        QCOMPARE(controls(w).statusLabel->text(), QStringLiteral("Ingen kontakt med servern"));
 
         QVERIFY(QFile::remove(flag));
         QElapsedTimer back;
         back.start();
         // The call under way when the share came back may still take its full time.
-        QVERIFY(ShareOutage::waitFor([&] { return !desk.x().bLostConn; }, 10000));
+        QVERIFY(ShareOutage::waitFor([&] { return !desk.x().lostContact; }, 10000));
         std::printf("slow share: contact back %lld ms after the share answered again\n",
                     static_cast<long long>(back.elapsed()));
-        QVERIFY(controls(w).lblStatus->text() != QStringLiteral("Ingen kontakt med servern"));
+        QVERIFY(controls(w).statusLabel->text() != QStringLiteral("Ingen kontakt med servern"));
 
         // A sluggish share, every call half a second: slower than the window waits, never
         // lost, and its answers are still used: changes arrive and a start number comes.
@@ -124,7 +124,7 @@ private slots:
                     "more\n",
                     static_cast<long long>(replayed),
                     static_cast<long long>(sluggish.elapsed() - replayed));
-        QVERIFY(!desk.x().bLostConn);
+        QVERIFY(!desk.x().lostContact);
         QVERIFY(QFile::remove(flag));
         w.stopTimers();
     }

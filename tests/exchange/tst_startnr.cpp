@@ -40,7 +40,7 @@ private slots:
     void initTestCase() { prepareTestRuntime(); }
     void init() {
         QVERIFY(loadServerAndDesk());
-        desk->ex->lStigID = 3;
+        desk->ex->trailId = 3;
     }
 
     void oneRequestThenTheNumberArrives() {
@@ -86,7 +86,7 @@ private slots:
         if (taken)
             registerShooter(lying);
         writeFields(answer(), {QString::number(lying), "*END"});
-        desk->ex->lLastNr = lastNr;
+        desk->ex->lastCheckedInNumber = lastNr;
         desk->ex->NyttNr();
         QVERIFY(desk->view.traces.contains(trace));
         QCOMPARE(QFile::exists(request()), asks);
@@ -99,7 +99,7 @@ private slots:
 
     void numberTakenMeanwhileAsksAgain() {
         registerShooter(1);
-        srv->ex->lStartNr = 1; // the server hands out strictly from its counter
+        srv->ex->nextStartNumber = 1; // the server hands out strictly from its counter
         desk->ex->NyttNr();
         srv->ex->checkServerData();
         desk->ex->onStartNumberTick();
@@ -146,13 +146,13 @@ private slots:
         QVERIFY(!QFile::exists(request()));
         QVERIFY(desk->ex->outbox().contains(QStringLiteral("DESK1.req")));
         desk->ex->onStartNumberTick();
-        QVERIFY(desk->ex->bLostConn);
+        QVERIFY(desk->ex->lostContact);
         QCOMPARE(desk->view.startNrInterval, int(Exchange::kLostCheckMs));
 
         QDir().mkpath(comp->serverFolder + "/RW");
         desk->ex->onStartNumberTick(); // contact back: the outbox goes out at once
         desk->ex->shareIo().drain();
-        QVERIFY(!desk->ex->bLostConn);
+        QVERIFY(!desk->ex->lostContact);
         QCOMPARE(fieldsOf(request()), (QStringList{"req", "DESK1", "3", "*END"}));
         QVERIFY(!desk->ex->outbox().contains(QStringLiteral("DESK1.req")));
         srv->ex->checkServerData();
@@ -209,7 +209,7 @@ private slots:
         env.step = step;
         ex.onStartNumberTick();
         QCOMPARE(view.runtime, runtime);
-        QCOMPARE(ex.bLostConn, lost);
+        QCOMPARE(ex.lostContact, lost);
         QCOMPARE(view.contactLost, lost);
         // While lost, contact is looked at again within seconds.
         QCOMPARE(view.startNrInterval, lost ? int(Exchange::kLostCheckMs) : 1000);
@@ -218,12 +218,12 @@ private slots:
                  lost);
         env.step = 0.01;
         ex.NyttNr(); // a request looks at once: the folder answers, so it goes out
-        QVERIFY(!ex.bLostConn);
+        QVERIFY(!ex.lostContact);
         QVERIFY(QFile::exists(ex.requestFile()));
 
         env.step = 0.01; // the next quick look restores contact
         ex.onStartNumberTick();
-        QVERIFY(!ex.bLostConn);
+        QVERIFY(!ex.lostContact);
         QCOMPARE(view.startNrInterval, 1000);
         QVERIFY(!view.contactLost);
     }

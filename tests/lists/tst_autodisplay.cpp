@@ -20,7 +20,7 @@ QStringList ticks(::JaktList* l, int n) {
     QStringList shown;
     for (int i = 0; i < n; ++i) {
         l->onDisplayTick();
-        shown << l->lblKlass->text();
+        shown << l->classLabel->text();
     }
     return shown;
 }
@@ -66,7 +66,7 @@ private slots:
         f.w->UpdateStat();
         ::JaktList* l = f.openList();
         tick(l, ticked);
-        l->autoInst->cmdOK->click();
+        l->autoInst->okButton->click();
         QVERIFY(l->autoOn());
         QVERIFY(l->displayTimer->isActive());
         QVERIFY(!l->classCombo->isVisible());
@@ -78,16 +78,16 @@ private slots:
         addClass(f.w->exchange(), 2);
         f.w->UpdateStat();
         ::JaktList* l = f.openList();
-        l->mScoreChart->trigger();
+        l->autoDisplayAction->trigger();
         QVERIFY(l->autoInst->isVisible());
         QVERIFY(l->windowTitle().contains(QStringLiteral(" - Listor skapade med Vovize Viza, ")));
         // OK with no class ticked does not start the mode.
         tick(l, {});
-        l->autoInst->cmdOK->click();
+        l->autoInst->okButton->click();
         QVERIFY(!l->autoOn());
         tick(l, {1});
         l->autoInst->txtTimeDelay->setText(QString());
-        l->autoInst->cmdOK->click();
+        l->autoInst->okButton->click();
         QVERIFY(l->autoOn());
         QCOMPARE(l->displayTimer->interval(), 1000);
         QCOMPARE(l->autoInst->txtTimeDelay->text(), QStringLiteral("1"));
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(l->displayTimer->interval(), 60000);
         QCOMPARE(l->autoInst->txtTimeDelay->text(), QStringLiteral("60"));
         // The menu item switches it off again.
-        l->mScoreChart->trigger();
+        l->autoDisplayAction->trigger();
         QVERIFY(!l->autoOn());
         QVERIFY(!l->displayTimer->isActive());
         QVERIFY(l->classCombo->isVisible());
@@ -118,7 +118,7 @@ private slots:
         f.w->UpdateStat();
         QCOMPARE(ticks(l, 1), QStringList({second}));
         QVERIFY(l->listGrid->isVisible());
-        QCOMPARE(l->lblAntal->text(), QStringLiteral("Antal i listan: 3"));
+        QCOMPARE(l->countLabel->text(), QStringLiteral("Antal i listan: 3"));
 
         // The database is taken away and comes back with other results.
         const QString saved = f.root.filePath(QStringLiteral("kopia.mdb"));

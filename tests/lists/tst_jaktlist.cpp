@@ -33,25 +33,26 @@ private slots:
         QVERIFY(!f.w->isVisible());
         QCOMPARE(l->windowTitle(), QStringLiteral("Vovize Vodorave - Listor (Gröna Stigen)"));
         QCOMPARE(l->classCombo->currentIndex(), 0);
-        QCOMPARE(l->lblAntal->text(), QStringLiteral("Antal i listan: 3"));
+        QCOMPARE(l->countLabel->text(), QStringLiteral("Antal i listan: 3"));
         // Startnr, Namn, Postadress, Poäng shown by default.
         QCOMPARE(ListFixture::gridRows(l),
                  QStringList({"3|Ceder Carl|901 87 Umeå|90", "2|Andersson Anna|901 87 Umeå|85",
                               "1|Berg Bo|901 87 Umeå|85"}));
         QCOMPARE(ListFixture::places(l), QStringList({"1", "2", "3"}));
         // The trail's colour (trail 1: green &H40FF40) behind the chooser and the count.
-        QCOMPARE(bgrValue(l->lblAntal->palette().color(l->lblAntal->backgroundRole())), 0x40FF40L);
+        QCOMPARE(bgrValue(l->countLabel->palette().color(l->countLabel->backgroundRole())),
+                 0x40FF40L);
         QCOMPARE(l->listGrid->model()->headerData(ListQuery::ColPtotalt, Qt::Horizontal).toString(),
                  QStringLiteral("Poäng"));
 
         // "Alla deltagare A-Ö" by name; "Skyttar kvar på banan" none.
         l->classCombo->setCurrentIndex(9);
         l->onClassChosen();
-        QCOMPARE(l->lblAntal->text(), QStringLiteral("Antal i listan: 4"));
-        QVERIFY(l->strSQL.endsWith(" ORDER BY Namn,Namn"));
+        QCOMPARE(l->countLabel->text(), QStringLiteral("Antal i listan: 4"));
+        QVERIFY(l->listSql.endsWith(" ORDER BY Namn,Namn"));
         l->classCombo->setCurrentIndex(10);
         l->onClassChosen();
-        QCOMPARE(l->lblAntal->text(), QStringLiteral("Antal i listan: 0"));
+        QCOMPARE(l->countLabel->text(), QStringLiteral("Antal i listan: 0"));
         // An empty list leaves the place column as it was.
         QCOMPARE(ListFixture::places(l), QStringList({"1", "2", "3", "4"}));
     }
@@ -65,7 +66,7 @@ private slots:
         addShooter(x, {4, 2, "D", "8", "100", 8100});
         ::JaktList* l = f.openList();
         l->listGrid->horizontalHeader()->sectionClicked(ListQuery::ColPtotalt);
-        QCOMPARE(l->strSort, QStringLiteral("Ptotalt"));
+        QCOMPARE(l->sortOrder, QStringLiteral("Ptotalt"));
         auto names = [&] {
             QStringList n;
             for (const QString& r : ListFixture::gridRows(l))
@@ -74,12 +75,12 @@ private slots:
         };
         QCOMPARE(names(), QStringList({"D", "A", "B", "C"})); // blank last
         l->onGridHeaderClicked(ListQuery::ColPtotalt);
-        QCOMPARE(l->strSort, QStringLiteral("Ptotalt DESC"));
+        QCOMPARE(l->sortOrder, QStringLiteral("Ptotalt DESC"));
         QCOMPARE(names(), QStringList({"B", "A", "D", "C"}));
         l->onGridHeaderClicked(ListQuery::ColPskilje);
         QCOMPARE(names(), QStringList({"B", "A", "D", "C"})); // 9, 12, 100, blank
         l->onGridHeaderClicked(ListQuery::ColNamn);
-        QCOMPARE(l->strSort, QStringLiteral("Namn DESC"));
+        QCOMPARE(l->sortOrder, QStringLiteral("Namn DESC"));
         QCOMPARE(names(), QStringList({"D", "C", "B", "A"}));
         QCOMPARE(ListFixture::places(l), QStringList({"1", "2", "3", "4"}));
     }
@@ -88,7 +89,7 @@ private slots:
         ListFixture f;
         addClass(f.w->exchange(), 120);
         ::JaktList* l = f.openList();
-        QCOMPARE(l->lblAntal->text(), QStringLiteral("Antal i listan: 120"));
+        QCOMPARE(l->countLabel->text(), QStringLiteral("Antal i listan: 120"));
         QCOMPARE(ListFixture::places(l).size(), 100);
         QCOMPARE(ListFixture::places(l).last(), QStringLiteral("100"));
     }
@@ -97,15 +98,16 @@ private slots:
         ListFixture f;
         addShooter(f.w->exchange(), {7, 2, "Berg Bo", "85", "7", 85007});
         ::JaktList* l = f.openList();
-        l->mSkilje->trigger();
-        l->mTidIn->trigger();
-        l->mPostadress->trigger();
+        l->tieBreakColumnAction->trigger();
+        l->timeInColumnAction->trigger();
+        l->postalAddressColumnAction->trigger();
         QCOMPARE(ListFixture::gridRows(l), QStringList({"7|Berg Bo|85|7|08:00"}));
-        QVERIFY(f.w->competition().columnShown(7));  // mSkilje, stored by the main window at exit
-        QVERIFY(!f.w->competition().columnShown(3)); // mPostadress
-        QVERIFY(!l->mKvalificerad->isEnabled());
-        QVERIFY(!l->mRedigera->isEnabled());
-        l->mJaktKlass->trigger();
+        QVERIFY(f.w->competition().columnShown(
+            7)); // tieBreakColumnAction, stored by the main window at exit
+        QVERIFY(!f.w->competition().columnShown(3)); // postalAddressColumnAction
+        QVERIFY(!l->qualifiedColumnAction->isEnabled());
+        QVERIFY(!l->editMenu->isEnabled());
+        l->classColumnAction->trigger();
         QCOMPARE(ListFixture::gridRows(l), QStringList({"7|2|Berg Bo|85|7|08:00"}));
     }
 
@@ -137,7 +139,7 @@ private slots:
         ::JaktList* l = f.openList();
         QTRY_VERIFY(l->isActiveWindow());
         QTest::keyClick(l, Qt::Key_F6); // next trail
-        QCOMPARE(x.lStigID, 2L);
+        QCOMPARE(x.trailId, 2L);
         QCOMPARE(l->windowTitle(), QStringLiteral("Vovize Vodorave - Listor (Gula Stigen)"));
         QCOMPARE(ListFixture::gridRows(l), QStringList({"5|Berg Bo|901 87 Umeå|40"}));
         QTest::keyClick(l, Qt::Key_F8); // back to registration
@@ -182,20 +184,21 @@ private slots:
     void lostContactShows() {
         ListFixture f;
         ::JaktList* l = f.openList();
-        QVERIFY(!l->lblErr->isVisible());
+        QVERIFY(!l->errorLabel->isVisible());
         // As the exchange reports it: through the competition the windows share.
         ExchangeView& view = f.w->exchange().view();
         view.showContact(true);
-        QVERIFY(l->lblErr->isVisible());
-        QCOMPARE(bgrValue(l->lblErr->palette().color(l->lblErr->backgroundRole())), 0x8080FFL);
+        QVERIFY(l->errorLabel->isVisible());
+        QCOMPARE(bgrValue(l->errorLabel->palette().color(l->errorLabel->backgroundRole())),
+                 0x8080FFL);
         view.showContact(false);
-        QVERIFY(!l->lblErr->isVisible());
+        QVERIFY(!l->errorLabel->isVisible());
     }
 
     void closingTheListEndsTheProgram() {
         ListFixture f;
         ::JaktList* l = f.openList();
-        l->mSkilje->trigger();
+        l->tieBreakColumnAction->trigger();
         l->close();
         QVERIFY(!l->isVisible());
         QCOMPARE(f.settings().GetSetting(QStringLiteral("Menu"), QStringLiteral("KolSkilje")),

@@ -19,11 +19,11 @@ private slots:
         addShooter(x, a);
         addShooter(x, {4, 2, "Berg Bo", "80", " ", 80000}); // no address: empty field
         ::JaktList* l = f.openList();
-        l->mAdress->trigger();
-        l->mSkilje->trigger();
+        l->addressColumnAction->trigger();
+        l->tieBreakColumnAction->trigger();
         const QString name = f.root.filePath(QStringLiteral("lista"));
         f.prompts.answerText(name);
-        l->mExportLista->trigger();
+        l->exportListAction->trigger();
         QCOMPARE(f.prompts.texts(),
                  QStringList({"Exportera Databas", "Export av 2 skyttar klar!"}));
         QFile file(name + QStringLiteral(".TXT"));

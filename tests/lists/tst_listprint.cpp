@@ -103,7 +103,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Gröna Stigen")));
         QVERIFY(l->windowTitle().endsWith(QStringLiteral(" senaste utskriftstid: 14:05")));
 
-        l->mSkilje->trigger();
+        l->tieBreakColumnAction->trigger();
         const QString with = f.root.filePath(QStringLiteral("med.pdf"));
         QVERIFY(l->saveListPdf(with, false));
         text = flat(pdfText(with));
@@ -126,13 +126,13 @@ private slots:
         ListFixture f;
         addClass(f.w->exchange(), 120);
         ::JaktList* l = f.openList();
-        l->mForhGr->trigger();
+        l->previewAction->trigger();
         QVERIFY(l->lpt->isVisible());
         QCOMPARE(l->lpt->pageLabel->text(), QStringLiteral("Sida 1 av 3"));
         QVERIFY(!l->lpt->page().isNull());
         QVERIFY(l->lpt->page().height() > l->lpt->page().width());
         QVERIFY(l->windowTitle().contains(QStringLiteral(" senaste utskriftstid: ")));
-        l->lpt->cmdClose->click();
+        l->lpt->closeButton->click();
         QVERIFY(!l->lpt->isVisible());
     }
 
@@ -151,7 +151,7 @@ private slots:
         addClass(f.w->exchange(), 60);
         ::JaktList* l = f.openList();
         m_cups.markOutput();
-        l->cmdPrint->click();
+        l->printButton->click();
         QVERIFY(f.prompts.asked().isEmpty());
         QVERIFY(!l->prtStat->isVisible());
         const QString pdf = m_cups.waitForPdf();
@@ -177,7 +177,7 @@ private slots:
         m_cups.markOutput();
         const int completedBefore = completedJobs();
         f.prompts.answer(PromptAnswer::Yes);
-        l->cmdPrintAll->click();
+        l->printAllButton->click();
         QCOMPARE(f.prompts.texts(),
                  QStringList({"Är du säker på att du vill skriva ut alla klasser?"}));
         QCOMPARE(f.prompts.asked().first().defaultButton, 2);
@@ -211,8 +211,8 @@ private slots:
         QString status;
         // Runs while the first page's events are let through.
         QTimer::singleShot(0, l, [&] {
-            commandsOff = !l->cmdPrint->isEnabled() && !l->mExportLista->isEnabled() &&
-                          !l->mSparaPdf->isEnabled() && !l->mForhGr->isEnabled();
+            commandsOff = !l->printButton->isEnabled() && !l->exportListAction->isEnabled() &&
+                          !l->savePdfAction->isEnabled() && !l->previewAction->isEnabled();
             status = l->prtStat->statusLabel->text();
             l->prtStat->cancelButton->click();
         });
@@ -220,7 +220,7 @@ private slots:
         QVERIFY(commandsOff);
         QCOMPARE(status, QStringLiteral("Skriver ut sida 1 av 1"));
         QCOMPARE(l->classCombo->currentIndex(), 0); // no further class was printed
-        QVERIFY(l->cmdPrint->isEnabled());
+        QVERIFY(l->printButton->isEnabled());
     }
 };
 

@@ -27,7 +27,7 @@ private slots:
         ListFixture f;
         addShooter(f.w->exchange(), {7, 2, "Berg Bo", "85", "7", 85007});
         ::JaktList* l = f.openList();
-        l->cmdPrint->click();
+        l->printButton->click();
         QCOMPARE(f.prompts.texts(), QStringList({"Du måste välja en standardskrivare!"}));
         QCOMPARE(f.prompts.asked().first().title, QStringLiteral("Viza Utskrifter"));
         QCOMPARE(f.prompts.asked().first().icon, PromptIcon::Exclamation);

@@ -171,14 +171,14 @@ private slots:
             QCOMPARE(int(dropTransaction(*d->ex, f, "no name", "[test]")),
                      int(DropResult::Written));
             saved << TransactionFile::encode(f, "\t");
-            d->ex->lLastNr = nr;
+            d->ex->lastCheckedInNumber = nr;
         }
         QVERIFY(waitFor(
             [&] {
                 for (auto& d : desks)
                     tick(*d);
                 for (auto& d : desks)
-                    if (d->ex->db().checkStartNumber(d->ex->lLastNr, -1) == 0)
+                    if (d->ex->db().checkStartNumber(d->ex->lastCheckedInNumber, -1) == 0)
                         return false;
                 return true;
             },
@@ -271,7 +271,7 @@ private slots:
         QStringList id;
         clsDB().readTransFile(folder + "/current.trans", "\t", id);
         NewDatabaseValues v;
-        v.lUniqueNr = id.value(1).toLong();
+        v.uniqueNumber = id.value(1).toLong();
         v.version = id.value(2);
         v.programDir = tmp.filePath("replay");
         clsDB ref(clsDB::connectionString(replay));

@@ -28,7 +28,7 @@ Info* openInfo(JaktMain& w) {
 }
 
 void clickOK(Info* info) {
-    QTest::mouseClick(info->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(info->okButton, Qt::LeftButton);
 }
 
 // Replaces the text of an editable list as the user does: select all, type.
@@ -195,7 +195,7 @@ void TestInfo::avbrytRestoresClassesKeepsPrinter() {
     QCOMPARE(info->cmbPrinter->currentIndex(), 1);
     QCOMPARE(d.settings().GetSetting("Print", "Stig1"), QStringLiteral("2"));
 
-    QTest::mouseClick(info->cmdAbort, Qt::LeftButton);
+    QTest::mouseClick(info->cancelButton, Qt::LeftButton);
     QVERIFY(!info->isVisible());
     QCOMPARE(info->cmbJaktklass->itemText(0), QStringLiteral("Öppen"));
     QCOMPARE(info->lblJaktklass->text(), QStringLiteral("Jaktklass 1"));
@@ -277,7 +277,7 @@ void TestInfo::settingsChangeKeepsAnotherDesksCard() {
     QVERIFY(desk.edited());
     QCOMPARE(w.keyPreviewOn(), preview);
     QCOMPARE(w.focusWidget(), controls(w).classCombo); // the server's window has the activation
-    QCOMPARE(controls(w).DBN->text(), QStringLiteral("Norra Stigen"));
+    QCOMPARE(controls(w).databaseCaption->text(), QStringLiteral("Norra Stigen"));
     QCOMPARE(w.stationCount(), 9L);
     QVERIFY(controls(w).pointEdits[17]->isVisibleTo(&w));
     // A card without edits is emptied as before.

@@ -28,7 +28,7 @@ void TestInfoBoxes::failedSaveKeepsTheDialog() {
     const QString rw = desk.x().dbFile(QStringLiteral("RW"));
     QVERIFY(QDir(rw).removeRecursively());
     testutil::writeBytes(rw, "x");
-    QTest::mouseClick(info->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(info->okButton, Qt::LeftButton);
 
     QCOMPARE(desk.boxes.texts().size(), 1);
     QVERIFY(desk.boxes.texts().first().startsWith(

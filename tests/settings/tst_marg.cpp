@@ -28,7 +28,7 @@ private slots:
         m->txtMargV->setText(QStringLiteral("1,5"));
         m->txtMargT->setText(QStringLiteral("2.25"));
         m->txtFontStrlT->setText(QStringLiteral("12"));
-        m->cmdSave->click();
+        m->saveButton->click();
         QVERIFY(!m->isVisible());
         // The change is a transaction, not yet a value.
         Exchange& x = f.w->exchange();
@@ -52,7 +52,7 @@ private slots:
         QVERIFY(rw.entryList({QStringLiteral("*.trans")}, QDir::Files).isEmpty());
         l->onMargins();
         QCOMPARE(m->txtMargV->text(), QStringLiteral("1,5"));
-        m->cmdAbort->click();
+        m->cancelButton->click();
         QVERIFY(!m->isVisible());
     }
 };

@@ -23,7 +23,7 @@ private:
     QString makeDatabase(const QTemporaryDir& dir, const QList<QStringList>& changes) {
         const QString path = dir.filePath("Viza.MDB");
         NewDatabaseValues values;
-        values.lUniqueNr = 4711;
+        values.uniqueNumber = 4711;
         values.version = "2.1.150";
         values.programDir = dir.path();
         values.datum = "2024-05-12";

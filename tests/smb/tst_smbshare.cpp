@@ -349,10 +349,10 @@ private slots:
                 tickUntil([&] { return ValLong(controls(w).startNumberEdit->text()) > 0; }, 60000),
                 qPrintable(QStringLiteral("Txt1 '%1', lost %2, timer %4 %5, busy %6 s, trace:\n%3")
                                .arg(controls(w).startNumberEdit->text())
-                               .arg(desk.x().bLostConn)
+                               .arg(desk.x().lostContact)
                                .arg(w.debugTrace().text().left(3000))
-                               .arg(controls(w).TimerStartNr->isActive())
-                               .arg(controls(w).TimerStartNr->interval())
+                               .arg(controls(w).startNumberTimer->isActive())
+                               .arg(controls(w).startNumberTimer->interval())
                                .arg(desk.x().shareIo().busySeconds())));
             desk.type(name.mid(1));
             controls(w).classCombo->setFocus();
@@ -381,12 +381,12 @@ private slots:
         smb.stop();
         clock.start();
         save(QStringLiteral("Stoppad"));
-        QVERIFY(tickUntil([&] { return desk.x().bLostConn; }, 30000));
+        QVERIFY(tickUntil([&] { return desk.x().lostContact; }, 30000));
         const double stopLost = clock.elapsed() / 1000.0;
         tickUntil([] { return false; }, 8000);
         QVERIFY2(smb.restart(), qPrintable(smb.errorString()));
         clock.restart();
-        QVERIFY(tickUntil([&] { return !desk.x().bLostConn; }, 60000));
+        QVERIFY(tickUntil([&] { return !desk.x().lostContact; }, 60000));
         const double stopBack = clock.elapsed() / 1000.0;
         qInfo("smb: smbd stopped: contact shown lost after %.1f s, back %.1f s after the restart",
               stopLost, stopBack);
@@ -400,12 +400,12 @@ private slots:
         smb.freeze();
         clock.restart();
         save(QStringLiteral("Frusen"));
-        QVERIFY(tickUntil([&] { return desk.x().bLostConn; }, 30000));
+        QVERIFY(tickUntil([&] { return desk.x().lostContact; }, 30000));
         const double freezeLost = clock.elapsed() / 1000.0;
         tickUntil([] { return false; }, 8000);
         smb.thaw();
         clock.restart();
-        QVERIFY(tickUntil([&] { return !desk.x().bLostConn; }, 60000));
+        QVERIFY(tickUntil([&] { return !desk.x().lostContact; }, 60000));
         const double freezeBack = clock.elapsed() / 1000.0;
         qInfo("smb: smbd frozen: contact shown lost after %.1f s, back %.1f s after it went on",
               freezeLost, freezeBack);
@@ -438,8 +438,8 @@ private slots:
         QVERIFY2(tickUntil(settled, 240000),
                  qPrintable(QStringLiteral("window desk %1 (lost %2, status '%3', %4 waiting), ")
                                 .arg(localCounter(desk.x().JaktDB))
-                                .arg(desk.x().bLostConn)
-                                .arg(controls(w).lblStatus->text())
+                                .arg(desk.x().lostContact)
+                                .arg(controls(w).statusLabel->text())
                                 .arg(desk.x().waitingChanges()) +
                             state()));
 
@@ -464,7 +464,7 @@ private slots:
         QStringList id;
         clsDB().readTransFile(o.folder + "/current.trans", "\t", id);
         NewDatabaseValues v;
-        v.lUniqueNr = id.value(1).toLong();
+        v.uniqueNumber = id.value(1).toLong();
         v.version = id.value(2);
         v.programDir = o.tmp.filePath("replay");
         clsDB ref(clsDB::connectionString(replay));

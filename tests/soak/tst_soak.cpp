@@ -337,7 +337,7 @@ private slots:
         QStringList id;
         clsDB().readTransFile(folder + "/current.trans", "\t", id);
         NewDatabaseValues v;
-        v.lUniqueNr = id.value(1).toLong();
+        v.uniqueNumber = id.value(1).toLong();
         v.version = id.value(2);
         v.programDir = tmp.filePath("replay");
         clsDB ref(clsDB::connectionString(replay));
@@ -354,7 +354,7 @@ private slots:
             QCOMPARE(localCounter(db), c);
             QCOMPARE(rowsOf(db), expected);
             auto trans = clsDB(clsDB::connectionString(db)).selectRows("SELECT Id FROM Trans");
-            QCOMPARE(trans->value(0, 0).toLongLong(), qlonglong(v.lUniqueNr));
+            QCOMPARE(trans->value(0, 0).toLongLong(), qlonglong(v.uniqueNumber));
             // Nobody had to rebuild from file 0.
             QVERIFY2(QDir(programDir(in.computer)).entryList({"*.backup.mdb"}).isEmpty(),
                      qPrintable(in.computer));
