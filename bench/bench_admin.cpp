@@ -3,9 +3,9 @@
 // and a 5,000-line list of shooters imported through the desk's card. An argument sets another
 // number of shooters.
 #include "competitionfile/opencompetition.h"
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "data/dbconnection.h"
-#include "desk/jaktmain.h"
+#include "desk/deskwindow.h"
 #include "exchange/exchange.h"
 #include "exchange/exchangeview.h"
 #include "exchange/shareio.h"
@@ -49,7 +49,7 @@ double settle(Exchange& x, int& ticks) {
         inTicks += t.nsecsElapsed();
         ++ticks;
         const bool rwEmpty = QDir(x.dbFile(QStringLiteral("RW"))).entryList(QDir::Files).isEmpty();
-        clsDB files;
+        CompetitionDatabase files;
         QStringList f;
         files.readTransFile(x.dbFile(QStringLiteral("current.trans")), x.SepChar, f);
         if (rwEmpty && counterOf(x) == f.value(0).toLong())
@@ -63,7 +63,7 @@ bool makeCompetitionFile(const QString& path) {
     v.uniqueNumber = 1;
     v.version = QStringLiteral("2.1.100");
     v.datum = QStringLiteral("2023-05-01");
-    if (clsDB().createDatabase(path, v) != 0)
+    if (CompetitionDatabase().createDatabase(path, v) != 0)
         return false;
     DbError e;
     auto db = DbConnection::open(path, e);
@@ -93,7 +93,7 @@ bool makeCompetitionFile(const QString& path) {
     }
     db->run(QStringLiteral("COMMIT"));
     db.reset();
-    clsDB::releaseFile(path);
+    CompetitionDatabase::releaseFile(path);
     return true;
 }
 
@@ -174,9 +174,9 @@ void importBenchmark(const QString& root) {
                                    QStringLiteral("//srv/JaktDB"));
     deskEnv.settings().SaveSetting(QStringLiteral("DB"), QStringLiteral("ShareRoot"), share);
     ScriptedPrompts prompts;
-    JaktMain srvWindow(srvEnv, prompts, JaktMain::Timers::Stopped);
+    DeskWindow srvWindow(srvEnv, prompts, DeskWindow::Timers::Stopped);
     srvWindow.startUp();
-    JaktMain deskWindow(deskEnv, prompts, JaktMain::Timers::Stopped);
+    DeskWindow deskWindow(deskEnv, prompts, DeskWindow::Timers::Stopped);
     deskWindow.startUp();
     Exchange& srv = srvWindow.exchange();
     Exchange& desk = deskWindow.exchange();
@@ -186,7 +186,7 @@ void importBenchmark(const QString& root) {
     }
     const QString file = writeList(root);
     const QString rw = srv.dbFile(QStringLiteral("RW"));
-    for (JaktMain* w : {&srvWindow, &deskWindow}) {
+    for (DeskWindow* w : {&srvWindow, &deskWindow}) {
         Exchange& x = w->exchange();
         const bool onDesk = w == &deskWindow;
         if (!only.isEmpty() && only != QLatin1String(onDesk ? "desk" : "server"))

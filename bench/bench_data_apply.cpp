@@ -3,7 +3,7 @@
 // prints the time per change next to the same changes made by hand through SQLite on the same
 // schema (the like-for-like baselines: ApplyBatch against one transaction, the others against
 // one transaction per change).
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "data/dbschema.h"
 #include "data/swedishorder.h"
 
@@ -54,7 +54,7 @@ QString freshDatabase(const QTemporaryDir& dir, const QString& name) {
     NewDatabaseValues v;
     v.version = QStringLiteral("2.1.150");
     v.programDir = dir.path();
-    clsDB db;
+    CompetitionDatabase db;
     if (db.createDatabase(path, v) != 0)
         qFatal("cannot create %s", qPrintable(path));
     return path;
@@ -87,8 +87,8 @@ void runClsDB(const QTemporaryDir& dir, Way way) {
                        : way == Way::Numbered  ? "fncApplyNumbered"
                                                : "ApplyBatch";
     const QString path = freshDatabase(dir, QString::fromLatin1(name) + ".MDB");
-    clsDB db(clsDB::connectionString(path));
-    clsDB::ApplyBatch batch(db);
+    CompetitionDatabase db(CompetitionDatabase::connectionString(path));
+    CompetitionDatabase::ApplyBatch batch(db);
     std::vector<QStringList> shooters, scores;
     for (int nr = 1; nr <= kShooters; ++nr) {
         shooters.push_back(shooterChange(nr));
@@ -100,7 +100,8 @@ void runClsDB(const QTemporaryDir& dir, Way way) {
             failures += db.batchUpdate(f) != 0;
             return;
         }
-        const clsDB::ApplyResult r = way == Way::Numbered ? db.applyNumbered(f) : batch.apply(f);
+        const CompetitionDatabase::ApplyResult r =
+            way == Way::Numbered ? db.applyNumbered(f) : batch.apply(f);
         failures += (r.change != 0) + (r.counter != 0);
     };
     // The batch commits after each half, as a tick commits at the end of its run.
@@ -125,7 +126,7 @@ void runClsDB(const QTemporaryDir& dir, Way way) {
         kShooters, b);
     report(qPrintable(QStringLiteral("%1: all changes").arg(QLatin1String(name))), 2 * kShooters,
            a + b);
-    clsDB::releaseFile(path);
+    CompetitionDatabase::releaseFile(path);
 }
 
 // The same work by hand: the same changes (10,000 new shooters added, then 10,000 score changes
@@ -134,7 +135,7 @@ void runClsDB(const QTemporaryDir& dir, Way way) {
 // change.
 void runRaw(const QTemporaryDir& dir, bool oneTransaction) {
     const QString file = freshDatabase(dir, oneTransaction ? "raw1.MDB" : "raw2.MDB");
-    clsDB::releaseFile(file);
+    CompetitionDatabase::releaseFile(file);
     sqlite3* db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
     sqlite3_create_collation(db, DbSchema::kCollation, SQLITE_UTF8, nullptr,

@@ -2,9 +2,9 @@
 // the start-number field to a loaded card, and one statistics refresh over all trails.
 // Target: each under 20 ms, so the 5-second statistics timer never makes the desk stutter.
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "desk/deskcontrols.h"
-#include "desk/jaktmain.h"
+#include "desk/deskwindow.h"
 #include "exchange/exchange.h"
 #include "platform/settingsstore.h"
 #include "scoring/statistics.h"
@@ -58,7 +58,7 @@ int startNr(int stig, int k) {
     return k <= kOwn ? (stig - 1) * kOwn + k : k - kOwn;
 }
 void fill(Exchange& x) {
-    clsDB db = x.db();
+    CompetitionDatabase db = x.db();
     for (int stig = 1; stig <= kTrails; ++stig) {
         db.batchUpdate({"new", "SELECT * FROM Stig WHERE StigID=" + QString::number(stig), "StigID",
                         QString::number(stig), "Stigar", QString::number(kTrails), "Vodorave",
@@ -118,7 +118,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir root;
     TestEnvironment env(root.path(), QStringLiteral("PC1"));
     ScriptedPrompts prompts;
-    JaktMain w(env, prompts, JaktMain::Timers::Stopped);
+    DeskWindow w(env, prompts, DeskWindow::Timers::Stopped);
     w.startUp();
     if (!QTest::qWaitForWindowActive(&w) || !w.exchange().databaseOk) {
         std::printf("the desk did not start\n");
@@ -171,7 +171,7 @@ int main(int argc, char* argv[]) {
                 qPrintable(controls(w).remainingCountEdit->text()));
 
     // For comparison: counting by fetching every matching row.
-    clsDB db = x.db();
+    CompetitionDatabase db = x.db();
     const Figures rows = measure(20, [&](int) {
         long s = 0;
         for (int stig = 1; stig <= kTrails; ++stig) {

@@ -4,7 +4,7 @@
 // in a database of the same schema, the counter raised, one transaction), and the earlier, cheaper
 // baseline that only appended the values to a plain table.
 // An argument sets another number of files (for a profiler run), with shooters in proportion.
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "data/dbschema.h"
 #include "data/swedishorder.h"
 #include "exchange/exchange.h"
@@ -133,8 +133,8 @@ Seconds appendBaseline(const QString& folder, const QString& dbFile) {
 Seconds sameWorkBaseline(const QString& folder, const QString& dbFile) {
     NewDatabaseValues v;
     v.version = "2.1.150";
-    clsDB().createDatabase(dbFile, v);
-    clsDB::releaseFile(dbFile);
+    CompetitionDatabase().createDatabase(dbFile, v);
+    CompetitionDatabase::releaseFile(dbFile);
     const Stopwatch t;
     sqlite3* h = nullptr;
     sqlite3_open(dbFile.toUtf8().constData(), &h);
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
     HeadlessView srvView;
     Exchange srv(srvEnv, prompts, srvView);
     srv.loadDatabaseFolder();
-    clsDB files;
+    CompetitionDatabase files;
     for (int i = 0; i < fileCount; ++i)
         files.writeTransFile(folder + "/" + QString::number(i) + ".trans", "\t", changeFor(i));
     files.writeTransFile(

@@ -1,6 +1,6 @@
-// Writes and reads back 20,000 transaction files through clsDB, next to the same bytes written
-// and read with plain file calls.
-#include "data/clsdb.h"
+// Writes and reads back 20,000 transaction files through CompetitionDatabase, next to the same
+// bytes written and read with plain file calls.
+#include "data/competitiondatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kFiles; ++i)
         all.push_back(fieldsFor(i));
 
-    clsDB db;
+    CompetitionDatabase db;
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < kFiles; ++i)

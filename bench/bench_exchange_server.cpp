@@ -1,5 +1,5 @@
 // The server numbers 1,000 drop files from four computers in one pass over RW.
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/exchange.h"
 #include "exchange/exchangeview.h"
 #include "support/scriptedprompts.h"
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     for (const char* sub : {"RW", "Err", "Logs"})
         QDir().mkpath(ex.dbFile(QLatin1String(sub)));
 
-    clsDB db;
+    CompetitionDatabase db;
     const QStringList computers{"DESK1", "DESK2", "DESK3", "SRV"};
     for (int i = 0; i < 1000; ++i) {
         const QString comp = computers[i % 4];

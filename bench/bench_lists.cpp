@@ -2,11 +2,11 @@
 // showing it, sorting by a heading, and a 500-row list printed to PDF, next to the raw query.
 // Targets: a list shown in under 20 ms, the PDF in under 2 s.
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "data/snapshot.h"
-#include "desk/jaktmain.h"
+#include "desk/deskwindow.h"
 #include "exchange/exchange.h"
-#include "lists/jaktlist.h"
+#include "lists/listwindow.h"
 #include "results/listquery.h"
 #include "support/scriptedprompts.h"
 #include "support/testenvironment.h"
@@ -48,7 +48,7 @@ void print(const char* what, const Figures& f) {
 }
 
 bool fill(Exchange& x) {
-    clsDB db = x.db();
+    CompetitionDatabase db = x.db();
     for (int nr = 1; nr <= kShooters; ++nr) {
         QStringList f{"new",
                       QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND StigID=1").arg(nr),
@@ -91,7 +91,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir root;
     TestEnvironment env(root.path(), QStringLiteral("PC1"));
     ScriptedPrompts prompts;
-    JaktMain w(env, prompts, JaktMain::Timers::Stopped);
+    DeskWindow w(env, prompts, DeskWindow::Timers::Stopped);
     w.startUp();
     if (!QTest::qWaitForWindowExposed(&w) || !w.exchange().databaseOk) {
         std::printf("the desk did not start\n");
@@ -106,15 +106,15 @@ int main(int argc, char* argv[]) {
                 filling.elapsed() / 1000.0);
 
     w.onShowList();
-    auto* l = w.findChild<JaktList*>(QStringLiteral("JaktList"));
+    auto* l = w.findChild<ListWindow*>(QStringLiteral("JaktList"));
     const int runs = 45;
 
     print("raw class-list query (fncSelect, ~1100 rows)", measure(runs, [&](int i) {
-              clsDB db = x.db();
+              CompetitionDatabase db = x.db();
               auto rows = db.selectRows(ListQuery::listSql(i % 9, 1, "Plista DESC"));
           }));
     print("  of which: a connection and a one-row select", measure(runs, [&](int) {
-              clsDB db = x.db();
+              CompetitionDatabase db = x.db();
               auto rows = db.selectRows("SELECT ID FROM Viza WHERE ID=1");
           }));
     print("  of which: the place numbers",

@@ -40,7 +40,8 @@ long rssKb(qint64 pid) {
 long serverCounter(const QString& db) {
     if (!QFile::exists(db))
         return -1;
-    auto s = clsDB(clsDB::connectionString(db)).selectRows("SELECT Nr FROM Trans");
+    auto s = CompetitionDatabase(CompetitionDatabase::connectionString(db))
+                 .selectRows("SELECT Nr FROM Trans");
     return (s && s->recordCount() > 0) ? s->value(0, 0).toLongLong() : -1;
 }
 

@@ -5,9 +5,9 @@
 // load (target: within 10 % of the unloaded figures).
 
 #include "competition/competition.h"
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "desk/deskcontrols.h"
-#include "desk/jaktmain.h"
+#include "desk/deskwindow.h"
 #include "exchange/exchange.h"
 #include "support/scriptedprompts.h"
 #include "support/testenvironment.h"
@@ -41,7 +41,7 @@ const int kTrails = 4;
 const int kPerTrail = 2500;
 
 void fill(Exchange& x) {
-    clsDB db = x.db();
+    CompetitionDatabase db = x.db();
     for (int stig = 1; stig <= kTrails; ++stig) {
         db.batchUpdate({"new", "SELECT * FROM Stig WHERE StigID=" + QString::number(stig), "StigID",
                         QString::number(stig), "Stigar", QString::number(kTrails), "Vodorave",
@@ -275,7 +275,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir root;
     TestEnvironment env(root.path(), QStringLiteral("PC1"));
     ScriptedPrompts prompts;
-    JaktMain w(env, prompts, JaktMain::Timers::Stopped);
+    DeskWindow w(env, prompts, DeskWindow::Timers::Stopped);
     w.startUp();
     if (!QTest::qWaitForWindowActive(&w) || !w.exchange().databaseOk) {
         std::printf("the desk did not start\n");
@@ -388,7 +388,7 @@ int main(int argc, char* argv[]) {
         s.connectToHost(QHostAddress::LocalHost, port);
         s.waitForConnected(3000);
         QByteArray buffer;
-        clsDB db = x.db();
+        CompetitionDatabase db = x.db();
         QElapsedTimer t;
         t.start();
         int n = 0;
@@ -422,13 +422,13 @@ int main(int argc, char* argv[]) {
         const int files = 2000;
         for (int i = 0; i < files; ++i, ++nextNr) {
             const int nr = 1 + nextNr % kPerTrail;
-            clsDB().writeTransFile(x.TempFile(".trans"), x.SepChar,
-                                   {"new",
-                                    QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND "
-                                                   "StigID=1")
-                                        .arg(nr),
-                                    "TidUt", QStringLiteral("11:%1").arg(i % 60, 2, 10, QChar('0')),
-                                    "*END"});
+            CompetitionDatabase().writeTransFile(
+                x.TempFile(".trans"), x.SepChar,
+                {"new",
+                 QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND "
+                                "StigID=1")
+                     .arg(nr),
+                 "TidUt", QStringLiteral("11:%1").arg(i % 60, 2, 10, QChar('0')), "*END"});
         }
         auto counter = [&] {
             auto s = x.db().selectRows("SELECT Nr FROM Trans");

@@ -8,7 +8,7 @@
 // The first byte chooses the case (or FUZZ_EXCHANGE_CASE does); the rest is the file (or, for
 // the apply path, a flag byte and the fields as UTF-8 text joined by TAB).
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/exchange.h"
 #include "exchange/exchangeview.h"
 #include "exchange/transactionfile.h"
@@ -103,7 +103,7 @@ struct World {
         v.version = programVersion();
         v.programDir = dir;
         v.datum = QStringLiteral("2024-05-12");
-        clsDB db(clsDB::connectionString(path));
+        CompetitionDatabase db(CompetitionDatabase::connectionString(path));
         if (db.createDatabase(path, v) != 0)
             fail("setup", QStringLiteral("no template database"));
         const int shooters[][2] = {{1, 1}, {2, 1}, {1, 2}, {3, 1}, {3, 1}};
@@ -112,7 +112,7 @@ struct World {
                             QStringLiteral("StartNr"), QString::number(s[0]),
                             QStringLiteral("StigID"), QString::number(s[1]), QStringLiteral("Namn"),
                             QStringLiteral("Skytt"), kEnd});
-        clsDB::releaseFile(path);
+        CompetitionDatabase::releaseFile(path);
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         fresh = f.readAll();
@@ -122,7 +122,7 @@ struct World {
     }
 
     void restoreWork() {
-        clsDB::releaseFile(work);
+        CompetitionDatabase::releaseFile(work);
         QFile f(work);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(fresh) != fresh.size())
             fail("setup", QStringLiteral("cannot restore the database"));
@@ -131,7 +131,7 @@ struct World {
     // Every row of every table, in storage order.
     static QStringList state(const QString& db) {
         QStringList out;
-        clsDB c(clsDB::connectionString(db));
+        CompetitionDatabase c(CompetitionDatabase::connectionString(db));
         for (const char* table : {"Viza", "Stig", "Trans"}) {
             auto s = c.selectRows(QStringLiteral("SELECT rowid, * FROM ") + QLatin1String(table) +
                                   QStringLiteral(" ORDER BY rowid"));
@@ -165,7 +165,7 @@ struct World {
     }
 
     void writeCounter(const QString& name, const QStringList& fields) {
-        clsDB().writeTransFile(folder + QLatin1Char('/') + name, kTab, fields);
+        CompetitionDatabase().writeTransFile(folder + QLatin1Char('/') + name, kTab, fields);
     }
 
     // Back to a loaded desk on a good folder, rebuilding only when the last run moved it.
@@ -178,7 +178,7 @@ struct World {
             if (!desk->databaseOk) {
                 // A run can leave the desk's counter ahead of the folder (a missing file skipped
                 // after its tries): loading then stops, as it should. Start that desk afresh.
-                clsDB::releaseFile(desk->JaktDB);
+                CompetitionDatabase::releaseFile(desk->JaktDB);
                 QFile::remove(desk->JaktDB);
                 desk->loadDatabaseFolder();
             }
@@ -208,7 +208,7 @@ void readerCase(const QByteArray& bytes) {
     World& w = world();
     const QString path = w.scratch + QStringLiteral("/x.trans");
     writeBytes(path, bytes);
-    clsDB files;
+    CompetitionDatabase files;
     QStringList fields{QStringLiteral("untouched")};
     const long r = files.readTransFile(path, kTab, fields);
     if (r != 0) {
@@ -302,10 +302,10 @@ void applyCase(const QByteArray& bytes) {
     const bool numbered = bytes[0] & 1;
     const QStringList fields = QString::fromUtf8(bytes.mid(1)).split(kTab);
     w.restoreWork();
-    clsDB db(clsDB::connectionString(w.work));
+    CompetitionDatabase db(CompetitionDatabase::connectionString(w.work));
     long change = 0;
     if (numbered) {
-        const clsDB::ApplyResult r = db.applyNumbered(fields);
+        const CompetitionDatabase::ApplyResult r = db.applyNumbered(fields);
         change = r.change;
         if (r.counter != 0)
             fail("apply", QStringLiteral("the counter step failed"));

@@ -1,7 +1,7 @@
 #include "admin/importshooters.h"
 
 #include "competition/competition.h"
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/exchange.h"
 #include "exchange/transactionfile.h"
 #include "platform/prompts.h"
@@ -33,7 +33,7 @@ bool readFile(const QString& path, QByteArray& bytes, Prompts& prompts) {
 bool alreadyThere(Exchange& x, const ImportCard::Shooter& s) {
     const ImportList::DuplicateQuery q =
         ImportList::duplicateQuery(s.namn, s.adress, s.postadress, s.classPos + 1);
-    clsDB db = x.db();
+    CompetitionDatabase db = x.db();
     const auto found = db.selectRows(q.sql, q.params);
     return found && found->recordCount() > 0;
 }

@@ -1,6 +1,6 @@
 #include "competition/competition.h"
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/exchange.h"
 #include "platform/environment.h"
 #include "platform/settingsstore.h"
@@ -73,7 +73,7 @@ void Competition::prepareStart() {
 // --- Trail settings and the current trail ---
 
 void Competition::loadSettings(const QStringList& printerNames) {
-    clsDB db = m_exchange->db();
+    CompetitionDatabase db = m_exchange->db();
     m_settings.load(db, m_env.settings(), m_exchange->DBPath, qEnvironmentVariable("LOCALAPPDATA"),
                     m_exchange->InfoKlubb, printerNames);
 }

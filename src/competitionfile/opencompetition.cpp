@@ -1,7 +1,7 @@
 #include "competitionfile/opencompetition.h"
 
 #include "competitionfile/rebuild.h"
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "data/foreignreader.h"
 #include "exchange/exchange.h"
 #include "exchange/exchangeview.h"
@@ -224,7 +224,7 @@ void rebuildFromFile(Exchange& x, const AdminHooks& hooks, const QString& file) 
 
     // The next start number follows the highest one in the file; a file without numbers starts
     // at 1, as a new competition does.
-    clsDB files = x.db();
+    CompetitionDatabase files = x.db();
     const long e =
         files.writeTransFile(x.dbFile(QStringLiteral("current.nr")), x.SepChar,
                              {NumText(qMax(nextStartNumber, 1L)), QStringLiteral("*END")});

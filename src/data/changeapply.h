@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // The change operations on an open connection, so they can run alone or inside one transaction
-// with the counter step. Results as clsDB reports them.
+// with the counter step. Results as CompetitionDatabase reports them.
 namespace ChangeApply {
 
 // A "new" or "upd" change: 0, -1 (wrong kind, "upd" without a row, refused statement or field

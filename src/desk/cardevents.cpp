@@ -1,6 +1,6 @@
 #include "desk/cardevents.h"
 
-#include "desk/jaktmain.h"
+#include "desk/deskwindow.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-CardEvents::CardEvents(JaktMain& window) : QObject(&window), m_w(window) {
+CardEvents::CardEvents(DeskWindow& window) : QObject(&window), m_w(window) {
     watch(m_w.focusParking);
     for (QLineEdit* t : {m_w.startNumberEdit, m_w.nameEdit, m_w.addressEdit, m_w.postalAddressEdit,
                          m_w.phoneEdit, m_w.clubEdit})

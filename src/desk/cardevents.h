@@ -5,7 +5,7 @@
 #include <deque>
 #include <functional>
 
-class JaktMain;
+class DeskWindow;
 class QKeyEvent;
 class QWidget;
 
@@ -25,7 +25,7 @@ class QWidget;
 // window's focus control and the logical focus are compared and any missing move is run.
 class CardEvents : public QObject {
 public:
-    explicit CardEvents(JaktMain& window);
+    explicit CardEvents(DeskWindow& window);
 
     // Runs `action` once the handlers now running (and the focus handlers they caused) are
     // done; at once when none is running.
@@ -35,7 +35,7 @@ public:
     // done.
     void handle(const std::function<void()>& handler) { run(handler, false); }
 
-    // The program has put the focus on `control` (JaktMain::SetFocus).
+    // The program has put the focus on `control` (DeskWindow::SetFocus).
     void focusMoved(QWidget* control);
 
     // The control whose GotFocus ran last (null after its LostFocus, until the next one).
@@ -71,7 +71,7 @@ private:
     int identityField(const QObject* watched) const;
     int pointField(const QObject* watched) const;
 
-    JaktMain& m_w;
+    DeskWindow& m_w;
     bool m_busy = false;
     std::deque<Item> m_queue;
     QPointer<QWidget> m_logical;

@@ -1,6 +1,6 @@
 #pragma once
 
-// What a card handler leaves in JaktMain::cardMark for the handlers that run after it: the key
+// What a card handler leaves in DeskWindow::cardMark for the handlers that run after it: the key
 // it handled (a character code, Qt::Key_Return or Qt::Key_Escape), the answer to its question,
 // or a mark of the class list. The numbers are the ones the handlers have always compared.
 namespace CardMark {

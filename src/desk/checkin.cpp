@@ -1,6 +1,6 @@
 // Check-in of a shooter and the counts of the statistics frame.
-#include "data/clsdb.h"
-#include "desk/jaktmain.h"
+#include "data/competitiondatabase.h"
+#include "desk/deskwindow.h"
 #include "exchange/exchange.h"
 #include "platform/vbtext.h"
 #include "platform/widgets/fieldnumber.h"
@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-void JaktMain::onCheckIn() {
+void DeskWindow::onCheckIn() {
     if (fieldNumber(startNumberEdit) == 0)
         return;
     if (classCombo->currentIndex() == 0) {
@@ -32,11 +32,11 @@ void JaktMain::onCheckIn() {
     timesLabel->setText(timeNow());
 }
 
-void JaktMain::UpdateStat() {
+void DeskWindow::UpdateStat() {
     const Exchange& x = *m_exchange;
     if (!x.databaseOk)
         return;
-    clsDB db = x.db();
+    CompetitionDatabase db = x.db();
     const StatTexts t = refreshStatTexts(
         db, x.trailId, combinedStatisticsAction->isChecked(), m_info.scrAntStigar,
         {startedCountEdit->text(), finishedCountEdit->text(), remainingCountEdit->text()});
@@ -45,7 +45,7 @@ void JaktMain::UpdateStat() {
     remainingCountEdit->setText(t.stat3);
 }
 
-void JaktMain::onShowCombinedStatistics() {
+void DeskWindow::onShowCombinedStatistics() {
     combinedStatisticsAction->setChecked(!combinedStatisticsAction->isChecked());
     startedCountEdit->clear();
     finishedCountEdit->clear();

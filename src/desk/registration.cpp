@@ -1,9 +1,9 @@
 // The registration card: type-ahead from the resting place, the start-number field and its
 // lookup across trails, the identity fields, loading, emptying and change tracking.
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "desk/cardevents.h"
 #include "desk/cardmark.h"
-#include "desk/jaktmain.h"
+#include "desk/deskwindow.h"
 #include "exchange/exchange.h"
 #include "platform/environment.h"
 #include "platform/prompts.h"
@@ -54,12 +54,12 @@ void sendCharacter(QWidget* field, int keyCode) {
 
 // --- Card helpers ---
 
-void JaktMain::connectCardEvents() {
+void DeskWindow::connectCardEvents() {
     if (!m_cardEvents)
         m_cardEvents = new CardEvents(*this);
 }
 
-void JaktMain::SetFocus(QWidget* control) {
+void DeskWindow::SetFocus(QWidget* control) {
     control->setFocus(Qt::OtherFocusReason);
     // Without the activation (a box is open or has just closed) the window system reports
     // nothing: the card runs the move itself.
@@ -67,14 +67,14 @@ void JaktMain::SetFocus(QWidget* control) {
         m_cardEvents->focusMoved(control);
 }
 
-void JaktMain::command(const std::function<void()>& handler) {
+void DeskWindow::command(const std::function<void()>& handler) {
     if (m_cardEvents)
         m_cardEvents->handle(handler);
     else
         handler();
 }
 
-QLineEdit* JaktMain::cardText(int index) const {
+QLineEdit* DeskWindow::cardText(int index) const {
     switch (index) {
     case 1:
         return startNumberEdit;
@@ -93,30 +93,30 @@ QLineEdit* JaktMain::cardText(int index) const {
     }
 }
 
-void JaktMain::setFocusColor(QWidget* field) {
+void DeskWindow::setFocusColor(QWidget* field) {
     paint(field, bgrColor(kFocusColor));
 }
 
-void JaktMain::setNormalColor(QWidget* field) {
+void DeskWindow::setNormalColor(QWidget* field) {
     paint(field, QApplication::palette().color(QPalette::HighlightedText));
 }
 
-void JaktMain::setCardMarker(bool edited) {
+void DeskWindow::setCardMarker(bool edited) {
     paint(cardMarker,
           edited ? bgrColor(kUnsavedColor) : QApplication::palette().color(QPalette::Button));
 }
 
-bool JaktMain::cardEdited() const {
+bool DeskWindow::cardEdited() const {
     return bgrValue(cardMarker->palette().color(cardMarker->backgroundRole())) == kUnsavedColor;
 }
 
-QString JaktMain::timeNow() const {
+QString DeskWindow::timeNow() const {
     return HHMM(m_env.now().time());
 }
 
 // --- Type-ahead ---
 
-bool JaktMain::previewKey(QWidget* receiver, QKeyEvent* event) {
+bool DeskWindow::previewKey(QWidget* receiver, QKeyEvent* event) {
     if (receiver != focusParking || !m_cardEvents)
         return false; // type-ahead starts only from the picture the focus rests on
     int keyCode = CardEvents::typedKey(event);
@@ -127,7 +127,7 @@ bool JaktMain::previewKey(QWidget* receiver, QKeyEvent* event) {
     return handled;
 }
 
-bool JaktMain::onFormKey(int& keyCode) {
+bool DeskWindow::onFormKey(int& keyCode) {
     cardMark = keyCode;
     if (keyCode >= '0' && keyCode <= '9') {
         if (!startNumberEdit->isEnabled())
@@ -157,14 +157,14 @@ bool JaktMain::onFormKey(int& keyCode) {
 
 // --- Start-number field ---
 
-void JaktMain::onStartNumberFocusIn() {
+void DeskWindow::onStartNumberFocusIn() {
     savedStartNr = startNumberEdit->text();
     m_keyPreview = false;
     startNumberEdit->clear();
     setFocusColor(startNumberEdit);
 }
 
-void JaktMain::onStartNumberKey(int& keyCode) {
+void DeskWindow::onStartNumberKey(int& keyCode) {
     cardMark = keyCode;
     if (keyCode == Qt::Key_Return) {
         SetFocus(focusParking);
@@ -175,7 +175,7 @@ void JaktMain::onStartNumberKey(int& keyCode) {
     }
 }
 
-void JaktMain::onStartNumberFocusOut() {
+void DeskWindow::onStartNumberFocusOut() {
     startNumberEdit->setText(NumText(ValLong(startNumberEdit->text().left(4))));
     const bool changed =
         Val(savedStartNr) != fieldNumber(startNumberEdit) && fieldNumber(startNumberEdit) > 0;
@@ -212,14 +212,14 @@ void JaktMain::onStartNumberFocusOut() {
 
 // --- Identity fields nameEdit ... clubEdit and the class list's focus ---
 
-void JaktMain::onIdentityFocusIn(int index) {
+void DeskWindow::onIdentityFocusIn(int index) {
     QLineEdit* field = cardText(index);
     savedStartNr = startNumberEdit->text();
     setFocusColor(field);
     field->selectAll();
 }
 
-void JaktMain::onIdentityKey(int index, int& keyCode) {
+void DeskWindow::onIdentityKey(int index, int& keyCode) {
     cardMark = keyCode;
     QLineEdit* field = cardText(index);
     if (keyCode == Qt::Key_Return) {
@@ -235,7 +235,7 @@ void JaktMain::onIdentityKey(int index, int& keyCode) {
     }
 }
 
-void JaktMain::onIdentityFocusOut(int index) {
+void DeskWindow::onIdentityFocusOut(int index) {
     QLineEdit* field = cardText(index);
     setNormalColor(field);
     const QString normal = normaliseCardField(CardField(index), field->text());
@@ -245,28 +245,28 @@ void JaktMain::onIdentityFocusOut(int index) {
         m_keyPreview = true;
 }
 
-void JaktMain::onIdentityEdited(int index) {
+void DeskWindow::onIdentityEdited(int index) {
     (void)index;
     checkCardChange();
 }
 
-void JaktMain::onClassFocusIn() {
+void DeskWindow::onClassFocusIn() {
     savedStartNr = startNumberEdit->text();
     setFocusColor(classCombo);
 }
 
-void JaktMain::onClassChosen() {
+void DeskWindow::onClassChosen() {
     checkCardChange();
 }
 
 // --- Loading, emptying, change tracking ---
 
-long JaktMain::ShowCardNr(const QString& StartNr) {
+long DeskWindow::ShowCardNr(const QString& StartNr) {
     const long nr = ValLong(StartNr);
     if (nr < 1)
         return -1;
     searchRowId = -1; // another card: the search's numberless row is no longer the one on it
-    clsDB db = m_exchange->db();
+    CompetitionDatabase db = m_exchange->db();
     const auto row = fetchHunter(db, nr, m_exchange->trailId, int(m_tieBreakIndex));
     long result = -1;
     m_checkInNumber = 0; // a check-in waiting for a class belonged to the card before
@@ -289,8 +289,8 @@ long JaktMain::ShowCardNr(const QString& StartNr) {
     return result;
 }
 
-void JaktMain::ShowID(long ID) {
-    clsDB db = m_exchange->db();
+void DeskWindow::ShowID(long ID) {
+    CompetitionDatabase db = m_exchange->db();
     const auto row = fetchHunterById(db, ID, int(m_tieBreakIndex));
     if (!row) {
         m_exchange->SaveLog(QStringLiteral("Kunde inte hämta ID ") + NumText(ID) +
@@ -305,7 +305,7 @@ void JaktMain::ShowID(long ID) {
     m_fillingCard = false;
 }
 
-void JaktMain::showIdentity(const HunterRow& row) {
+void DeskWindow::showIdentity(const HunterRow& row) {
     if (row.klass >= 1 && row.klass <= classCombo->count())
         classCombo->setCurrentIndex(int(row.klass - 1));
     nameEdit->setText(row.namn);
@@ -315,7 +315,7 @@ void JaktMain::showIdentity(const HunterRow& row) {
     clubEdit->setText(row.jaktklubb);
 }
 
-void JaktMain::showScores(const HunterRow& row) {
+void DeskWindow::showScores(const HunterRow& row) {
     totalEdit->setText(row.ptotalt);
     for (long i = 0; i < m_tieBreakIndex; ++i)
         pointEdits[size_t(i)]->setText(row.points.value(int(i)));
@@ -324,7 +324,7 @@ void JaktMain::showScores(const HunterRow& row) {
     timesLabel->setText(timeCaption(row.tidIn, row.tidUt));
 }
 
-void JaktMain::onEscape() {
+void DeskWindow::onEscape() {
     if (cardEdited()) {
         const PromptAnswer a = m_prompts.message(
             QStringLiteral("Vill du återställa alla förändringar?"), QStringLiteral("Varning!"),
@@ -340,7 +340,7 @@ void JaktMain::onEscape() {
     SetFocus(focusParking);
 }
 
-void JaktMain::clearCardFields(bool keepName) {
+void DeskWindow::clearCardFields(bool keepName) {
     m_fillingCard = true;
     searchRowId = -1; // the card is left: its search row must not be removed by a later save
     if (!keepName) {
@@ -359,7 +359,7 @@ void JaktMain::clearCardFields(bool keepName) {
     m_fillingCard = false;
 }
 
-void JaktMain::SaveCard() {
+void DeskWindow::SaveCard() {
     savedStartNr = startNumberEdit->text();
     savedName = nameEdit->text();
     savedAddress = addressEdit->text();
@@ -373,7 +373,7 @@ void JaktMain::SaveCard() {
     setCardMarker(false);
 }
 
-long JaktMain::checkCardChange() {
+long DeskWindow::checkCardChange() {
     if (m_fillingCard)
         return 0;
     bool edited = nameEdit->text() != savedName || addressEdit->text() != savedAddress ||

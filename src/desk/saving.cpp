@@ -1,9 +1,9 @@
 // Saving the card: the save question of the class list, the check for unsaved edits before a
 // card is left, the shooter transaction and its copy to the shooter's other trails.
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "desk/cardmark.h"
-#include "desk/frmwait.h"
-#include "desk/jaktmain.h"
+#include "desk/deskwindow.h"
+#include "desk/waitwindow.h"
 #include "exchange/exchange.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-void JaktMain::onClassKey(int& keyCode) {
+void DeskWindow::onClassKey(int& keyCode) {
     cardMark = keyCode;
     if (keyCode == Qt::Key_Return) {
         if (nameEdit->text().isEmpty()) {
@@ -32,7 +32,7 @@ void JaktMain::onClassKey(int& keyCode) {
         if (fieldNumber(startNumberEdit) == 0) {
             m_exchange->NyttNr();
             if (!m_wait)
-                m_wait = new frmWait(this, *m_exchange, [this] {
+                m_wait = new WaitWindow(this, *m_exchange, [this] {
                     regainActivation();
                     if (classCombo->isVisible())
                         SetFocus(classCombo);
@@ -76,7 +76,7 @@ void JaktMain::onClassKey(int& keyCode) {
     cardMark = CardMark::ClassKeyDone;
 }
 
-void JaktMain::regainActivation() {
+void DeskWindow::regainActivation() {
     // Back from a window of the desk's own (a wait, a search): the operator's keys reach the
     // card again. The focus handlers do not depend on it.
     if (isActiveWindow() || !isVisible())
@@ -87,7 +87,7 @@ void JaktMain::regainActivation() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-void JaktMain::onClassFocusOut() {
+void DeskWindow::onClassFocusOut() {
     setNormalColor(classCombo);
     if (cardMark == CardMark::ClassKeyDone)
         cardMark = CardMark::ClassListLeft;
@@ -100,7 +100,7 @@ void JaktMain::onClassFocusOut() {
     cardMark = CardMark::None;
 }
 
-long JaktMain::CheckUpdate() {
+long DeskWindow::CheckUpdate() {
     QString typed = startNumberEdit->text();
     startNumberEdit->setText(savedStartNr);
     long result = 1;
@@ -172,7 +172,7 @@ long JaktMain::CheckUpdate() {
     return result;
 }
 
-void JaktMain::SaveHunter(bool setTimeIn, bool withoutStartNumber, bool printCard) {
+void DeskWindow::SaveHunter(bool setTimeIn, bool withoutStartNumber, bool printCard) {
     Exchange& x = *m_exchange;
     if (fieldNumber(startNumberEdit) < 1 && !withoutStartNumber)
         return;
@@ -230,14 +230,14 @@ void JaktMain::SaveHunter(bool setTimeIn, bool withoutStartNumber, bool printCar
     SetFocus(focusParking);
 }
 
-void JaktMain::showSaveWaiting() {
+void DeskWindow::showSaveWaiting() {
     if (m_savedWaiting)
         statusLabel->setText(QStringLiteral("Sparad lokalt, skickas när servern svarar (startnr ") +
                              startNumberEdit->text() + QLatin1Char(')'));
     showWaiting(m_exchange->waitingChanges());
 }
 
-void JaktMain::saveOtherTrails() {
+void DeskWindow::saveOtherTrails() {
     Exchange& x = *m_exchange;
     const long home = x.trailId;
     const long trails = m_info.scrAntStigar;
@@ -249,7 +249,7 @@ void JaktMain::saveOtherTrails() {
     x.trailId = home;
 }
 
-void JaktMain::onNewShooter() {
+void DeskWindow::onNewShooter() {
     if (CheckUpdate() != 1)
         return;
     clearCardFields();

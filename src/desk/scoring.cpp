@@ -1,7 +1,7 @@
 // Score entry: the point fields and the total, their cleaning and limits, the total and
 // tie-break, and the score transaction.
-#include "data/clsdb.h"
-#include "desk/jaktmain.h"
+#include "data/competitiondatabase.h"
+#include "desk/deskwindow.h"
 #include "exchange/exchange.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
@@ -19,7 +19,7 @@ const QString kScoreTitle = QStringLiteral("Poänginmatning");
 
 } // namespace
 
-TrailRules JaktMain::trailRules() const {
+TrailRules DeskWindow::trailRules() const {
     TrailRules r;
     r.tieBreakIndex = int(m_tieBreakIndex);
     r.maxPointsPerStation = m_maxPointsPerStation;
@@ -28,19 +28,19 @@ TrailRules JaktMain::trailRules() const {
     return r;
 }
 
-bool JaktMain::limitAccepted(const QString& text) {
+bool DeskWindow::limitAccepted(const QString& text) {
     m_prompts.beep();
     return m_prompts.message(text, kScoreTitle, PromptIcon::Information, PromptButtons::OKCancel) ==
            PromptAnswer::OK;
 }
 
-void JaktMain::onPointFocusIn(int Index) {
+void DeskWindow::onPointFocusIn(int Index) {
     QLineEdit* field = pointEdits[size_t(Index)];
     setFocusColor(field);
     field->selectAll();
 }
 
-void JaktMain::onPointKey(int Index, int& keyCode) {
+void DeskWindow::onPointKey(int Index, int& keyCode) {
     cardMark = keyCode;
     if (keyCode == Qt::Key_Return) {
         pointEdits[size_t(Index)]->deselect();
@@ -58,7 +58,7 @@ void JaktMain::onPointKey(int Index, int& keyCode) {
     }
 }
 
-void JaktMain::onPointFocusOut(int Index) {
+void DeskWindow::onPointFocusOut(int Index) {
     Exchange& x = *m_exchange;
     if (x.db().checkStartNumber(startNumberEdit->text(), x.trailId) == 0)
         return; // not (yet) in this computer's database: nothing to check or save
@@ -95,12 +95,12 @@ void JaktMain::onPointFocusOut(int Index) {
     m_fillingCard = false;
 }
 
-void JaktMain::onPointEdited(int Index) {
+void DeskWindow::onPointEdited(int Index) {
     (void)Index;
     checkCardChange();
 }
 
-void JaktMain::onTotalKey(int& keyCode) {
+void DeskWindow::onTotalKey(int& keyCode) {
     cardMark = keyCode;
     if (keyCode == Qt::Key_Escape) {
         onEscape();
@@ -119,7 +119,7 @@ void JaktMain::onTotalKey(int& keyCode) {
     }
 }
 
-void JaktMain::onTotalFocusOut() {
+void DeskWindow::onTotalFocusOut() {
     const long H = trailRules().highestTotal();
     m_pointsAccepted = true;
     m_limitCancelled = false;
@@ -168,11 +168,11 @@ void JaktMain::onTotalFocusOut() {
     }
 }
 
-void JaktMain::onTotalEdited() {
+void DeskWindow::onTotalEdited() {
     checkCardChange();
 }
 
-void JaktMain::SaveScore() {
+void DeskWindow::SaveScore() {
     if (fieldNumber(startNumberEdit) < 1)
         return;
     Exchange& x = *m_exchange;
@@ -195,7 +195,7 @@ void JaktMain::SaveScore() {
         m_savedWaiting = r == DropResult::Waiting;
 }
 
-void JaktMain::onEnterPoints() {
+void DeskWindow::onEnterPoints() {
     if (pointEdits[0]->isVisible() && pointEdits[0]->isEnabled())
         SetFocus(pointEdits[0]);
 }

@@ -1,6 +1,6 @@
 #include "exchange/exchange.h"
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/exchangeview.h"
 #include "exchange/transactionfile.h"
 #include "platform/environment.h"
@@ -42,7 +42,7 @@ void Exchange::applyNumberedFiles() {
     if (desk && m_nextReadRetry >= 0 && m_env.secondsSinceMidnight() < m_nextReadRetry &&
         m_env.secondsSinceMidnight() > m_nextReadRetry - 60)
         return;
-    clsDB database = db();
+    CompetitionDatabase database = db();
     QStringList fields;
     DbError readError;
     bool unreachable = false;
@@ -80,7 +80,7 @@ void Exchange::applyNumberedFiles() {
     const double deadline = std::round(m_env.secondsSinceMidnight() + 5);
     // The files of this tick share one database transaction; it is committed before anything
     // else touches the database, and whatever is not committed is replayed from Trans.Nr.
-    clsDB::ApplyBatch batch(database);
+    CompetitionDatabase::ApplyBatch batch(database);
     bool applied = false; // a change went into the batch since the last commit
     auto commitRun = [&] {
         const long r = batch.commit();
@@ -140,7 +140,7 @@ void Exchange::applyNumberedFiles() {
 
         // The change and the raised counter are kept together or not at all, so a file can
         // never take effect twice.
-        const clsDB::ApplyResult result = batch.apply(fields);
+        const CompetitionDatabase::ApplyResult result = batch.apply(fields);
         applied = true;
         if (fields.value(0) == QLatin1String("del")) {
             if (result.change != 0)
@@ -217,7 +217,8 @@ void Exchange::waitForUnreadable(const QString& file, long r, const DbError& err
         setContact(true, QStringLiteral("Kan inte läsa ") + file);
 }
 
-void Exchange::failedRead(clsDB& database, const QString& file, long r, const DbError& error) {
+void Exchange::failedRead(CompetitionDatabase& database, const QString& file, long r,
+                          const DbError& error) {
     const long e = error.number;
     const QString description = error.description;
     SaveLog(QStringLiteral("Kunde inte läsa '") + file + QStringLiteral("', fel ") + NumText(r) +

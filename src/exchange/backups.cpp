@@ -1,6 +1,6 @@
 #include "exchange/exchange.h"
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/exchangeview.h"
 #include "exchange/transactionfile.h"
 #include "platform/environment.h"
@@ -43,7 +43,7 @@ long Exchange::testReadWrite(const QString& sDir) {
 
 void Exchange::BackupMDB() {
     m_view.releaseLocalDatabase();
-    clsDB::releaseFile(JaktDB);
+    CompetitionDatabase::releaseFile(JaktDB);
 
     long k = 1;
     QString name;

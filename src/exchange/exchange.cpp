@@ -1,6 +1,6 @@
 #include "exchange/exchange.h"
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/exchangeview.h"
 #include "exchange/outbox.h"
 #include "exchange/shareio.h"
@@ -33,8 +33,8 @@ QString Exchange::dbFile(const QString& name) const {
     return joinPath(dbDir(), name);
 }
 
-clsDB Exchange::db() const {
-    return clsDB(cnstConn, &m_prompts);
+CompetitionDatabase Exchange::db() const {
+    return CompetitionDatabase(cnstConn, &m_prompts);
 }
 
 QString Exchange::TempFile(const QString& sExt) {

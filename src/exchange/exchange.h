@@ -14,7 +14,7 @@ class Outbox;
 class ShareIo;
 class ExchangeView;
 class Prompts;
-class clsDB;
+class CompetitionDatabase;
 
 // The transaction exchange of one program instance: the run-time state that the main window
 // holds (database folder, local database, roles, counters, contact state) and the procedures
@@ -77,7 +77,7 @@ public:
     QString dbFile(const QString& name) const;
 
     // A database access object on the local database.
-    clsDB db() const;
+    CompetitionDatabase db() const;
 
     Environment& env() const { return m_env; }
     Prompts& prompts() const { return m_prompts; }
@@ -148,7 +148,8 @@ private:
     bool moveToErr(const QString& path, const QString& fileName);
     // The body of the apply tick, between the debug caption's set and clear.
     void applyNumberedFiles();
-    void failedRead(clsDB& database, const QString& file, long r, const DbError& error);
+    void failedRead(CompetitionDatabase& database, const QString& file, long r,
+                    const DbError& error);
     // A numbered file that cannot be opened or read: never skipped, waited for.
     void waitForUnreadable(const QString& file, long r, const DbError& error);
     QString m_unreadableFile;     // the numbered file waited for; empty when none

@@ -1,6 +1,6 @@
 #include "exchange/exchange.h"
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/counterfile.h"
 #include "exchange/exchangeview.h"
 #include "exchange/shareio.h"
@@ -38,9 +38,9 @@ long Exchange::checkDatabase(const QString& DB_Filename) {
     m_chkError = DbError{};
     if (!QFileInfo::exists(DB_Filename))
         return 53;
-    cnstConn = clsDB::connectionString(DB_Filename);
+    cnstConn = CompetitionDatabase::connectionString(DB_Filename);
     // Any file no connection opens on (not a database, unreadable, a folder) is 1, not 11.
-    m_chkError = clsDB::openError(DB_Filename);
+    m_chkError = CompetitionDatabase::openError(DB_Filename);
     if (m_chkError.isError()) {
         showMessage(&m_prompts,
                     QStringLiteral("Kunde inte hitta någon lämplig databasdrivrutin. Installera "
@@ -48,7 +48,7 @@ long Exchange::checkDatabase(const QString& DB_Filename) {
                     QStringLiteral("Fel vid försök att öppna databasen"), PromptIcon::Critical);
         return 1;
     }
-    clsDB probe(cnstConn, &m_prompts);
+    CompetitionDatabase probe(cnstConn, &m_prompts);
     const auto stig = probe.selectRows(QStringLiteral("SELECT Stigar FROM Stig WHERE StigID=1"));
     if (stig && stig->isOpen())
         return 0;
@@ -67,10 +67,10 @@ bool Exchange::createLocalDatabase() {
     values.programDir = m_env.programDir();
     values.klubb = InfoKlubb;
     values.datum = m_env.now().date().toString(QStringLiteral("yyyy-MM-dd"));
-    clsDB creator(QString(), &m_prompts);
+    CompetitionDatabase creator(QString(), &m_prompts);
     long c = creator.createDatabase(fresh, values);
     DbError e = creator.lastError();
-    clsDB::releaseFile(fresh);
+    CompetitionDatabase::releaseFile(fresh);
     if (c == 0) {
         BackupMDB();
         QFile made(fresh);
@@ -133,7 +133,7 @@ bool Exchange::lookAtShare(FolderLook& look) {
     }
     auto found = std::make_shared<LateLook>();
     auto job = [found, dir, sep] {
-        clsDB files;
+        CompetitionDatabase files;
         FolderLook l;
         l.currentTransRead = files.readTransFile(joinPath(dir, QStringLiteral("current.trans")),
                                                  sep, l.currentTrans);
@@ -195,7 +195,7 @@ void Exchange::loadDatabaseFolder() {
             return;
     }
 
-    clsDB files(QString(), &m_prompts);
+    CompetitionDatabase files(QString(), &m_prompts);
     QStringList fields;
     long counter = 0;
     long identity = 0;

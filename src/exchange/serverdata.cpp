@@ -1,6 +1,6 @@
 #include "exchange/exchange.h"
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/droporder.h"
 #include "exchange/exchangeview.h"
 #include "exchange/transactionfile.h"
@@ -57,7 +57,7 @@ void Exchange::checkServerData() {
 
     m_answeredRequests.keepOnly(names);
 
-    clsDB files(QString(), &m_prompts);
+    CompetitionDatabase files(QString(), &m_prompts);
     bool answered = false;
     const QDateTime stalledBefore = m_env.now().addSecs(-60);
 
@@ -125,8 +125,8 @@ void Exchange::checkServerData() {
             } else {
                 // No number went out: the counter is put back as it was.
                 if (hadCounter)
-                    clsDB().writeTransFile(counterFile, SepChar,
-                                           {NumText(nextStartNumber), QStringLiteral("*END")});
+                    CompetitionDatabase().writeTransFile(
+                        counterFile, SepChar, {NumText(nextStartNumber), QStringLiteral("*END")});
                 else
                     QFile::remove(counterFile);
                 SaveLog(QStringLiteral("Kunde inte skapa nr-fil, fel ") + NumText(e) +

@@ -2,7 +2,7 @@
 // state that both measure.
 #include "exchange/exchange.h"
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/counterfile.h"
 #include "exchange/exchangeview.h"
 #include "exchange/locallog.h"
@@ -117,7 +117,7 @@ int Exchange::waitingChanges() const {
 Exchange::DropOutcome Exchange::dropFile(const QString& path, const QStringList& fields) {
     DropOutcome out;
     if (!usesOutbox()) {
-        clsDB files(QString(), &m_prompts);
+        CompetitionDatabase files(QString(), &m_prompts);
         if (files.writeTransFile(path, SepChar, fields) != 0) {
             out.error = files.lastError();
             return out;
@@ -203,7 +203,7 @@ long Exchange::readShareTrans(const QString& path, QStringList& fields, DbError&
                               bool& unreachable) {
     unreachable = false;
     if (!usesOutbox()) {
-        clsDB files(QString(), &m_prompts);
+        CompetitionDatabase files(QString(), &m_prompts);
         const long r = files.readTransFile(path, SepChar, fields);
         error = files.lastError();
         return r;
@@ -236,7 +236,7 @@ long Exchange::readShareTrans(const QString& path, QStringList& fields, DbError&
     auto late = m_late;
     if (!m_share->run(
             [read, path, sep, late] {
-                clsDB files;
+                CompetitionDatabase files;
                 read->r = files.readTransFile(path, sep, read->fields);
                 read->error = files.lastError();
                 if (read->r == 0) {
@@ -278,7 +278,7 @@ bool Exchange::readAheadShareTrans(const QString& dir, long from, long to) {
             spent.start();
             for (long n = from; n < to && spent.elapsed() < 100; ++n) {
                 const QString path = joinPath(dir, NumText(n) + QStringLiteral(".trans"));
-                clsDB files;
+                CompetitionDatabase files;
                 QStringList fields;
                 if (files.readTransFile(path, sep, fields) != 0)
                     break;
@@ -364,7 +364,7 @@ void Exchange::deskStartNrTick() {
                 if (wantAnswer || found.marker) {
                     found.answerExists = QFileInfo::exists(answer);
                     if (found.answerExists) {
-                        clsDB files;
+                        CompetitionDatabase files;
                         found.answerRead = files.readTransFile(answer, sep, found.answer);
                     }
                 }

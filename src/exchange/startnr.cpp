@@ -1,6 +1,6 @@
 #include "exchange/exchange.h"
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/counterfile.h"
 #include "exchange/exchangeview.h"
 #include "exchange/outbox.h"
@@ -50,7 +50,7 @@ void Exchange::NyttNr() {
         m_view.trace(QStringLiteral(" [NyttNr] REQ-fil finns redan: ") + request);
         return;
     }
-    clsDB database = db();
+    CompetitionDatabase database = db();
     if (!lostContact) {
         const QString answer = answerFile();
         QStringList fields;
@@ -131,7 +131,7 @@ void Exchange::onStartNumberTick() {
             if (!QFileInfo::exists(answer)) {
                 m_view.trace(QStringLiteral(" [TimerStartNr_Timer] Hittade inte ") + answer);
             } else {
-                clsDB database = db();
+                CompetitionDatabase database = db();
                 QStringList fields;
                 if (database.readTransFile(answer, SepChar, fields) == 0) {
                     long n = 0;

@@ -1,6 +1,6 @@
 #include "results/listquery.h"
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "data/snapshot.h"
 #include "platform/vbtext.h"
 
@@ -116,7 +116,7 @@ QString ListQuery::fieldName(int column) {
     }
 }
 
-std::unique_ptr<Snapshot> ListQuery::run(clsDB& db, const QString& sql) {
+std::unique_ptr<Snapshot> ListQuery::run(CompetitionDatabase& db, const QString& sql) {
     auto rows = db.selectRows(sql);
     if (rows && rows->columnCount() != ColumnCount)
         return nullptr;
@@ -127,7 +127,7 @@ std::unique_ptr<QStringList> ListQuery::placeNumbers(const QString& programDir, 
     const QString file = QDir(programDir).filePath(QStringLiteral("PlacDB.MDB"));
     if (n < 1 || !QFileInfo::exists(file))
         return nullptr;
-    clsDB db;
+    CompetitionDatabase db;
     auto rows = db.selectRowsIn(QStringLiteral("SELECT TOP ") + NumText(n) +
                                     QStringLiteral(" Nr FROM Plac ORDER BY Nr;"),
                                 file);

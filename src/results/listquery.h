@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <memory>
 
-class clsDB;
+class CompetitionDatabase;
 class Snapshot;
 
 // The result lists of one trail as SQL: which shooters a list kind holds and in which order.
@@ -64,7 +64,7 @@ enum Column {
 QString fieldName(int column);
 
 // Runs a list query on the local database: the rows, or nullptr when it failed.
-std::unique_ptr<Snapshot> run(clsDB& db, const QString& sql);
+std::unique_ptr<Snapshot> run(CompetitionDatabase& db, const QString& sql);
 
 // The place numbers of a list of n rows, read from the program folder's place-number database
 // (1 ... n, at most as many as it holds). Nothing when that database cannot be read.

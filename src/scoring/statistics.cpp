@@ -1,6 +1,6 @@
 #include "scoring/statistics.h"
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "platform/vbtext.h"
 
 #include <map>
@@ -14,7 +14,8 @@ const QString kCounts =
     QStringLiteral("SELECT SUM(CASE WHEN TidIn<>'' THEN 1 ELSE 0 END), "
                    "SUM(CASE WHEN Ptotalt>'0' THEN 1 ELSE 0 END) FROM Viza WHERE ");
 
-std::optional<TrailCounts> counts(clsDB& db, const QString& where, const QVariantList& params) {
+std::optional<TrailCounts> counts(CompetitionDatabase& db, const QString& where,
+                                  const QVariantList& params) {
     const auto s = db.selectRows(kCounts + where, params);
     if (!s || !s->isOpen() || s->recordCount() < 1)
         return std::nullopt;
@@ -24,11 +25,11 @@ std::optional<TrailCounts> counts(clsDB& db, const QString& where, const QVarian
 
 } // namespace
 
-std::optional<TrailCounts> countTrail(clsDB& db, long trailId) {
+std::optional<TrailCounts> countTrail(CompetitionDatabase& db, long trailId) {
     return counts(db, QStringLiteral("StigID=?"), {qlonglong(trailId)});
 }
 
-std::optional<std::map<long, TrailCounts>> countByTrail(clsDB& db) {
+std::optional<std::map<long, TrailCounts>> countByTrail(CompetitionDatabase& db) {
     const auto s = db.selectRows(
         QStringLiteral("SELECT StigID, SUM(CASE WHEN TidIn<>'' THEN 1 ELSE 0 END), "
                        "SUM(CASE WHEN Ptotalt>'0' THEN 1 ELSE 0 END) FROM Viza GROUP BY StigID"));
@@ -41,7 +42,7 @@ std::optional<std::map<long, TrailCounts>> countByTrail(clsDB& db) {
     return out;
 }
 
-StatTexts refreshStatTexts(clsDB& db, long trailId, bool combined, long trailCount,
+StatTexts refreshStatTexts(CompetitionDatabase& db, long trailId, bool combined, long trailCount,
                            const StatTexts& previous) {
     StatTexts t = previous;
     std::optional<TrailCounts> current;

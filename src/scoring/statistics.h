@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-class clsDB;
+class CompetitionDatabase;
 
 // Shooters started (checked in) and finished (with a total) on a trail, or on several.
 struct TrailCounts {
@@ -13,9 +13,9 @@ struct TrailCounts {
 };
 
 // The counts on one trail; nothing when the database could not be read.
-std::optional<TrailCounts> countTrail(clsDB& db, long trailId);
+std::optional<TrailCounts> countTrail(CompetitionDatabase& db, long trailId);
 // The counts of every trail that has shooters, by trail number.
-std::optional<std::map<long, TrailCounts>> countByTrail(clsDB& db);
+std::optional<std::map<long, TrailCounts>> countByTrail(CompetitionDatabase& db);
 
 // The three fields of the statistics frame.
 struct StatTexts {
@@ -27,5 +27,5 @@ struct StatTexts {
 // The fields after a refresh: the current trail's counts, and with `combined` (and more than
 // one trail) the figures over all trails in parentheses, as "12 (30)". A count that cannot be
 // read keeps the text it had.
-StatTexts refreshStatTexts(clsDB& db, long trailId, bool combined, long trailCount,
+StatTexts refreshStatTexts(CompetitionDatabase& db, long trailId, bool combined, long trailCount,
                            const StatTexts& previous);

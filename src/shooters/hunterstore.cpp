@@ -1,6 +1,6 @@
 #include "shooters/hunterstore.h"
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/exchange.h"
 #include "platform/prompts.h"
 #include "platform/vbtext.h"
@@ -60,7 +60,8 @@ DropResult dropTransaction(Exchange& exchange, const QStringList& fields, const 
     return out.state == Exchange::Drop::Waiting ? DropResult::Waiting : DropResult::Written;
 }
 
-std::optional<HunterRow> fetchHunter(clsDB& db, long startNr, long trailId, int indexSkilje) {
+std::optional<HunterRow> fetchHunter(CompetitionDatabase& db, long startNr, long trailId,
+                                     int indexSkilje) {
     if (startNr < 1)
         return std::nullopt;
     return firstRow(db.selectRows(QStringLiteral("SELECT * FROM Viza WHERE StartNr=? AND StigID=?"),
@@ -68,12 +69,13 @@ std::optional<HunterRow> fetchHunter(clsDB& db, long startNr, long trailId, int 
                     indexSkilje);
 }
 
-std::optional<HunterRow> fetchHunterById(clsDB& db, long id, int indexSkilje) {
+std::optional<HunterRow> fetchHunterById(CompetitionDatabase& db, long id, int indexSkilje) {
     return firstRow(db.selectRows(QStringLiteral("SELECT * FROM Viza WHERE ID=?"), {qlonglong(id)}),
                     indexSkilje);
 }
 
-std::optional<HunterRow> fetchTrailCard(clsDB& db, long startNr, long trailId, int indexSkilje) {
+std::optional<HunterRow> fetchTrailCard(CompetitionDatabase& db, long startNr, long trailId,
+                                        int indexSkilje) {
     return firstRow(db.selectRows(QStringLiteral("SELECT * FROM Viza WHERE StartNr=? AND StigID=") +
                                       NumText(trailId),
                                   {QVariant::fromValue<qlonglong>(startNr)}),

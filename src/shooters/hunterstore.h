@@ -6,7 +6,7 @@
 #include <optional>
 
 class Exchange;
-class clsDB;
+class CompetitionDatabase;
 
 // Dropping a change into the database folder. Waiting: kept in this desk's outbox until the
 // share takes it.
@@ -31,11 +31,13 @@ struct HunterRow {
 };
 
 // The row with that start number on that trail; nothing when there is none or the read failed.
-std::optional<HunterRow> fetchHunter(clsDB& db, long startNr, long trailId, int indexSkilje);
+std::optional<HunterRow> fetchHunter(CompetitionDatabase& db, long startNr, long trailId,
+                                     int indexSkilje);
 // The row with that ID.
-std::optional<HunterRow> fetchHunterById(clsDB& db, long id, int indexSkilje);
+std::optional<HunterRow> fetchHunterById(CompetitionDatabase& db, long id, int indexSkilje);
 // The row a trail switch loads: the start number bound, the trail written into the statement.
-std::optional<HunterRow> fetchTrailCard(clsDB& db, long startNr, long trailId, int indexSkilje);
+std::optional<HunterRow> fetchTrailCard(CompetitionDatabase& db, long startNr, long trailId,
+                                        int indexSkilje);
 
 // The trail after `stig`, past the last trail back to 1.
 long nextTrail(long stig, long trailCount);

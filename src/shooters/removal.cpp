@@ -1,6 +1,6 @@
 #include "shooters/removal.h"
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/exchange.h"
 #include "platform/vbtext.h"
 

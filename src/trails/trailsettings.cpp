@@ -1,6 +1,6 @@
 #include "trails/trailsettings.h"
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "platform/paths.h"
 #include "platform/settingsstore.h"
 #include "platform/vbtext.h"
@@ -56,7 +56,7 @@ void TrailSettings::fillFixedLists() {
     cmbJaktklassText = cmbJaktklass.first();
 }
 
-void TrailSettings::load(clsDB& db, SettingsStore& settings, const QString& dbPath,
+void TrailSettings::load(CompetitionDatabase& db, SettingsStore& settings, const QString& dbPath,
                          const QString& localAppData, const QString& klubb,
                          const QStringList& printerNames) {
     txtDBPath = dbPath;
@@ -138,7 +138,7 @@ void TrailSettings::storeKlubb(SettingsStore& settings, const QString& klubb) {
     settings.sync();
 }
 
-std::optional<long> TrailSettings::storedStations(clsDB& db) {
+std::optional<long> TrailSettings::storedStations(CompetitionDatabase& db) {
     auto row = db.selectRows(QStringLiteral("SELECT Stationer FROM Stig WHERE StigID=1"));
     if (!row || row->recordCount() < 1)
         return std::nullopt;

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-class clsDB;
+class CompetitionDatabase;
 class SettingsStore;
 
 // The program's in-memory store of the competition's trail settings: trail names and colours,
@@ -28,7 +28,7 @@ public:
     // Loads everything from the local database (Stig rows 1 ... number of trails) and the
     // "Print" setting of trail 1. Errors leave the values that were read so far or their
     // defaults. printerNames are the system's printers in their system order.
-    void load(clsDB& db, SettingsStore& settings, const QString& dbPath,
+    void load(CompetitionDatabase& db, SettingsStore& settings, const QString& dbPath,
               const QString& localAppData, const QString& klubb, const QStringList& printerNames);
 
     // The printer entry " k: name" of the printer list.
@@ -40,7 +40,7 @@ public:
     static QString storedKlubb(const SettingsStore& settings);
     static void storeKlubb(SettingsStore& settings, const QString& klubb);
     // The number of stations stored with trail 1; nothing when the row cannot be read.
-    static std::optional<long> storedStations(clsDB& db);
+    static std::optional<long> storedStations(CompetitionDatabase& db);
 
     // Trail name of a 1-based trail number; empty when there is no such trail.
     QString trailName(long stigID) const;

@@ -3,7 +3,7 @@
 // Competition database files to open, in the layouts the program has had: the current one and
 // older ones (point columns "P00" ... "P91", no trails).
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "data/databasefile.h"
 #include "data/dbconnection.h"
 
@@ -30,13 +30,13 @@ inline bool makeCurrentFile(const QString& path, const QStringList& statements) 
     v.version = QStringLiteral("2.1.100");
     v.programDir = QStringLiteral("C:/Viza");
     v.datum = QStringLiteral("2023-05-01");
-    if (clsDB().createDatabase(path, v) != 0)
+    if (CompetitionDatabase().createDatabase(path, v) != 0)
         return false;
     DbError e;
     auto db = DbConnection::open(path, e);
     const bool ok = db && runOn(*db, statements);
     db.reset();
-    clsDB::releaseFile(path);
+    CompetitionDatabase::releaseFile(path);
     return ok;
 }
 
@@ -47,7 +47,7 @@ inline bool makeOldFile(const QString& path, const QStringList& statements) {
     auto db = DbConnection::create(path, kDatabaseLocale, e);
     const bool ok = db && runOn(*db, statements);
     db.reset();
-    clsDB::releaseFile(path);
+    CompetitionDatabase::releaseFile(path);
     return ok;
 }
 

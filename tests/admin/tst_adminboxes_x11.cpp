@@ -7,7 +7,7 @@
 #include "support/realparts.h"
 #include "support/xserver.h"
 
-#include "admin/sokruta.h"
+#include "admin/searchwindow.h"
 #include "platform/widgets/qtprompts.h"
 
 #include <QAbstractButton>
@@ -43,7 +43,7 @@ private slots:
         QTemporaryDir root;
         TestEnvironment env(root.path(), QStringLiteral("PC1"));
         QtPrompts prompts;
-        JaktMain w(env, prompts, JaktMain::Timers::Stopped);
+        DeskWindow w(env, prompts, DeskWindow::Timers::Stopped);
         prompts.setParent(&w);
         w.startUp();
         QVERIFY(activate(&w));
@@ -56,7 +56,7 @@ private slots:
 
         // Nothing found: OK back to the text, the search window still in front.
         w.onSearchName();
-        auto* sok = w.findChild<SokRuta*>();
+        auto* sok = w.findChild<SearchWindow*>();
         QVERIFY(sok && QTest::qWaitForWindowActive(sok));
         QTest::keyClicks(sok->searchEdit, QStringLiteral("%"));
         answerMessageBox(QStringLiteral("Hittade inget som matchade!"), QMessageBox::Ok);

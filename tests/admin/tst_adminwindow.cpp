@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "admin/sokruta.h"
+#include "admin/searchwindow.h"
 #include "platform/widgets/qtprompts.h"
 
 using namespace testutil;
@@ -25,7 +25,7 @@ private slots:
 void TstAdminWindow::rebuildThroughTheWindow() {
     TempDesk d;
     QVERIFY(d.start());
-    JaktMain& w = *d.w;
+    DeskWindow& w = *d.w;
     const QString file = d.root.filePath(QStringLiteral("FORRA.MDB"));
     QVERIFY(makeCurrentFile(file, {QStringLiteral("INSERT INTO Viza (ID, StartNr, Klass, Namn, "
                                                   "StigID, TidIn) VALUES (1, 31, 3, 'Åsa Öberg', "
@@ -65,14 +65,14 @@ void TstAdminWindow::searchWithRealBoxes() {
     QTemporaryDir root;
     TestEnvironment env(root.path(), QStringLiteral("PC1"));
     QtPrompts prompts;
-    JaktMain w(env, prompts, JaktMain::Timers::Stopped);
+    DeskWindow w(env, prompts, DeskWindow::Timers::Stopped);
     prompts.setParent(&w);
     w.startUp();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QVERIFY(w.exchange().databaseOk);
 
     w.onSearchName();
-    auto* sok = w.findChild<SokRuta*>();
+    auto* sok = w.findChild<SearchWindow*>();
     QVERIFY(sok && QTest::qWaitForWindowActive(sok));
     QTest::keyClicks(sok->searchEdit, QStringLiteral("ingen"));
     answerMessageBox(QStringLiteral("Hittade inget som matchade!"), QMessageBox::Ok);

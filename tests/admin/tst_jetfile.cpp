@@ -1,5 +1,5 @@
 #include "competitionfile/opencompetition.h"
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/competition.h"
 #include "foreign/jetfile.h"
 #include "jetsample.h"
@@ -69,7 +69,7 @@ void TstJetFile::missingTableAndNoInProcessRead() {
     QVERIFY(!JetFile::readTable(m_mdb, QStringLiteral("FPdev"), 7, e, refusal, row));
     QCOMPARE(refusal, ForeignExchange::Refusal::TooManyRows);
     // The program's own database layer never hands such a file to mdbtools.
-    clsDB db;
+    CompetitionDatabase db;
     QVERIFY(!db.selectRowsIn(QStringLiteral("SELECT * FROM FPdev"), m_mdb));
     QCOMPARE(db.lastError().number, long(DbErrorCode::NotADatabase));
 }

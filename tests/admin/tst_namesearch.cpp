@@ -1,4 +1,4 @@
-#include "admin/sokruta.h"
+#include "admin/searchwindow.h"
 #include "desk/deskflow.h"
 #include "exchange/competition.h"
 #include "shooters/namesearch.h"
@@ -27,10 +27,10 @@ struct SearchDesk {
         desk2->ex->loadDatabaseFolder();
         return desk2->ex->databaseOk;
     }
-    JaktMain& w() { return *d.w; }
+    DeskWindow& w() { return *d.w; }
     // A menu shortcut typed in the main window (through the window system, as shortcuts are).
     void shortcut(Qt::Key key) { QTest::keyClick(w().windowHandle(), key); }
-    SokRuta* sok() { return w().findChild<SokRuta*>(); }
+    SearchWindow* sok() { return w().findChild<SearchWindow*>(); }
     // F4 at rest opens the search window, ready for typing.
     bool openSearch() {
         shortcut(Qt::Key_F4);
@@ -100,7 +100,7 @@ void TstNameSearch::queryWords() {
 void TstNameSearch::searchByTypedText() {
     SearchDesk s;
     QVERIFY(s.start());
-    JaktMain& w = s.w();
+    DeskWindow& w = s.w();
     addShooter(s.d, 1, 12, QStringLiteral("Anna O'neil"), 2);
     addShooter(s.d, 2, 15, QStringLiteral("Per_Olof Berg"), 3);
     addShooter(s.d, 1, 16, QStringLiteral("Peraolof Svensson"), 1);
@@ -174,7 +174,7 @@ void TstNameSearch::searchByTypedText() {
 void TstNameSearch::numberlessShooterFromSearch() {
     SearchDesk s;
     QVERIFY(s.start());
-    JaktMain& w = s.w();
+    DeskWindow& w = s.w();
     Exchange& x = s.d.x();
     dropAndApply(x, newShooter(0, 1, QStringLiteral("Utan Nummer")));
     s.desk2->ex->onApplyTick();
@@ -240,7 +240,7 @@ void TstNameSearch::numberlessShooterFromSearch() {
 void TstNameSearch::removal() {
     SearchDesk s;
     QVERIFY(s.start());
-    JaktMain& w = s.w();
+    DeskWindow& w = s.w();
     Exchange& x = s.d.x();
     addShooter(s.d, 1, 12, QStringLiteral("Anna O'neil"), 2);
     addShooter(s.d, 2, 20, QStringLiteral("Bara Tvåan"), 2);

@@ -20,7 +20,7 @@ QString pdfText(const QString& pdf) {
 }
 
 // Runs `inDialog` on the preview once it is open, then closes it.
-void withPreview(JaktMain& w, const std::function<void(CardPreview*)>& inDialog) {
+void withPreview(DeskWindow& w, const std::function<void(CardPreview*)>& inDialog) {
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto* preview = w.findChild<CardPreview*>();
@@ -59,7 +59,7 @@ void TestStartCards::noPrinterIsReported() {
 void TestStartCards::layoutFileMadeOnceAndKept() {
     TempDesk d;
     QVERIFY(d.start());
-    JaktMain& w = *d.w;
+    DeskWindow& w = *d.w;
     // What another computer writes as the layout folder is never where the file is read.
     dropAndApply(d.x(), {"new", "SELECT * FROM Stig WHERE StigID=1", "Startkort", "/etc", "Hemsida",
                          "www.jk.se", "*END"});
@@ -85,7 +85,7 @@ void TestStartCards::layoutFileMadeOnceAndKept() {
     QDir(d.x().dbDir()).remove(QStringLiteral("Startkort.INI"));
     const QString folder = d.x().DBPath;
     d.x().DBPath = d.root.filePath(QStringLiteral("missing/JaktDB"));
-    w.Info().txtDBPath = d.x().DBPath;
+    w.trailSettings().txtDBPath = d.x().DBPath;
     d.prompts.clear();
     w.onPreviewCard();
     const QString missing = StartkortFile::pathIn(w.cardFolder());
@@ -98,7 +98,7 @@ void TestStartCards::layoutFileMadeOnceAndKept() {
 void TestStartCards::previewAndPdf() {
     TempDesk d;
     QVERIFY(d.start());
-    JaktMain& w = *d.w;
+    DeskWindow& w = *d.w;
     testutil::writeBytes(d.x().dbFile(QStringLiteral("Startkort.INI")),
                          "Font1:s=020,b=1,n=Arial\r\nNamn:x=01000,y=01000,f=1\r\n"
                          "Text:\"Se resultaten p\xE5 jk.se\",x=1000,y=02000\r\n");

@@ -78,7 +78,7 @@ private slots:
 void TestStartCardsCups::ctrlPAfterNoPrintsTheStoredCard() {
     TempDesk d;
     QVERIFY(d.start());
-    JaktMain& w = *d.w;
+    DeskWindow& w = *d.w;
     showShooter(d, 7, QStringLiteral("Anna Öberg"), 3);
     controls(w).nameEdit->setFocus();
     d.key(Qt::Key_End);
@@ -110,9 +110,9 @@ void TestStartCardsCups::ctrlPAfterNoPrintsTheStoredCard() {
 void TestStartCardsCups::printedAtRegistration() {
     TempDesk d;
     QVERIFY(d.start());
-    JaktMain& w = *d.w;
+    DeskWindow& w = *d.w;
     changeStig(w, 1, {QStringLiteral("AutoPrint"), QStringLiteral("1")});
-    QCOMPARE(w.Info().chkAutoKort, 1);
+    QCOMPARE(w.trailSettings().chkAutoKort, 1);
 
     controls(w).startNumberEdit->setText(QStringLiteral("12"));
     controls(w).nameEdit->setText(QStringLiteral("Bo Ek"));
@@ -143,7 +143,7 @@ void TestStartCardsCups::trailPrinterIsUsed() {
 
     TempDesk d;
     QVERIFY(d.start());
-    JaktMain& w = *d.w;
+    DeskWindow& w = *d.w;
     showShooter(d, 7, QStringLiteral("Anna Öberg"), 3);
     auto lastQueue = [&] {
         QString out;
@@ -184,7 +184,7 @@ void TestStartCardsCups::trailPrinterIsUsed() {
 void TestStartCardsCups::previewPrints() {
     TempDesk d;
     QVERIFY(d.start());
-    JaktMain& w = *d.w;
+    DeskWindow& w = *d.w;
     showShooter(d, 9, QStringLiteral("Per Al"), 2);
     bool seen = false;
     QTimer::singleShot(0, [&] {

@@ -1,7 +1,7 @@
 // The competition core with no window at all (no QApplication): a server and a desk over one
 // shared folder, driven by their own timers, and what their signals say.
 #include "competition/competition.h"
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/exchange.h"
 #include "platform/settingsstore.h"
 #include "support/scriptedprompts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,10 +9,10 @@
 struct DbFixture {
     QTemporaryDir dir;
     QString path;
-    clsDB db;
+    CompetitionDatabase db;
 
     explicit DbFixture(const QString& name = QStringLiteral("Viza.MDB"))
-        : path(dir.filePath(name)), db(clsDB::connectionString(path)) {
+        : path(dir.filePath(name)), db(CompetitionDatabase::connectionString(path)) {
         NewDatabaseValues v;
         v.uniqueNumber = 4711;
         v.version = QStringLiteral("2.1.150");
@@ -21,7 +21,7 @@ struct DbFixture {
         if (db.createDatabase(path, v) != 0)
             qFatal("test database could not be made");
     }
-    ~DbFixture() { clsDB::releaseFile(path); }
+    ~DbFixture() { CompetitionDatabase::releaseFile(path); }
 
     // Adds a shooter through a "new" change; returns the result.
     long addShooter(int startNr, int stigId, const QString& namn, int klass = 2) {

@@ -34,7 +34,7 @@ void TestCreateMDB::createsTablesIndexesAndRows() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Viza.MDB"));
     ScriptedPrompts prompts;
-    clsDB db(clsDB::connectionString(path), &prompts);
+    CompetitionDatabase db(CompetitionDatabase::connectionString(path), &prompts);
     QCOMPARE(db.createDatabase(path, values(dir.path())), 0L);
     QVERIFY(prompts.asked().isEmpty());
 
@@ -83,7 +83,7 @@ void TestCreateMDB::createsTablesIndexesAndRows() {
     for (int k = 1; k <= 9; ++k)
         QVERIFY(!stig->field(QStringLiteral("Klass%1").arg(k)).isValid());
     QCOMPARE(stig->field(QStringLiteral("Stigtyp")).toInt(), 0);
-    clsDB::releaseFile(path);
+    CompetitionDatabase::releaseFile(path);
 }
 
 void TestCreateMDB::replacesAnExistingFile() {
@@ -102,7 +102,7 @@ void TestCreateMDB::reportsFileThatCannotBeMade() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("no/such/folder/Viza.MDB"));
     ScriptedPrompts prompts;
-    clsDB db(clsDB::connectionString(path), &prompts);
+    CompetitionDatabase db(CompetitionDatabase::connectionString(path), &prompts);
     const long r = db.createDatabase(path, values(dir.path()));
     QCOMPARE(r, DbErrorCode::InvalidPath);
     QCOMPARE(prompts.asked().size(), 1);
@@ -119,7 +119,7 @@ void TestCreateMDB::reportsFailedTransRow() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Viza.MDB"));
     ScriptedPrompts prompts;
-    clsDB db(clsDB::connectionString(path), &prompts);
+    CompetitionDatabase db(CompetitionDatabase::connectionString(path), &prompts);
     NewDatabaseValues v = values(dir.path());
     v.version = QString(); // Ver refuses the empty text
     QCOMPARE(db.createDatabase(path, v), -1L);
@@ -127,21 +127,21 @@ void TestCreateMDB::reportsFailedTransRow() {
              QStringList{QStringLiteral("Kunde inte skapa tabell 'TRANS'. Fel:3315 (") +
                          db.lastError().description + QLatin1Char(')')});
     QVERIFY(QFile::exists(path)); // the partly built file stays
-    clsDB::releaseFile(path);
+    CompetitionDatabase::releaseFile(path);
 }
 
 void TestCreateMDB::placDBIsMadeOnce() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("PlacDB.MDB"));
     ensurePlaceDatabase(dir.path());
-    clsDB db;
+    CompetitionDatabase db;
     auto plac = db.selectRowsIn(QStringLiteral("SELECT TOP 100 Nr FROM Plac ORDER BY Nr;"), path);
     QVERIFY(plac);
     QCOMPARE(plac->recordCount(), 100);
     QCOMPARE(plac->value(0, 0).toInt(), 1);
     QCOMPARE(plac->value(99, 0).toInt(), 100);
     QCOMPARE(plac->column(0).type, Snapshot::TypeSmallInt);
-    clsDB::releaseFile(path);
+    CompetitionDatabase::releaseFile(path);
 
     // Present: not touched.
     const QDateTime before = QFileInfo(path).lastModified();

@@ -5,8 +5,8 @@
 #include "data/sqldialect.h"
 #include "data/swedishorder.h"
 
-// The engine as the program sees it through clsDB: the rules the database enforces itself and
-// the SQL dialect the program writes.
+// The engine as the program sees it through CompetitionDatabase: the rules the database enforces
+// itself and the SQL dialect the program writes.
 class TestDbEngine : public QObject {
     Q_OBJECT
 private slots:

@@ -81,7 +81,7 @@ struct BoxDesk : TempRoot, Desk {
     BoxDesk() : Desk(root.path(), QStringLiteral("PC1")) {}
 
     bool start() {
-        w = std::make_unique<JaktMain>(env, boxes, JaktMain::Timers::Stopped);
+        w = std::make_unique<DeskWindow>(env, boxes, DeskWindow::Timers::Stopped);
         boxes.setParent(w.get());
         w->startUp();
         if (!QTest::qWaitForWindowActive(w.get(), 1000)) {

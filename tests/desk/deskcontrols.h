@@ -3,7 +3,7 @@
 // The desk window's controls, found by their object names: tests reach the card the way a
 // user sees it, not through the window's members.
 
-#include "desk/jaktmain.h"
+#include "desk/deskwindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,7 +21,7 @@
 #include <vector>
 
 struct DeskControls {
-    explicit DeskControls(const JaktMain& w) {
+    explicit DeskControls(const DeskWindow& w) {
         // The card's controls are in the client area, apart from the windows the desk owns.
         const QWidget& form = *w.centralWidget();
         const QMenuBar& bar = *w.menuBar();
@@ -131,20 +131,20 @@ struct DeskControls {
 };
 
 // The controls of a desk window, looked up once per window.
-inline const DeskControls& controls(const JaktMain& w) {
+inline const DeskControls& controls(const DeskWindow& w) {
     struct Entry {
         QPointer<QObject> window;
         std::shared_ptr<DeskControls> found;
     };
-    static QHash<const JaktMain*, Entry> cache;
+    static QHash<const DeskWindow*, Entry> cache;
     Entry& e = cache[&w];
     if (!e.window || !e.found) // a window made at the address of one that is gone
-        e = Entry{const_cast<JaktMain*>(&w), std::make_shared<DeskControls>(w)};
+        e = Entry{const_cast<DeskWindow*>(&w), std::make_shared<DeskControls>(w)};
     return *e.found;
 }
-inline const DeskControls& controls(const std::unique_ptr<JaktMain>& w) {
+inline const DeskControls& controls(const std::unique_ptr<DeskWindow>& w) {
     return controls(*w);
 }
-inline const DeskControls& controls(const JaktMain* w) {
+inline const DeskControls& controls(const DeskWindow* w) {
     return controls(*w);
 }

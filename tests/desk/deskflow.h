@@ -3,7 +3,7 @@
 // Helpers for the registration-desk flows: one program instance with its window, driven by key
 // strokes, and the transactions it drops read back from the database folder.
 
-#include "jaktmain_fixture.h"
+#include "deskwindow_fixture.h"
 #include "platform/vbtext.h"
 
 #include <QApplication>
@@ -75,7 +75,7 @@ struct Desk : DeskFixture {
         QList<QStringList> out;
         for (const QString& n : names) {
             QStringList fields;
-            clsDB().readTransFile(rw.filePath(n), x().SepChar, fields);
+            CompetitionDatabase().readTransFile(rw.filePath(n), x().SepChar, fields);
             out << fields;
         }
         return out;
@@ -83,7 +83,7 @@ struct Desk : DeskFixture {
 
     bool edited() const { return w->cardEdited(); }
 
-    std::unique_ptr<JaktMain> w;
+    std::unique_ptr<DeskWindow> w;
 };
 
 // The server desk "PC1" on a temporary folder of its own.

@@ -19,7 +19,7 @@ private slots:
 
 namespace {
 
-QStringList stats(const JaktMain& w) {
+QStringList stats(const DeskWindow& w) {
     return {controls(w).startedCountEdit->text(), controls(w).finishedCountEdit->text(),
             controls(w).remainingCountEdit->text()};
 }
@@ -29,7 +29,7 @@ QStringList stats(const JaktMain& w) {
 void TestCheckin::checkInAtFiveMinutesPastSeven() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     showShooter(desk, 8, QStringLiteral("Eva Berg"), 2);
     QVERIFY(controls(w).checkInButton->isVisibleTo(&w));
     QVERIFY(!controls(w).timesLabel->isVisibleTo(&w));
@@ -66,7 +66,7 @@ void TestCheckin::checkInAtFiveMinutesPastSeven() {
 void TestCheckin::checkInWithoutClass() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     showShooter(desk, 9, QStringLiteral("Ola Alm"), 1);
     w.onCheckIn();
     QVERIFY(desk.dropped().isEmpty());
@@ -79,10 +79,10 @@ void TestCheckin::checkInWithoutClass() {
 void TestCheckin::checkInRemovesNameSearchCopy() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     addShooter(desk, 1, 0, QStringLiteral("Eva Berg"), 2);
     addShooter(desk, 1, 4, QStringLiteral("Ola Alm"), 2);
-    clsDB db = desk.x().db();
+    CompetitionDatabase db = desk.x().db();
     const auto copy = db.selectRows(QStringLiteral("SELECT ID FROM Viza WHERE Namn=?"),
                                     {QStringLiteral("Eva Berg")});
     QVERIFY(copy && copy->recordCount() == 1);
@@ -103,7 +103,7 @@ void TestCheckin::checkInRemovesNameSearchCopy() {
 void TestCheckin::countsPerTrailAndCombined() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     addShooter(desk, 1, 1, QStringLiteral("A"), 2, {"TidIn", "08:00", "Ptotalt", "150"});
     addShooter(desk, 1, 2, QStringLiteral("B"), 2, {"TidIn", "08:10"}); // out on the trail
     addShooter(desk, 1, 3, QStringLiteral("C"), 2, {"TidIn", "08:20", "Ptotalt", "120"});

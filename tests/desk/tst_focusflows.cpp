@@ -30,7 +30,7 @@ private slots:
 void TestFocusFlows::newShooterAfterSaveLeavesTheLastOneAlone() {
     BoxDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     addShooter(desk, 1, 1, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:00"});
     desk.lookUp(1);
     QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
@@ -86,7 +86,7 @@ void TestFocusFlows::newShooterAfterSaveLeavesTheLastOneAlone() {
 void TestFocusFlows::nameLeftForABoxIsCapitalised() {
     BoxDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:00"});
     desk.lookUp(7);
     controls(w).classCombo->setFocus(Qt::MouseFocusReason);
@@ -133,7 +133,7 @@ void TestFocusFlows::limitCancelWhileLeavingTheCard() {
     QFETCH(QString, box);
     BoxDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     setCompetition(desk, 1, 10, 0);
     addShooter(desk, 1, 3, QStringLiteral("Bo Ek"), 2, {"TidIn", "08:00"});
     desk.lookUp(3);
@@ -183,7 +183,7 @@ void TestFocusFlows::limitCancelReturnsToTheField() {
     QFETCH(int, next);
     BoxDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     setCompetition(desk, 1, 8, 0);
     addShooter(desk, 1, 3, QStringLiteral("Bo Ek"), 2, {"TidIn", "08:00"});
     desk.lookUp(3);
@@ -219,7 +219,7 @@ void TestFocusFlows::limitCancelReturnsToTheField() {
 void TestFocusFlows::checkInRefusedForClassIsCompletedBySave() {
     BoxDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     addShooter(desk, 1, 3, QStringLiteral("Bo Ek"), 2, {"TidIn", "08:00"});
     addShooter(desk, 1, 5, QStringLiteral("Per Al"), 1);
     desk.lookUp(3);
@@ -262,7 +262,7 @@ void TestFocusFlows::checkInRefusedForClassIsCompletedBySave() {
 void TestFocusFlows::classListLeftAfterSaveAsksOnce() {
     BoxDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     desk.type(QStringLiteral("L"));
     QVERIFY(desk.takeStartNumber() >= 1);
     desk.type(QStringLiteral("isa"));
@@ -286,7 +286,7 @@ void TestFocusFlows::classListLeftAfterSaveAsksOnce() {
 void TestFocusFlows::saveQuestionAfterStartNumberWait() {
     BoxDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     desk.type(QStringLiteral("Lisa"));
     for (int i = 2; i <= 6; ++i)
         desk.enter();

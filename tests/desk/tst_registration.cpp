@@ -40,7 +40,7 @@ void TestRegistration::newShooterGetsNumberFromServer() {
     QVERIFY(desk.start());
     QVERIFY(!desk.x().isServer);
     QCOMPARE(desk.focus(), controls(desk.w).focusParking);
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
 
     // A letter at rest begins a new shooter; the number is asked for at once.
     desk.type(QStringLiteral("a"));
@@ -123,7 +123,7 @@ void TestRegistration::newShooterGetsNumberFromServer() {
 void TestRegistration::lookupAcrossTrails() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     setCompetition(desk, 4, 8, 0);
     addShooter(desk, 3, 7, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:10"});
     addShooter(desk, 2, 5, QStringLiteral("Per Al"), 2);
@@ -163,7 +163,7 @@ void TestRegistration::lookupAcrossTrails() {
 void TestRegistration::startNumberEntryEdges() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     showShooter(desk, 7, QStringLiteral("Bo Ek"), 3);
     QCOMPARE(controls(w).nameEdit->text(), QStringLiteral("Bo Ek"));
 
@@ -198,7 +198,7 @@ void TestRegistration::startNumberEntryEdges() {
 void TestRegistration::escapeAbandonsEdits() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     showShooter(desk, 7, QStringLiteral("Bo Ek"), 3);
 
     // Unedited: Escape reloads without a question.

@@ -25,7 +25,7 @@ private slots:
 void TestRegistrationSaving::classListEnterEdges() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     showShooter(desk, 7, QStringLiteral("Bo Ek"), 1);
 
     // No class chosen: Enter does nothing.
@@ -44,7 +44,7 @@ void TestRegistrationSaving::classListEnterEdges() {
 void TestRegistrationSaving::updateIsCopiedToOtherTrails() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     setCompetition(desk, 3, 8, 0);
     addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:00"});
     addShooter(desk, 2, 7, QStringLiteral("Bo Ek"), 3);
@@ -89,7 +89,7 @@ void TestRegistrationSaving::leavingAnEditedCard() {
     QFETCH(int, transactions);
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3, {"TidIn", "08:00", "Ptotalt", "120"});
     addShooter(desk, 1, 5, QStringLiteral("Per Al"), 2);
     desk.lookUp(7);
@@ -118,7 +118,7 @@ void TestRegistrationSaving::leavingAnEditedCard() {
 void TestRegistrationSaving::newShooterSavedWhenLeft() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     desk.type(QStringLiteral("L"));
     desk.apply(); // this computer is the server: it answers its own request
     desk.x().onStartNumberTick();
@@ -148,7 +148,7 @@ void TestRegistrationSaving::newShooterSavedWhenLeft() {
 void TestRegistrationSaving::newShooterWithoutClass() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     showShooter(desk, 7, QStringLiteral("Bo Ek"), 3);
     controls(w).classCombo->setFocus();
     desk.key(Qt::Key_Up);
@@ -174,7 +174,7 @@ void TestRegistrationSaving::newShooterWithoutClass() {
 void TestRegistrationSaving::classChosenAfterStartNumberTyped() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     addShooter(desk, 1, 5, QStringLiteral("Per Al"), 2);
     showShooter(desk, 7, QStringLiteral("Bo Ek"), 3);
     controls(w).classCombo->setCurrentIndex(0);
@@ -203,7 +203,7 @@ void TestRegistrationSaving::classChosenAfterStartNumberTyped() {
 void TestRegistrationSaving::closingWithAnEditedCard() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     addShooter(desk, 1, 7, QStringLiteral("Bo Ek"), 3);
     desk.lookUp(7);
     controls(w).phoneEdit->setFocus();

@@ -34,7 +34,7 @@ void openCard(Desk& desk, int stations, int stigtyp, const QStringList& more = {
 void TestScoring::stationByStationOnHagelstig() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     openCard(desk, 8, 0);
     controls(w).enterPointsAction->trigger();
     QCOMPARE(desk.focus(), controls(w).pointEdits[0]);
@@ -98,7 +98,7 @@ void TestScoring::stationByStationOnHagelstig() {
 void TestScoring::stationByStationOnKulstig() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     openCard(desk, 6, 1);
     QCOMPARE(w.tieBreakIndex(), 40L);
     controls(w).enterPointsAction->trigger();
@@ -196,7 +196,7 @@ void TestScoring::totalTypedDirectly() {
     QFETCH(QString, plista);
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     openCard(desk, 10, 0);
     controls(w).totalEdit->setFocus();
     desk.type(typed);
@@ -217,7 +217,7 @@ void TestScoring::totalTypedDirectly() {
 void TestScoring::typingTotalOverPoints() {
     TempDesk desk;
     QVERIFY(desk.start());
-    JaktMain& w = *desk.w;
+    DeskWindow& w = *desk.w;
     openCard(desk, 10, 0, {"P1", "10", "P2", "9", "Pskilje", "19", "Ptotalt", "19"});
     QCOMPARE(controls(w).totalEdit->text(), QStringLiteral("19"));
 

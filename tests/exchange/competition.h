@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/exchange.h"
 #include "exchange/outbox.h"
 #include "exchange/shareio.h"

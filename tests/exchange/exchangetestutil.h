@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -33,12 +33,12 @@ inline QByteArray utf16(const QString& text, bool mark = true) {
 
 inline QStringList fieldsOf(const QString& path) {
     QStringList f;
-    clsDB().readTransFile(path, QStringLiteral("\t"), f);
+    CompetitionDatabase().readTransFile(path, QStringLiteral("\t"), f);
     return f;
 }
 
 inline void writeFields(const QString& path, const QStringList& fields) {
-    clsDB().writeTransFile(path, QStringLiteral("\t"), fields);
+    CompetitionDatabase().writeTransFile(path, QStringLiteral("\t"), fields);
 }
 
 // The names of the files in a folder, sorted.

@@ -4,7 +4,7 @@
 // desks) in processes, and a desk window in this process that reaches the share through a
 // share root that is a symbolic link the test removes and puts back.
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "desk/deskflow.h"
 #include "exchange/outbox.h"
 #include "exchange/shareio.h"
@@ -113,8 +113,8 @@ struct ShareOutage {
     static QStringList names(const QString& dbFile) {
         if (!QFile::exists(dbFile))
             return {};
-        auto s =
-            clsDB().selectRowsIn("SELECT StartNr, Namn FROM Viza ORDER BY StartNr, Namn", dbFile);
+        auto s = CompetitionDatabase().selectRowsIn(
+            "SELECT StartNr, Namn FROM Viza ORDER BY StartNr, Namn", dbFile);
         QStringList out;
         for (int r = 0; s && r < s->recordCount(); ++r)
             out << s->value(r, 0).toString() + " " + s->value(r, 1).toString();

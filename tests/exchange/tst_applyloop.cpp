@@ -174,10 +174,10 @@ private slots:
         setFolderCounter(names.size());
         srv->view.onDBN = [&](const QString& caption) {
             if (caption == "Upd:" + QString::number(failing))
-                clsDB::setCounterFailureForTest(3051);
+                CompetitionDatabase::setCounterFailureForTest(3051);
         };
         srv->ex->onApplyTick();
-        clsDB::setCounterFailureForTest(0);
+        CompetitionDatabase::setCounterFailureForTest(0);
         srv->view.onDBN = nullptr;
         QCOMPARE(srv->localCounter(), long(failing));
         QCOMPARE(srv->rows().size(), failing);

@@ -181,8 +181,9 @@ private slots:
         QVERIFY(other->drop(newShooter(0, 1, QStringLiteral("Kvar I RW"))));
         const QString staging = c.comp->serverFolder + "/RW/DESK3.sending";
         QDir().mkpath(staging);
-        QVERIFY(clsDB().writeTransFile(staging + "/DESK3.5.trans", "\t",
-                                       newShooter(0, 1, QStringLiteral("Halvvägs"))) == 0);
+        QVERIFY(CompetitionDatabase().writeTransFile(
+                    staging + "/DESK3.5.trans", "\t",
+                    newShooter(0, 1, QStringLiteral("Halvvägs"))) == 0);
 
         srv.ex->BackupTrans();
         srv.ex->loadDatabaseFolder();

@@ -36,7 +36,7 @@ private slots:
         qputenv("VIZA_SLOW_MS", "forever");
         LinkedDesk desk(o, "DESK1");
         QVERIFY(desk.start());
-        JaktMain& w = *desk.w;
+        DeskWindow& w = *desk.w;
         // The hung call is let go at the end, whatever happens, so its thread can end.
         auto release = qScopeGuard([&] { QFile::remove(flag); });
 
@@ -129,7 +129,7 @@ private slots:
         qputenv("VIZA_SLOW_MS", "6000");
         LinkedDesk desk(o, "DESK1");
         QVERIFY(desk.start());
-        JaktMain& w = *desk.w;
+        DeskWindow& w = *desk.w;
         auto release = qScopeGuard([&] {
             QFile::remove(flag);
             w.stopTimers();

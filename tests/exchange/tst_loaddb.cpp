@@ -148,14 +148,14 @@ private slots:
         values.version = QStringLiteral("2.1.150");
         values.programDir = tmp.path();
         values.datum = QStringLiteral("2024-05-12");
-        QCOMPARE(clsDB().createDatabase(other, values), 0L);
-        clsDB::releaseFile(other);
+        QCOMPARE(CompetitionDatabase().createDatabase(other, values), 0L);
+        CompetitionDatabase::releaseFile(other);
         sqlite3* h = nullptr;
         QCOMPARE(sqlite3_open(other.toUtf8().constData(), &h), SQLITE_OK);
         QCOMPARE(sqlite3_exec(h, "DROP TABLE Stig", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(h);
         QCOMPARE(srv->ex->checkDatabase(other), 11L);
-        QCOMPARE(srv->ex->cnstConn, clsDB::connectionString(other));
+        QCOMPARE(srv->ex->cnstConn, CompetitionDatabase::connectionString(other));
         QVERIFY(srv->prompts.asked().isEmpty());
 
         const QString junk = tmp.filePath("junk.mdb");

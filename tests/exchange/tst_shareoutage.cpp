@@ -1,10 +1,10 @@
 #include "shareoutage.h"
 #include "support/realparts.h"
 
-#include "lists/jaktlist.h"
+#include "lists/listwindow.h"
 #include "settings/entrycombo.h"
-#include "settings/info.h"
-#include "settings/marg.h"
+#include "settings/marginsdialog.h"
+#include "settings/settingsdialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -54,7 +54,7 @@ private slots:
         QVERIFY(o.startProgram("DESK2", "//srv/JaktDB", o.tmp.filePath("share")));
         LinkedDesk desk(o, "DESK1");
         QVERIFY(desk.start());
-        JaktMain& w = *desk.w;
+        DeskWindow& w = *desk.w;
         typeNewShooter(desk, QStringLiteral("Lisa"));
         const QString nr = controls(w).startNumberEdit->text();
 
@@ -160,7 +160,8 @@ private slots:
         };
         auto counter = [folder] {
             QStringList fields;
-            clsDB().readTransFile(folder + "/current.trans", QStringLiteral("\t"), fields);
+            CompetitionDatabase().readTransFile(folder + "/current.trans", QStringLiteral("\t"),
+                                                fields);
             return ValLong(fields.value(0));
         };
         o.shareUp();
@@ -215,8 +216,8 @@ private slots:
         o.shareUp();
         LinkedDesk desk(o, "DESK1");
         QVERIFY(desk.start());
-        JaktMain& w = *desk.w;
-        clsDB files;
+        DeskWindow& w = *desk.w;
+        CompetitionDatabase files;
         int dropped = 0;
         for (const auto& [nr, name] : {std::pair{7, "Bo Ek"}, std::pair{8, "Eva Ek"}})
             QCOMPARE(
@@ -253,14 +254,14 @@ private slots:
                  QStringLiteral("Är du säker på att du vill radera Bo Ek från Gröna Stigen?"));
         // The trail renamed in the settings dialog, a margin changed in the list window's.
         w.onTrailSettings();
-        Info* info = w.infoDialog();
+        SettingsDialog* info = w.infoDialog();
         QVERIFY(info && info->isVisible());
         info->txtStig->setFocus();
         QTest::keyClick(info->txtStig, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(info->txtStig, QStringLiteral("Norra Stigen"));
         QTest::mouseClick(info->okButton, Qt::LeftButton);
         w.onShowList();
-        auto* list = w.findChild<::JaktList*>(QStringLiteral("JaktList"));
+        auto* list = w.findChild<::ListWindow*>(QStringLiteral("JaktList"));
         QVERIFY(list);
         list->onMargins();
         list->marg->txtMargV->setText(QStringLiteral("1,5"));
@@ -270,7 +271,8 @@ private slots:
         o.shareUp();
         const QString srvDb = o.programDir("SRV") + "/Viza.MDB";
         auto trailRow = [](const QString& db) {
-            auto s = clsDB().selectRowsIn("SELECT Vodorave, MargV FROM Stig WHERE StigID=1", db);
+            auto s = CompetitionDatabase().selectRowsIn(
+                "SELECT Vodorave, MargV FROM Stig WHERE StigID=1", db);
             return s && s->recordCount() == 1
                        ? s->value(0, 0).toString() + "|" + s->value(0, 1).toString()
                        : QString();

@@ -38,12 +38,12 @@ private slots:
 
         LinkedDesk desk(o, "DESK1");
         QVERIFY(desk.start());
-        JaktMain& w = *desk.w;
+        DeskWindow& w = *desk.w;
         controls(w).startNumberTimer->start();
         controls(w).applyTimer->start();
         controls(w).statisticsTimer->start();
         // A shooter the desk has in its own database.
-        clsDB files;
+        CompetitionDatabase files;
         QCOMPARE(files.writeTransFile(o.folder + "/RW/TEST.1.trans", "\t",
                                       {"new", "SELECT * FROM Viza WHERE StartNr=7 AND StigID=1",
                                        "StartNr", "7", "Namn", "Bo Ek", "Klass", "2", "StigID", "1",

@@ -1,4 +1,4 @@
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/exchange.h"
 #include "exchangetestutil.h"
 #include "recordingview.h"
@@ -22,7 +22,7 @@ private slots:
         const QStringList fields{QStringLiteral("del"),
                                  QStringLiteral("SELECT * FROM Viza WHERE StartNr=12 AND StigID=1"),
                                  QStringLiteral("*END")};
-        clsDB db;
+        CompetitionDatabase db;
         QCOMPARE(db.writeTransFile(path, tab, fields), 0L);
         const QByteArray expected =
             utf16(QStringLiteral("del\tSELECT * FROM Viza WHERE StartNr=12 AND StigID=1\t*END"));
@@ -35,7 +35,7 @@ private slots:
 
     void roundTripKeepsEmptyFieldsAndOverwrites() {
         const QString path = tmp.filePath(QStringLiteral("score.trans"));
-        clsDB db;
+        CompetitionDatabase db;
         QCOMPARE(db.writeTransFile(path, tab,
                                    {QStringLiteral("old"), QStringLiteral("x").repeated(500),
                                     QStringLiteral("*END")}),
@@ -57,12 +57,12 @@ private slots:
         const QString path = tmp.filePath(QStringLiteral("crlf.trans"));
         writeBytes(path, utf16(QStringLiteral("7\t123\t2.1.150\t*END\r\nmore\tstuff")));
         QStringList back;
-        QCOMPARE(clsDB().readTransFile(path, tab, back), 0L);
+        QCOMPARE(CompetitionDatabase().readTransFile(path, tab, back), 0L);
         QCOMPARE(back, (QStringList{"7", "123", "2.1.150", "*END"}));
     }
 
     void writeIntoMissingFolderGivesErrorNumber() {
-        clsDB db;
+        CompetitionDatabase db;
         const long r = db.writeTransFile(tmp.filePath(QStringLiteral("nope/x.trans")), tab,
                                          {QStringLiteral("1"), QStringLiteral("*END")});
         QVERIFY(r != 0);
@@ -118,7 +118,7 @@ private slots:
         const QString path = tmp.filePath(QStringLiteral("hostile.trans"));
         writeBytes(path, bytes);
         QStringList fields{QStringLiteral("untouched")};
-        QCOMPARE(clsDB().readTransFile(path, tab, fields), expected);
+        QCOMPARE(CompetitionDatabase().readTransFile(path, tab, fields), expected);
         if (expected != 0)
             QCOMPARE(fields, QStringList{QStringLiteral("untouched")});
         else
@@ -126,7 +126,7 @@ private slots:
     }
 
     void missingFileReportsFileNotFound() {
-        clsDB db;
+        CompetitionDatabase db;
         QStringList fields;
         QCOMPARE(db.readTransFile(tmp.filePath(QStringLiteral("gone.trans")), tab, fields), -1L);
         QCOMPARE(db.lastError().number, 53L);

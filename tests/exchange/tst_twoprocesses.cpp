@@ -1,4 +1,4 @@
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "support/childprocess.h"
 #include "support/realparts.h"
 #include "support/testenvironment.h"
@@ -65,7 +65,8 @@ class TstTwoProcesses : public QObject {
         const QString db = programDir(computer) + "/Viza.MDB";
         if (!QFile::exists(db))
             return {};
-        auto s = clsDB().selectRowsIn("SELECT StartNr, Namn FROM Viza ORDER BY StartNr", db);
+        auto s = CompetitionDatabase().selectRowsIn(
+            "SELECT StartNr, Namn FROM Viza ORDER BY StartNr", db);
         QStringList out;
         for (int r = 0; s && r < s->recordCount(); ++r)
             out << s->value(r, 0).toString() + " " + s->value(r, 1).toString();
@@ -89,7 +90,7 @@ private slots:
         QVERIFY2(waitFor([&] { return QFile::exists(programDir("DESK1") + "/Viza.MDB"); }, 30000),
                  "the desk did not make its database");
 
-        clsDB files;
+        CompetitionDatabase files;
         QStringList expected;
         for (int i = 1; i <= 12; ++i) {
             const QString name = QStringLiteral("Skytt %1").arg(i, 2, 10, QLatin1Char('0'));

@@ -2,8 +2,8 @@
 
 // A started desk with shooters written straight into its local database, and its list window.
 
-#include "../desk/jaktmain_fixture.h"
-#include "lists/jaktlist.h"
+#include "../desk/deskwindow_fixture.h"
+#include "lists/listwindow.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -29,7 +29,7 @@ struct Shooter {
 };
 
 inline bool addShooter(Exchange& x, const Shooter& s) {
-    clsDB db = x.db();
+    CompetitionDatabase db = x.db();
     QStringList f{
         QStringLiteral("new"),
         QStringLiteral("SELECT * FROM Viza WHERE StartNr=%1 AND StigID=%2").arg(s.nr).arg(s.stig),
@@ -76,24 +76,24 @@ inline void addClass(Exchange& x, int n, int klass = 2, int firstNr = 1, int sti
     }
 }
 
-inline ::JaktList* listOf(JaktMain& w) {
-    return w.findChild<::JaktList*>(QStringLiteral("JaktList"));
+inline ::ListWindow* listOf(DeskWindow& w) {
+    return w.findChild<::ListWindow*>(QStringLiteral("JaktList"));
 }
 
 // The desk started; then the list window opened through its menu item.
 struct ListFixture : TempDeskFixture {
-    std::unique_ptr<JaktMain> w;
+    std::unique_ptr<DeskWindow> w;
     ListFixture() {
         w = load();
         if (!QTest::qWaitForWindowExposed(w.get()))
             qWarning("the desk was not shown");
     }
-    ::JaktList* openList() {
+    ::ListWindow* openList() {
         w->onShowList();
         return listOf(*w);
     }
     // The text of every grid row in the shown columns, joined by "|".
-    static QStringList gridRows(::JaktList* l) {
+    static QStringList gridRows(::ListWindow* l) {
         QStringList rows;
         const auto* m = l->listGrid->model();
         for (int r = 0; r < m->rowCount(); ++r) {
@@ -105,7 +105,7 @@ struct ListFixture : TempDeskFixture {
         }
         return rows;
     }
-    static QStringList places(::JaktList* l) {
+    static QStringList places(::ListWindow* l) {
         QStringList p;
         const auto* m = l->DBPlac->model();
         for (int r = 0; r < m->rowCount(); ++r)

@@ -3,7 +3,7 @@
 
 #include "listfixture.h"
 
-#include "lists/frmautoinst.h"
+#include "lists/autodisplaysettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,7 +16,7 @@
 namespace {
 
 // Ticks the display n times and gives the class entry shown after each tick.
-QStringList ticks(::JaktList* l, int n) {
+QStringList ticks(::ListWindow* l, int n) {
     QStringList shown;
     for (int i = 0; i < n; ++i) {
         l->onDisplayTick();
@@ -25,7 +25,7 @@ QStringList ticks(::JaktList* l, int n) {
     return shown;
 }
 
-void tick(::JaktList* l, const QList<int>& classes) {
+void tick(::ListWindow* l, const QList<int>& classes) {
     for (QCheckBox* box : l->autoInst->chkVisaKlass)
         box->setChecked(false);
     for (int c : classes)
@@ -59,12 +59,12 @@ private slots:
         QFETCH(QList<int>, withShooters);
         QFETCH(QStringList, shown);
         ListFixture f;
-        f.w->Info().cmbJaktklass = {"Klass 1", "Klass 2", "Klass 3", "Klass 4", "Klass 5",
-                                    "Klass 6", "Klass 7", "Klass 8", "Klass 9"};
+        f.w->trailSettings().cmbJaktklass = {"Klass 1", "Klass 2", "Klass 3", "Klass 4", "Klass 5",
+                                             "Klass 6", "Klass 7", "Klass 8", "Klass 9"};
         for (int c : withShooters)
             addClass(f.w->exchange(), 1, c + 1, c * 10);
         f.w->UpdateStat();
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         tick(l, ticked);
         l->autoInst->okButton->click();
         QVERIFY(l->autoOn());
@@ -77,7 +77,7 @@ private slots:
         ListFixture f;
         addClass(f.w->exchange(), 2);
         f.w->UpdateStat();
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         l->autoDisplayAction->trigger();
         QVERIFY(l->autoInst->isVisible());
         QVERIFY(l->windowTitle().contains(QStringLiteral(" - Listor skapade med Vovize Viza, ")));
@@ -104,7 +104,7 @@ private slots:
 
     void waitsForShootersAndHealsAfterReplacedDatabase() {
         ListFixture f;
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         const QString first = l->classCombo->itemText(0).toUpper();
         const QString second = l->classCombo->itemText(1).toUpper();
         tick(l, {1, 2});
@@ -122,7 +122,7 @@ private slots:
 
         // The database is taken away and comes back with other results.
         const QString saved = f.root.filePath(QStringLiteral("kopia.mdb"));
-        clsDB::releaseFile(x.JaktDB);
+        CompetitionDatabase::releaseFile(x.JaktDB);
         QVERIFY(QFile::copy(x.JaktDB, saved));
         QVERIFY(QFile::remove(x.JaktDB));
         ticks(l, 1);
@@ -136,7 +136,7 @@ private slots:
     void commandLineStartsTheDisplay() {
         TempDeskFixture f;
         auto w = f.load({QStringLiteral("/TID:15"), QStringLiteral("/V")});
-        ::JaktList* l = listOf(*w);
+        ::ListWindow* l = listOf(*w);
         QVERIFY(l);
         QVERIFY(l->isVisible());
         QVERIFY(!w->isVisible());

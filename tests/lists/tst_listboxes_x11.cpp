@@ -61,11 +61,11 @@ private slots:
         QTemporaryDir root;
         TestEnvironment env(root.path(), QStringLiteral("PC1"));
         QtPrompts prompts;
-        JaktMain w(env, prompts, JaktMain::Timers::Stopped);
+        DeskWindow w(env, prompts, DeskWindow::Timers::Stopped);
         w.startUp();
         addShooter(w.exchange(), {7, 2, "Åberg Åsa", "85", "7", 85007});
         w.onShowList();
-        ::JaktList* l = listOf(w);
+        ::ListWindow* l = listOf(w);
         prompts.setParent(l);
         QVERIFY(QTest::qWaitForWindowExposed(l));
 

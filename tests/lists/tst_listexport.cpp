@@ -18,7 +18,7 @@ private slots:
         a.adress = "Storgatan 1";
         addShooter(x, a);
         addShooter(x, {4, 2, "Berg Bo", "80", " ", 80000}); // no address: empty field
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         l->addressColumnAction->trigger();
         l->tieBreakColumnAction->trigger();
         const QString name = f.root.filePath(QStringLiteral("lista"));
@@ -38,7 +38,7 @@ private slots:
     void overwriteAskedOnceAndNoKeepsTheFile() {
         ListFixture f;
         addShooter(f.w->exchange(), {3, 2, "Berg Bo", "85", "7", 85007});
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         const QString name = f.root.filePath(QStringLiteral("lista.txt"));
         QFile old(name);
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -66,7 +66,7 @@ private slots:
 
     void cancelEmptyAndFailure() {
         ListFixture f;
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         f.prompts.answerText(QString()); // cancelled dialog: nothing more
         l->onExportList();
         QCOMPARE(f.prompts.texts(), QStringList({"Exportera Databas"}));

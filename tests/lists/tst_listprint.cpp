@@ -4,8 +4,8 @@
 #include "listfixture.h"
 #include "support/realparts.h"
 
-#include "lists/lpt.h"
-#include "lists/prtstat.h"
+#include "lists/printpreview.h"
+#include "lists/printprogress.h"
 #include "support/cupsserver.h"
 #include "support/pdftext.h"
 
@@ -42,7 +42,7 @@ private:
     }
     // The class a printed list is headed with (the longest of the list window's class names
     // after "Placeringar "), or empty.
-    static QString classHeading(::JaktList* l, const QString& text) {
+    static QString classHeading(::ListWindow* l, const QString& text) {
         QString found;
         for (int i = 0; i < l->classCombo->count(); ++i) {
             const QString name = l->classCombo->itemText(i);
@@ -73,7 +73,7 @@ private slots:
         QFETCH(int, pages);
         ListFixture f;
         addClass(f.w->exchange(), rows);
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         const QString pdf = f.root.filePath(QStringLiteral("lista.pdf"));
         QVERIFY(l->saveListPdf(pdf, false));
         QCOMPARE(pdfPageCount(pdf), pages);
@@ -88,7 +88,7 @@ private slots:
         addShooter(x, {7, 2, "Berg Bo", "85", "7", 85007});
         addShooter(x, {8, 2, "Ek Eva", "80", "0", 80000});
         addShooter(x, {9, 2, "Ny Nils"}); // not scored
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         const QString className = l->classCombo->currentText();
         const QString without = f.root.filePath(QStringLiteral("utan.pdf"));
         QVERIFY(l->saveListPdf(without, false));
@@ -116,7 +116,7 @@ private slots:
         ListFixture f;
         addClass(f.w->exchange(), 3, 2, 1);
         addClass(f.w->exchange(), 2, 5, 10);
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         const QString pdf = f.root.filePath(QStringLiteral("alla.pdf"));
         QVERIFY(l->saveListPdf(pdf, true));
         QCOMPARE(pdfPageCount(pdf), 2);
@@ -125,7 +125,7 @@ private slots:
     void previewShowsFirstPageOnly() {
         ListFixture f;
         addClass(f.w->exchange(), 120);
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         l->previewAction->trigger();
         QVERIFY(l->lpt->isVisible());
         QCOMPARE(l->lpt->pageLabel->text(), QStringLiteral("Sida 1 av 3"));
@@ -138,7 +138,7 @@ private slots:
 
     void emptyListSaysSo() {
         ListFixture f;
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         l->onPreviewList();
         QCOMPARE(f.prompts.texts(), QStringList({"Inget att skriva ut!"}));
         QCOMPARE(f.prompts.asked().first().title, QStringLiteral("Skriv ut lista"));
@@ -149,7 +149,7 @@ private slots:
             VIZA_MISSING_PART(QStringLiteral("no private cupsd: ") + m_cups.errorString());
         ListFixture f;
         addClass(f.w->exchange(), 60);
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         m_cups.markOutput();
         l->printButton->click();
         QVERIFY(f.prompts.asked().isEmpty());
@@ -173,7 +173,7 @@ private slots:
         ListFixture f;
         for (int k = 0; k < 6; ++k) // classes 1 ... 6 have shooters, 7 ... 9 none
             addClass(f.w->exchange(), 2, 2 + k, 10 * k + 1);
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         m_cups.markOutput();
         const int completedBefore = completedJobs();
         f.prompts.answer(PromptAnswer::Yes);
@@ -205,7 +205,7 @@ private slots:
         ListFixture f;
         for (int k = 0; k < 3; ++k)
             addClass(f.w->exchange(), 2, 2 + k, 10 * k + 1);
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         f.prompts.answer(PromptAnswer::Yes);
         bool commandsOff = false;
         QString status;

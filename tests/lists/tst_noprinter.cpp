@@ -2,7 +2,7 @@
 
 #include "listfixture.h"
 
-#include "lists/lpt.h"
+#include "lists/printpreview.h"
 #include "platform/widgets/paging.h"
 #include "platform/widgets/printerchoice.h"
 
@@ -26,7 +26,7 @@ private slots:
         QVERIFY(!PageTarget::toPrinter(QStringLiteral("x")));
         ListFixture f;
         addShooter(f.w->exchange(), {7, 2, "Berg Bo", "85", "7", 85007});
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         l->printButton->click();
         QCOMPARE(f.prompts.texts(), QStringList({"Du måste välja en standardskrivare!"}));
         QCOMPARE(f.prompts.asked().first().title, QStringLiteral("Viza Utskrifter"));

@@ -22,7 +22,7 @@ endif()
 string(REPLACE "\n  " " " text "${text}") # the message is wrapped
 foreach(expected "#include QWidget (a Qt widget" "#include QtPrintSupport/QPrinter (a Qt widget"
         "#include platform/widgets/colors.h (a header of platform/widgets/"
-        "#include desk/jaktmain.h (a header of desk/")
+        "#include desk/deskwindow.h (a header of desk/")
     string(FIND "${text}" "${expected}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "the check did not name \"${expected}\":\n${text}")

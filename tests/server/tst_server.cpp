@@ -1,4 +1,4 @@
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/competition.h"
 #include "exchange/transactionfile.h"
 #include "server/serverprocess.h"
@@ -35,7 +35,7 @@ class TstServer : public QObject {
 
     static long folderCounter(const QString& folder) {
         QStringList f;
-        if (clsDB().readTransFile(folder + "/current.trans", "\t", f) != 0)
+        if (CompetitionDatabase().readTransFile(folder + "/current.trans", "\t", f) != 0)
             return -1;
         return f.value(0).toLong();
     }
@@ -51,11 +51,12 @@ class TstServer : public QObject {
     static long localCounter(const QString& db) {
         if (!QFile::exists(db))
             return -1;
-        auto s = clsDB(clsDB::connectionString(db)).selectRows("SELECT Nr FROM Trans");
+        auto s = CompetitionDatabase(CompetitionDatabase::connectionString(db))
+                     .selectRows("SELECT Nr FROM Trans");
         return (s && s->recordCount() > 0) ? s->value(0, 0).toLongLong() : -1;
     }
     static QStringList rowsOf(const QString& db, const QString& where = QString()) {
-        auto s = clsDB(clsDB::connectionString(db))
+        auto s = CompetitionDatabase(CompetitionDatabase::connectionString(db))
                      .selectRows("SELECT * FROM Viza " + where + " ORDER BY ID");
         QStringList out;
         for (int r = 0; s && r < s->recordCount(); ++r) {
@@ -269,12 +270,12 @@ private slots:
         const QString replay = tmp.filePath("replay/Viza.MDB");
         QDir().mkpath(tmp.filePath("replay"));
         QStringList id;
-        clsDB().readTransFile(folder + "/current.trans", "\t", id);
+        CompetitionDatabase().readTransFile(folder + "/current.trans", "\t", id);
         NewDatabaseValues v;
         v.uniqueNumber = id.value(1).toLong();
         v.version = id.value(2);
         v.programDir = tmp.filePath("replay");
-        clsDB ref(clsDB::connectionString(replay));
+        CompetitionDatabase ref(CompetitionDatabase::connectionString(replay));
         QCOMPARE(ref.createDatabase(replay, v), 0L);
         for (long n = 0; n < c; ++n) {
             QStringList f;
@@ -291,7 +292,7 @@ private slots:
         // set out.
         QByteArray body;
         QVERIFY(waitFor([&] { return server.get("/json/stig/1/klass/1", &body) == 200; }, 10000));
-        auto ranked = clsDB(clsDB::connectionString(replay))
+        auto ranked = CompetitionDatabase(CompetitionDatabase::connectionString(replay))
                           .selectRows("SELECT Namn FROM Viza WHERE StigID=1 AND Klass=2 AND "
                                       "TidIn<>''");
         QVERIFY(ranked && ranked->recordCount() > 0);

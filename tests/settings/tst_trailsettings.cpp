@@ -1,6 +1,6 @@
 // The trail-settings store loaded from a competition database and the "Print" settings.
 
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "platform/settingsstore.h"
 #include "support/testenvironment.h"
 #include "trails/trailsettings.h"
@@ -27,10 +27,10 @@ private:
         values.version = "2.1.150";
         values.programDir = dir.path();
         values.datum = "2024-05-12";
-        clsDB db;
+        CompetitionDatabase db;
         if (db.createDatabase(path, values) != 0)
             return QString();
-        clsDB local(clsDB::connectionString(path));
+        CompetitionDatabase local(CompetitionDatabase::connectionString(path));
         for (const QStringList& change : changes)
             if (local.batchUpdate(change) != 0)
                 return QString();
@@ -65,7 +65,7 @@ void TestTrailSettings::loadsTrailsClassesAndPrinters() {
     TrailSettings info;
     info.fillFixedLists();
     QCOMPARE(info.cmbJaktklass.at(0), QStringLiteral("Klass 1"));
-    clsDB db(clsDB::connectionString(path));
+    CompetitionDatabase db(CompetitionDatabase::connectionString(path));
     info.load(db, settings, "/data/JaktDB", QString(), "Jaktklubben", {"Kontor", "Kiosk"});
 
     QCOMPARE(info.txtStig, QStringList({"Gröna Stigen", "Gula Stigen", "Blåa Stigen"}));
@@ -115,7 +115,7 @@ void TestTrailSettings::storedPrinterChoice() {
         settings.SaveSetting("Print", "Stig1", stored);
     TrailSettings info;
     info.fillFixedLists();
-    clsDB db(clsDB::connectionString(path));
+    CompetitionDatabase db(CompetitionDatabase::connectionString(path));
     info.load(db, settings, "/x", QString(), QString(), {"Kontor"});
     QCOMPARE(info.cmbPrinterText, shown);
 }
@@ -137,7 +137,7 @@ void TestTrailSettings::virtualStoreFolder() {
     const QString path = makeDatabase(dir, {});
     SettingsStore settings(dir.filePath("settings.ini"));
     const QString store = dir.filePath("VirtualStore/Program Files/Vovize Viza");
-    clsDB db(clsDB::connectionString(path));
+    CompetitionDatabase db(CompetitionDatabase::connectionString(path));
     TrailSettings info;
     info.fillFixedLists();
     info.load(db, settings, "/x", dir.path(), QString(), {});

@@ -94,18 +94,20 @@ class TstSmbShare : public QObject {
 
     static long folderCounter(const QString& folder) {
         QStringList f;
-        if (clsDB().readTransFile(folder + "/current.trans", "\t", f) != 0)
+        if (CompetitionDatabase().readTransFile(folder + "/current.trans", "\t", f) != 0)
             return -1;
         return f.value(0).toLong();
     }
     static long localCounter(const QString& db) {
         if (!QFile::exists(db))
             return -1;
-        auto s = clsDB(clsDB::connectionString(db)).selectRows("SELECT Nr FROM Trans");
+        auto s = CompetitionDatabase(CompetitionDatabase::connectionString(db))
+                     .selectRows("SELECT Nr FROM Trans");
         return (s && s->recordCount() > 0) ? s->value(0, 0).toLongLong() : -1;
     }
     static QStringList rowsOf(const QString& db) {
-        auto s = clsDB(clsDB::connectionString(db)).selectRows("SELECT * FROM Viza ORDER BY ID");
+        auto s = CompetitionDatabase(CompetitionDatabase::connectionString(db))
+                     .selectRows("SELECT * FROM Viza ORDER BY ID");
         QStringList out;
         for (int r = 0; s && r < s->recordCount(); ++r) {
             QStringList cells;
@@ -310,7 +312,7 @@ private slots:
         // The desk window, typed at.
         Desk desk(o.tmp.path(), "DESK1", "//srv/JaktDB", smbRoot);
         QVERIFY(desk.start() || ShareOutage::waitFor([&] { return desk.x().databaseOk; }, 20000));
-        JaktMain& w = *desk.w;
+        DeskWindow& w = *desk.w;
         // A test that stops half-way leaves a card open: its close question is answered No.
         auto closeQuietly = qScopeGuard([&] {
             for (int i = 0; i < 3; ++i)
@@ -462,12 +464,12 @@ private slots:
         const QString replay = o.tmp.filePath("replay/Viza.MDB");
         QDir().mkpath(o.tmp.filePath("replay"));
         QStringList id;
-        clsDB().readTransFile(o.folder + "/current.trans", "\t", id);
+        CompetitionDatabase().readTransFile(o.folder + "/current.trans", "\t", id);
         NewDatabaseValues v;
         v.uniqueNumber = id.value(1).toLong();
         v.version = id.value(2);
         v.programDir = o.tmp.filePath("replay");
-        clsDB ref(clsDB::connectionString(replay));
+        CompetitionDatabase ref(CompetitionDatabase::connectionString(replay));
         QCOMPARE(ref.createDatabase(replay, v), 0L);
         for (long k = 0; k < c; ++k) {
             QStringList f;

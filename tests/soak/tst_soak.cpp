@@ -1,4 +1,4 @@
-#include "data/clsdb.h"
+#include "data/competitiondatabase.h"
 #include "exchange/transactionfile.h"
 #include "support/childprocess.h"
 #include "support/realparts.h"
@@ -97,7 +97,7 @@ class TstSoak : public QObject {
 
     long folderCounter() const {
         QStringList f;
-        if (clsDB().readTransFile(folder + "/current.trans", "\t", f) != 0)
+        if (CompetitionDatabase().readTransFile(folder + "/current.trans", "\t", f) != 0)
             return -1;
         return f.value(0).toLong();
     }
@@ -114,12 +114,14 @@ class TstSoak : public QObject {
     static long localCounter(const QString& db) {
         if (!QFile::exists(db))
             return -1;
-        auto s = clsDB(clsDB::connectionString(db)).selectRows("SELECT Nr FROM Trans");
+        auto s = CompetitionDatabase(CompetitionDatabase::connectionString(db))
+                     .selectRows("SELECT Nr FROM Trans");
         return (s && s->recordCount() > 0) ? s->value(0, 0).toLongLong() : -1;
     }
 
     static QStringList rowsOf(const QString& db) {
-        auto s = clsDB(clsDB::connectionString(db)).selectRows("SELECT * FROM Viza ORDER BY ID");
+        auto s = CompetitionDatabase(CompetitionDatabase::connectionString(db))
+                     .selectRows("SELECT * FROM Viza ORDER BY ID");
         QStringList out;
         for (int r = 0; s && r < s->recordCount(); ++r) {
             QStringList cells;
@@ -134,7 +136,7 @@ class TstSoak : public QObject {
     // own shooters, written as the program writes a drop file.
     void computer(int k, int changes, int spanMs) {
         QRandomGenerator r(1000 + k);
-        clsDB files;
+        CompetitionDatabase files;
         const QString name = QStringLiteral("PC%1").arg(k);
         QList<int> alive;
         int nextNr = 1;
@@ -335,12 +337,12 @@ private slots:
         const QString replay = tmp.filePath("replay/Viza.MDB");
         QDir().mkpath(tmp.filePath("replay"));
         QStringList id;
-        clsDB().readTransFile(folder + "/current.trans", "\t", id);
+        CompetitionDatabase().readTransFile(folder + "/current.trans", "\t", id);
         NewDatabaseValues v;
         v.uniqueNumber = id.value(1).toLong();
         v.version = id.value(2);
         v.programDir = tmp.filePath("replay");
-        clsDB ref(clsDB::connectionString(replay));
+        CompetitionDatabase ref(CompetitionDatabase::connectionString(replay));
         QCOMPARE(ref.createDatabase(replay, v), 0L);
         for (long n = 0; n < c; ++n) {
             QStringList f;
@@ -353,7 +355,8 @@ private slots:
             const QString db = dbOf(programDir(in.computer));
             QCOMPARE(localCounter(db), c);
             QCOMPARE(rowsOf(db), expected);
-            auto trans = clsDB(clsDB::connectionString(db)).selectRows("SELECT Id FROM Trans");
+            auto trans = CompetitionDatabase(CompetitionDatabase::connectionString(db))
+                             .selectRows("SELECT Id FROM Trans");
             QCOMPARE(trans->value(0, 0).toLongLong(), qlonglong(v.uniqueNumber));
             // Nobody had to rebuild from file 0.
             QVERIFY2(QDir(programDir(in.computer)).entryList({"*.backup.mdb"}).isEmpty(),

@@ -37,7 +37,7 @@ QStringList renderedRows(const QString& dom) {
 
 // The list window's rows in the same form (place, start number, name, points; the grid shows
 // the tie-break in a column of its own, so the page's "85 / 7" is compared by its total).
-QStringList windowRows(::JaktList* l) {
+QStringList windowRows(::ListWindow* l) {
     l->ShowList();
     QStringList rows;
     const QStringList places = ListFixture::places(l);
@@ -80,7 +80,7 @@ private slots:
         const QString dom =
             browser.dumpDom(QStringLiteral("http://127.0.0.1:%1/stig/1/klass/1").arg(f.port), 4000);
         QVERIFY2(!dom.isEmpty(), qPrintable(QStringLiteral("chromium failed: ") + browser.error));
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         const QStringList shown = renderedRows(dom);
         QCOMPARE(shown.size(), 4);
         QCOMPARE(shown, windowRows(l));

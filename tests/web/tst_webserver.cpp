@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(json(a).value("title").toString(), QStringLiteral("Öppen"));
 
         // The list window shows the same rows in the same order with the same places.
-        ::JaktList* l = f.openList();
+        ::ListWindow* l = f.openList();
         QStringList windowRows;
         const QStringList places = ListFixture::places(l);
         const QStringList grid = ListFixture::gridRows(l);
