@@ -4,6 +4,7 @@
 #include "server/serverprocess.h"
 #include "shooters/hunterstore.h"
 #include "support/realparts.h"
+#include "support/replay.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -267,21 +268,9 @@ private slots:
         QVERIFY(QDir(folder + "/Err").entryList(QDir::Files).isEmpty());
 
         // A replay of the numbered files is what every computer has.
-        const QString replay = tmp.filePath("replay/Viza.MDB");
-        QDir().mkpath(tmp.filePath("replay"));
-        QStringList id;
-        CompetitionDatabase().readTransFile(folder + "/current.trans", "\t", id);
-        NewDatabaseValues v;
-        v.uniqueNumber = id.value(1).toLong();
-        v.version = id.value(2);
-        v.programDir = tmp.filePath("replay");
-        CompetitionDatabase ref(CompetitionDatabase::connectionString(replay));
-        QCOMPARE(ref.createDatabase(replay, v), 0L);
-        for (long n = 0; n < c; ++n) {
-            QStringList f;
-            QCOMPARE(ref.readTransFile(folder + QStringLiteral("/%1.trans").arg(n), "\t", f), 0L);
-            QCOMPARE(ref.applyNumbered(f).counter, 0L);
-        }
+        QString why;
+        const QString replay = replayNumberedFiles(folder, c, tmp.filePath("replay"), why);
+        QVERIFY2(!replay.isEmpty(), qPrintable(why));
         const QStringList expected = rowsOf(replay);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(rowsOf(srvDb), expected);

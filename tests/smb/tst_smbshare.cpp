@@ -3,6 +3,7 @@
 #include "exchange/shareoutage.h"
 #include "exchange/transactionfile.h"
 #include "support/realparts.h"
+#include "support/replay.h"
 #include "support/smbserver.h"
 
 #include <QComboBox>
@@ -461,21 +462,9 @@ private slots:
         QVERIFY(QDir(o.folder + "/Err").entryList(QDir::Files).isEmpty());
 
         // Every local database is a replay of the numbered files.
-        const QString replay = o.tmp.filePath("replay/Viza.MDB");
-        QDir().mkpath(o.tmp.filePath("replay"));
-        QStringList id;
-        CompetitionDatabase().readTransFile(o.folder + "/current.trans", "\t", id);
-        NewDatabaseValues v;
-        v.uniqueNumber = id.value(1).toLong();
-        v.version = id.value(2);
-        v.programDir = o.tmp.filePath("replay");
-        CompetitionDatabase ref(CompetitionDatabase::connectionString(replay));
-        QCOMPARE(ref.createDatabase(replay, v), 0L);
-        for (long k = 0; k < c; ++k) {
-            QStringList f;
-            QCOMPARE(ref.readTransFile(o.folder + QStringLiteral("/%1.trans").arg(k), "\t", f), 0L);
-            QCOMPARE(ref.applyNumbered(f).counter, 0L);
-        }
+        QString why;
+        const QString replay = replayNumberedFiles(o.folder, c, o.tmp.filePath("replay"), why);
+        QVERIFY2(!replay.isEmpty(), qPrintable(why));
         const QStringList expected = rowsOf(replay);
         for (const QString& db : dbs)
             QCOMPARE(rowsOf(db), expected);

@@ -2,6 +2,7 @@
 #include "exchange/transactionfile.h"
 #include "support/childprocess.h"
 #include "support/realparts.h"
+#include "support/replay.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -334,30 +335,20 @@ private slots:
         QVERIFY(QDir(folder + "/Err").entryList(QDir::Files).isEmpty());
 
         // A replay of the numbered files into a fresh database is what every computer has.
-        const QString replay = tmp.filePath("replay/Viza.MDB");
-        QDir().mkpath(tmp.filePath("replay"));
-        QStringList id;
-        CompetitionDatabase().readTransFile(folder + "/current.trans", "\t", id);
-        NewDatabaseValues v;
-        v.uniqueNumber = id.value(1).toLong();
-        v.version = id.value(2);
-        v.programDir = tmp.filePath("replay");
-        CompetitionDatabase ref(CompetitionDatabase::connectionString(replay));
-        QCOMPARE(ref.createDatabase(replay, v), 0L);
-        for (long n = 0; n < c; ++n) {
-            QStringList f;
-            QCOMPARE(ref.readTransFile(folder + QStringLiteral("/%1.trans").arg(n), "\t", f), 0L);
-            QCOMPARE(ref.applyNumbered(f).counter, 0L);
-        }
+        QString why;
+        const QString replay = replayNumberedFiles(folder, c, tmp.filePath("replay"), why);
+        QVERIFY2(!replay.isEmpty(), qPrintable(why));
         const QStringList expected = rowsOf(replay);
         QVERIFY(!expected.isEmpty());
+        QStringList id; // the competition's identity, which every copy carries
+        CompetitionDatabase().readTransFile(folder + "/current.trans", "\t", id);
         for (const Instance& in : instances) {
             const QString db = dbOf(programDir(in.computer));
             QCOMPARE(localCounter(db), c);
             QCOMPARE(rowsOf(db), expected);
             auto trans = CompetitionDatabase(CompetitionDatabase::connectionString(db))
                              .selectRows("SELECT Id FROM Trans");
-            QCOMPARE(trans->value(0, 0).toLongLong(), qlonglong(v.uniqueNumber));
+            QCOMPARE(trans->value(0, 0).toLongLong(), id.value(1).toLongLong());
             // Nobody had to rebuild from file 0.
             QVERIFY2(QDir(programDir(in.computer)).entryList({"*.backup.mdb"}).isEmpty(),
                      qPrintable(in.computer));
